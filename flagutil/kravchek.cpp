@@ -1,0 +1,1 @@
+#include "flagutil/kravchek.h"

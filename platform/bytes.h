@@ -1,0 +1,17 @@
+// Byte strings of the system.
+//
+// Every text of the system is a counted byte string in code page 437, as the
+// board stores it: no terminator, any byte value allowed. std::string serves
+// as the container; conversion to UTF-8 happens only at the edges that face a
+// UTF-8 terminal (the terminal mirror, and the caller's line when asked).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+using Bytes = std::string;
+using BytesView = std::string_view;
+
+}  // namespace platform

@@ -1,0 +1,55 @@
+// The clock: the local date and time of day.
+//
+// Toolkit logic reads the time only through this interface; tests drive a
+// FakeClock. Milliseconds serve the platform's own waits (the next clock
+// second, the lone-Esc time-out); the toolkit itself counts whole seconds.
+#pragma once
+
+#include <cstdint>
+
+namespace platform {
+
+struct LocalTime {
+  int year = 1990;  // four digits
+  int month = 1;    // 1-12
+  int day = 1;      // 1-31
+  int hour = 0;     // 0-23
+  int minute = 0;
+  int second = 0;
+  int millisecond = 0;
+};
+
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  virtual LocalTime now() = 0;
+  // A monotonic count of milliseconds, for time-outs.
+  virtual std::int64_t monotonic_ms() = 0;
+};
+
+// A clock that moves only when told to.
+class FakeClock : public Clock {
+ public:
+  explicit FakeClock(LocalTime start = {}) : time_(start) {}
+  LocalTime now() override { return time_; }
+  std::int64_t monotonic_ms() override { return monotonic_; }
+
+  void set(LocalTime time) { time_ = time; }
+  // Moves the time of day (and the date at midnight) forward.
+  void advance_ms(std::int64_t ms);
+  // Moves to the start of the next whole second.
+  void advance_to_next_second() { advance_ms(1000 - time_.millisecond); }
+
+ private:
+  LocalTime time_;
+  std::int64_t monotonic_ = 0;
+};
+
+// Linux: the local time of day from the system clock.
+class SystemClock : public Clock {
+ public:
+  LocalTime now() override;
+  std::int64_t monotonic_ms() override;
+};
+
+}  // namespace platform

@@ -1,0 +1,35 @@
+// Linux error numbers to the board's failure numbers.
+#include "platform/failure.h"
+
+#include <cerrno>
+
+namespace platform {
+
+int failure_from_errno(int error_number) {
+  switch (error_number) {
+    case ENOENT: return failure::kFileNotFound;
+    case ENOTDIR: return failure::kPathNotFound;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+    case ETXTBSY: return failure::kPathFileAccess;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG: return failure::kDiskFull;
+    case EEXIST: return failure::kFileExists;
+    case ENAMETOOLONG:
+    case EINVAL:
+    case ELOOP: return failure::kBadFileName;
+    case EAGAIN:
+    case EDEADLK: return failure::kPermissionDenied;
+    case EMFILE:
+    case ENFILE: return failure::kTooManyFiles;
+    case EBADF: return failure::kBadFileMode;
+    case ENXIO:
+    case ENODEV: return failure::kDeviceUnavailable;
+    default: return failure::kDeviceIo;
+  }
+}
+
+}  // namespace platform

@@ -1,0 +1,46 @@
+// The local keyboard, as DOS standard input without echo gives it.
+//
+// read_byte() yields one byte: an ordinary key is its code page 437 byte; an
+// extended key (function keys, cursor keys, Alt-letters) is a 0 byte followed
+// by its scan code on the next read. Only the local keyboard can produce an
+// extended key. Nothing here blocks: the waits of the toolkit sleep in
+// EventWait until a key may be there.
+#pragma once
+
+#include <deque>
+#include <string_view>
+
+namespace platform {
+
+class Keyboard {
+ public:
+  virtual ~Keyboard() = default;
+  virtual bool key_waiting() = 0;
+  // Only called when key_waiting() is true.
+  virtual int read_byte() = 0;
+  // A descriptor to poll for keys, or -1 when there is none (headless).
+  virtual int poll_descriptor() const { return -1; }
+};
+
+// Keys typed by a test.
+class FakeKeyboard : public Keyboard {
+ public:
+  void type(std::string_view keys) {
+    for (unsigned char c : keys) bytes_.push_back(c);
+  }
+  void press_extended(int scan_code) {
+    bytes_.push_back(0);
+    bytes_.push_back(scan_code);
+  }
+  bool key_waiting() override { return !bytes_.empty(); }
+  int read_byte() override {
+    int byte = bytes_.front();
+    bytes_.pop_front();
+    return byte;
+  }
+
+ private:
+  std::deque<int> bytes_;
+};
+
+}  // namespace platform

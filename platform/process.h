@@ -1,0 +1,33 @@
+// The process: command tail, settings, standard output, and the end of the run.
+//
+// Ending the program is an exception, ProgramEnd, thrown by whatever ends the
+// run and caught only in main (or in a test), so that every exit path unwinds
+// through the destructors that restore the terminal.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "platform/bytes.h"
+
+namespace platform {
+
+struct ProgramEnd {
+  int code;  // already cut to its low 8 bits
+};
+
+[[noreturn]] inline void end_program(int code) { throw ProgramEnd{code & 0xFF}; }
+
+class Process {
+ public:
+  virtual ~Process() = default;
+  // The program's arguments joined by single blanks, as DOS keeps the tail
+  // (a leading blank when there are arguments; empty when there are none).
+  virtual Bytes command_tail() = 0;
+  // A setting from the environment (MORVANE_COM1, COMSPEC, ...).
+  virtual std::optional<std::string> setting(const std::string& name) = 0;
+  // Standard output, in order, following redirection.
+  virtual void write_standard_output(BytesView bytes) = 0;
+};
+
+}  // namespace platform

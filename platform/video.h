@@ -1,0 +1,79 @@
+// The PC's text screen: a virtual 80x25 screen of character and attribute bytes.
+//
+// Coordinates are 1-based: row 1 is the top line, column 1 the left edge. An
+// attribute is the PC's: bits 0-2 the foreground (blue 1, green 2, red 4), bit
+// 3 bright, bits 4-6 the background, bit 7 blink. Characters are code page 437
+// bytes. The BIOS video services of the primitives act on this screen; the
+// console driver writes into it; the terminal mirror shows it. Every change
+// bumps generation(), so the mirror knows when to look again.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace platform {
+
+enum class Adapter { Monochrome, Colour, Ega };
+
+struct Cell {
+  std::uint8_t ch = ' ';
+  std::uint8_t attr = 0x07;
+  bool operator==(const Cell&) const = default;
+};
+
+class VirtualScreen {
+ public:
+  static constexpr int kRows = 25;
+  static constexpr int kColumns = 80;
+
+  explicit VirtualScreen(Adapter adapter = Adapter::Colour);
+
+  // Adapter and mode: mode 7 on a monochrome adapter, 3 (80x25 colour) otherwise.
+  Adapter adapter() const { return adapter_; }
+  int video_mode() const { return adapter_ == Adapter::Monochrome ? 7 : 3; }
+  int columns() const { return kColumns; }
+  int active_page() const { return 0; }
+
+  // Cursor position (clamped to the screen), visibility and shape (scan lines).
+  void set_cursor(int row, int column);
+  int cursor_row() const { return row_; }
+  int cursor_column() const { return column_; }
+  void set_cursor_visible(bool visible);
+  bool cursor_visible() const { return cursor_visible_; }
+  void set_cursor_shape(int start, int stop);
+  int cursor_start() const { return cursor_start_; }
+  int cursor_stop() const { return cursor_stop_; }
+
+  // BIOS scroll-up of the window with inclusive corners (top, left) and
+  // (bottom, right): lines 0 blanks the whole window; freed lines are filled
+  // with blanks in attr. Out-of-range corners are clamped to the screen.
+  void scroll_up(int top, int left, int bottom, int right, std::uint8_t attr, int lines);
+
+  Cell cell(int row, int column) const;
+  void put(int row, int column, Cell cell);
+
+  // The bell: counted here, sounded by the terminal mirror.
+  void ring_bell();
+  int bells() const { return bells_; }
+
+  std::uint64_t generation() const { return generation_; }
+
+  // Test helpers: a row's characters (80 bytes), and the whole screen as rows
+  // joined by '\n' with trailing blanks removed from each row.
+  std::string row_text(int row) const;
+  std::string text() const;
+
+ private:
+  Adapter adapter_;
+  std::array<std::array<Cell, kColumns>, kRows> cells_{};
+  int row_ = 1;
+  int column_ = 1;
+  bool cursor_visible_ = true;
+  int cursor_start_;
+  int cursor_stop_;
+  int bells_ = 0;
+  std::uint64_t generation_ = 0;
+};
+
+}  // namespace platform

@@ -1,0 +1,14 @@
+// The prompt highlighter: option keys between brackets in colours of their own.
+#pragma once
+
+#include "platform/bytes.h"
+
+namespace prim {
+
+// Writes the highlighted form of `text` into `out` from its first character.
+// `out` grows when the result is longer than it; characters of `out` after
+// the result keep their value.
+void HIGH_LIGHT(const platform::Bytes& text, platform::Bytes& out, int foreground, int background,
+                int blink);
+
+}  // namespace prim

@@ -1,0 +1,29 @@
+// Screen primitives: the BIOS video services on the virtual screen.
+// Rows and columns are 1-based, as the toolkit counts them.
+#pragma once
+
+#include "platform/video.h"
+
+namespace prim {
+
+// Moves the cursor to (top, left), then scrolls the window with inclusive
+// corners (top, left)-(bottom, right) up by `lines`; 0 blanks the window.
+// The cursor stays at the window's top-left corner.
+void SCROLL_UP(platform::VirtualScreen& screen, int top, int left, int bottom, int right, int attr,
+               int lines);
+// foreground + 16 x (background AND 15); the foreground is not masked.
+int MAKE_ATTR(int foreground, int background);
+// adapter := 2 for EGA or better, else 0 on a monochrome mode (7), else 1.
+// columns := the text columns, written into its low byte only.
+void VIDEO_TYPE(const platform::VirtualScreen& screen, int& adapter, int& columns);
+// The attribute byte of the cell at (row, column) on the active page.
+int SCREEN_ATTR(platform::VirtualScreen& screen, int row, int column);
+// The cursor position (1-based) and the active page.
+void CURSOR_POS(const platform::VirtualScreen& screen, int& row, int& column, int& page);
+
+// Places the cursor with its visibility and shape, the way the toolkit does
+// with every cursor placement.
+void CURSOR_PLACE(platform::VirtualScreen& screen, int row, int column, int visible, int start,
+                  int stop);
+
+}  // namespace prim

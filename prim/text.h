@@ -1,0 +1,24 @@
+// Text primitives. Each works in place in one pass and never changes the
+// length of the string it is given. A blank is byte 32 only.
+#pragma once
+
+#include "platform/bytes.h"
+
+namespace prim {
+
+// Centres the text within the string's own width: ceil(t/2) blanks before
+// it, floor(t/2) after, t being the spare room.
+void CENTER_TEXT(platform::Bytes& text);
+// The n-th word: start (1-based) and length, result 0; -1 (outputs
+// untouched) when there is no such word.
+int WORD_FIND(const platform::Bytes& text, int n, int& start, int& length);
+int WORD_COUNT(const platform::Bytes& text);
+// Capitalises one name word by bit 5 of each byte (O'BRIEN gives O'Brien).
+void NAME_CASE(platform::Bytes& name);
+// Mode "R": byte to eight "0"/"1" characters, least significant bit first.
+// Mode "W": the bits back into the byte ("0" clear, anything else set).
+void BIT_STRING(const platform::Bytes& mode, platform::Bytes& byte, platform::Bytes& bits);
+// Replaces every `from` character of `text` by `to` (each one character).
+void CHAR_REPLACE(platform::Bytes& text, const platform::Bytes& from, const platform::Bytes& to);
+
+}  // namespace prim

@@ -1,0 +1,42 @@
+// The failure trap: the one place that decides what a failure means.
+//
+// Every file, device and port operation of the toolkit runs inside STEP with
+// the step label of its routine. When the operation throws a platform
+// Failure, ERROR_TRAP decides by the failure number and the label: repeat it
+// after a pause (port time-outs, port I/O errors at the port steps, lock
+// conflicts under ERRMODE 70), skip it (a missing file under ERRMODE 53), or
+// report the failure with its MVnn causes and end the run through DOOR_CLOSE
+// or DOOR_EXIT. A failure raised while a report, or the closing after it,
+// runs does not enter the trap again: the run ends at once in DOOR_EXIT.
+//
+// Reads and sets: ERR, ERL, ERRMODE, RETRIES, PAUSE, USEPUT, OUTTEXT_S.
+#pragma once
+
+#include "platform/failure.h"
+#include "toolkit/session.h"
+
+namespace toolkit {
+
+enum class TrapOutcome { Repeat, Skip };
+
+// Returns Repeat or Skip; a report never returns.
+TrapOutcome ERROR_TRAP(Session& s, int number, int step_label);
+// Shows OUTTEXT_S as one report line (through OUT_PUT when USEPUT is 1,
+// else with a plain screen print) and empties it.
+void REPORT_LINE(Session& s);
+
+// Runs `operation` under the trap. True when it was done, false when the
+// trap skipped it.
+template <class Operation>
+bool STEP(Session& s, int step_label, Operation&& operation) {
+  for (;;) {
+    try {
+      operation();
+      return true;
+    } catch (const platform::Failure& failure) {
+      if (ERROR_TRAP(s, failure.number(), step_label) == TrapOutcome::Skip) return false;
+    }
+  }
+}
+
+}  // namespace toolkit

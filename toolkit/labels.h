@@ -1,0 +1,57 @@
+// Step labels: where a failure happened, shown as the "line" of a failure and
+// written to the error log. The failure trap decides by some of them.
+#pragma once
+
+namespace toolkit::label {
+
+inline constexpr int kMainProgram = 0;
+inline constexpr int kTrapDispatch = 60000;
+inline constexpr int kTrapReport = 60019;
+inline constexpr int kReportLine = 60025;
+inline constexpr int kLockRetry = 60026;       // also CENTER.LINE and WINDOW.SCROLL
+inline constexpr int kStartup = 60040;         // INITIALIZE: set-up and configuration file
+inline constexpr int kConfigFile = 60041;
+inline constexpr int kDropFile = 60043;        // INITIALIZE: PCBOARD.SYS
+inline constexpr int kBoardData = 60044;       // INITIALIZE: PCBOARD.DAT
+inline constexpr int kPortAndLock = 60046;     // INITIALIZE: port, node lock, last steps
+inline constexpr int kUsersFile = 60080;       // INITIALIZE: USERS
+inline constexpr int kEndmonFile = 60083;
+inline constexpr int kNodeLockFile = 60084;
+inline constexpr int kStartupLast = 60090;     // end of the start-up range
+inline constexpr int kSysopKeys = 60125;
+inline constexpr int kOutPut = 60170;
+inline constexpr int kLocalPut = 60171;
+inline constexpr int kTimeUpdate = 60180;
+inline constexpr int kClearScreen = 60185;
+inline constexpr int kPromptPut = 60186;
+inline constexpr int kStatusPage = 60188;
+inline constexpr int kSysopNext = 60198;
+inline constexpr int kOutNoCr = 60200;
+inline constexpr int kLocalNoCr = 60201;
+inline constexpr int kStatusField = 60203;
+inline constexpr int kInPut = 60230;
+inline constexpr int kCharInPort = 60246;
+inline constexpr int kCharIn = 60260;
+inline constexpr int kWarnShow = 60340;
+inline constexpr int kBackSpace = 60350;
+inline constexpr int kScreenRestore = 60355;
+inline constexpr int kStatusDraw = 60360;
+inline constexpr int kCarrierCheck = 60380;
+inline constexpr int kCloseFarewell = 60410;   // DOOR.CLOSE steps 1-7
+inline constexpr int kCloseWait = 60415;       // DOOR.CLOSE steps 8-13
+inline constexpr int kCloseWriteBack = 60416;  // DOOR.CLOSE step 14
+inline constexpr int kDoorExit = 60420;        // DOOR.EXIT and SYS.FIELDS
+inline constexpr int kSysFields = 60420;
+inline constexpr int kCursorSeq = 60450;
+inline constexpr int kDoorPortStep = 60470;
+inline constexpr int kPauseTenths = 60499;
+inline constexpr int kMusic = 60500;
+inline constexpr int kNameSplit = 60501;
+inline constexpr int kColorSeq = 60550;
+inline constexpr int kClockText = 60800;
+inline constexpr int kClockRead = 60810;
+inline constexpr int kStatusRow24 = 60999;
+inline constexpr int kHighScoreFirst = 61000;
+inline constexpr int kHighScoreLast = 61500;
+
+}  // namespace toolkit::label
