@@ -5,6 +5,7 @@
 // through the destructors that restore the terminal.
 #pragma once
 
+#include <map>
 #include <optional>
 #include <string>
 
@@ -28,6 +29,22 @@ class Process {
   virtual std::optional<std::string> setting(const std::string& name) = 0;
   // Standard output, in order, following redirection.
   virtual void write_standard_output(BytesView bytes) = 0;
+};
+
+// A process for tests: a command tail, settings and captured output.
+class FakeProcess : public Process {
+ public:
+  Bytes tail;
+  std::map<std::string, std::string> settings;
+  Bytes standard_output;
+
+  Bytes command_tail() override { return tail; }
+  std::optional<std::string> setting(const std::string& name) override {
+    auto found = settings.find(name);
+    if (found == settings.end()) return std::nullopt;
+    return found->second;
+  }
+  void write_standard_output(BytesView bytes) override { standard_output.append(bytes); }
 };
 
 }  // namespace platform

@@ -1,0 +1,29 @@
+// Code page 437 to UTF-8 and back, for terminals that speak UTF-8.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/bytes.h"
+
+namespace platform {
+
+// The UTF-8 glyph of a byte as the PC's screen shows it (control bytes too).
+const char* cp437_glyph(std::uint8_t byte);
+// Text for a UTF-8 terminal: bytes 128-255 become their glyphs; bytes below
+// 128 (escape sequences, CR, LF) pass unchanged.
+Bytes cp437_to_utf8(BytesView bytes);
+// The code page 437 byte of a code point, or -1 when it has none.
+int cp437_from_code_point(std::uint32_t code_point);
+
+// UTF-8 from a caller back to code page 437, fed in any pieces; a character
+// with no code page 437 byte becomes '?'.
+class Utf8ToCp437 {
+ public:
+  Bytes feed(BytesView bytes);
+
+ private:
+  std::uint32_t code_point_ = 0;
+  int pending_ = 0;
+};
+
+}  // namespace platform

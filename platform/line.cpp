@@ -1,0 +1,46 @@
+// The fake line of the tests.
+#include "platform/line.h"
+
+#include "platform/failure.h"
+
+namespace platform {
+
+void FakeLine::open(const Bytes& open_text) {
+  if (open_failure_ != 0) {
+    int number = open_failure_;
+    open_failure_ = 0;
+    throw Failure(number, "fake open");
+  }
+  open_text_ = open_text;
+  open_ = true;
+  ++opens_;
+}
+
+void FakeLine::write(BytesView bytes) {
+  if (!open_) throw Failure(failure::kBadFileMode, "line not open");
+  if (failing_writes_ > 0) {
+    --failing_writes_;
+    throw Failure(failure_number_, "fake write");
+  }
+  sent_.append(bytes);
+  if (drop_after_ >= 0) {
+    drop_after_ -= static_cast<long>(bytes.size());
+    if (drop_after_ <= 0) {
+      carrier_ = false;
+      drop_after_ = -1;
+    }
+  }
+}
+
+std::uint8_t FakeLine::read_one() {
+  std::uint8_t byte = incoming_.front();
+  incoming_.pop_front();
+  return byte;
+}
+
+std::uint8_t FakeLine::modem_status() {
+  if (!carrier_ && carrier_return_reads_ > 0 && --carrier_return_reads_ == 0) carrier_ = true;
+  return carrier_ ? modem::kStatusCarrierDetect : 0;
+}
+
+}  // namespace platform

@@ -1,0 +1,61 @@
+// A whole PC made of fakes, for tests of the toolkit and the door.
+//
+// The screen, console and fake clock are real logic; the keyboard and line
+// record and replay; files are the real file layer in a fresh temporary
+// folder (the test's current directory while the bundle lives), so tests see
+// the files the board would read afterwards.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "platform/machine.h"
+#include "toolkit/session.h"
+
+namespace testing_support {
+
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  const std::filesystem::path& path() const { return path_; }
+  std::string file(const std::string& name) const { return (path_ / name).string(); }
+  void write(const std::string& name, const std::string& bytes) const;
+  std::string read(const std::string& name) const;
+  bool exists(const std::string& name) const;
+
+ private:
+  std::filesystem::path path_;
+  std::filesystem::path previous_;
+};
+
+struct FakeMachine {
+  explicit FakeMachine(platform::FileSystem* files = nullptr);
+
+  TempDir dir;  // first: the current directory while the machine lives
+  platform::VirtualScreen screen;
+  platform::Console console{screen};
+  platform::FakeKeyboard keyboard;
+  platform::FakeLine line;
+  platform::FakeClock clock{platform::LocalTime{2026, 12, 22, 10, 0, 0, 0}};
+  platform::FakeProcess process;
+  std::unique_ptr<platform::FileSystem> own_files;
+  platform::FileSystem* files;
+  platform::FakeWait wait{clock};
+  platform::Machine pc;
+};
+
+// Runs `body`, which must end the program; returns the exit code, or -1 when
+// it returned instead.
+template <class Body>
+int exit_code_of(Body&& body) {
+  try {
+    body();
+  } catch (const platform::ProgramEnd& end) {
+    return end.code;
+  }
+  return -1;
+}
+
+}  // namespace testing_support
