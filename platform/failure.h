@@ -12,7 +12,9 @@
 namespace platform {
 
 namespace failure {
+inline constexpr int kOutOfMemory = 7;        // a program ran out of memory
 inline constexpr int kPortTimeout = 24;       // CD, DSR or CTS stayed down
+inline constexpr int kInternalError = 51;     // any other unexpected failure inside a program
 inline constexpr int kFileNotFound = 53;
 inline constexpr int kBadFileMode = 54;       // bad file mode, or file not open
 inline constexpr int kFileAlreadyOpen = 55;
