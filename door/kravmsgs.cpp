@@ -1,11 +1,45 @@
+// The busy door's main flow: identity, start-up, the notice, the farewell.
 #include "door/kravmsgs.h"
 
+#include "toolkit/carrier.h"
 #include "toolkit/closing.h"
+#include "toolkit/output.h"
+#include "toolkit/startup.h"
 
 namespace door {
 
-const char* const kBanner = "Morvane 3.6 for C++20 on Linux";
+const char* const kBanner = "Morvane 3.6 for C++20 on Linux, built with g++ and CMake";
 
-void KRAVMSGS_MAIN(toolkit::Session& s) { toolkit::DOOR_CLOSE(s); }
+void KRAVMSGS_MAIN(toolkit::Session& s) {
+  s.PROGNAME_S = "KravMsgs";
+  s.PROGB_S = "KRAVMSGS";
+  s.PROGVER_S = "1.0";
+  s.NODESTATE = 1;  // any number of nodes may show the notice at once
+  toolkit::INITIALIZE(s);
+  s.channel1.reset();
+  toolkit::CLEAR_SCREEN(s);
+
+  s.OUTTEXT_S = " ";
+  toolkit::OUT_PUT(s);
+  toolkit::OUT_PUT(s);
+
+  s.FORECOLOR = 1;
+  s.OUTTEXT_S = kBanner;
+  toolkit::OUT_PUT(s);
+  toolkit::OUT_PUT(s);
+
+  s.FORECOLOR = 6;
+  s.OUTTEXT_S = "This Door Is Currently Being Used, ";
+  toolkit::OUT_NOCR(s);
+
+  s.BLINK = 1;
+  s.FORECOLOR = 3;
+  s.OUTTEXT_S = "PLEASE Try Later . . .";
+  toolkit::OUT_PUT(s);
+  toolkit::OUT_PUT(s);
+  toolkit::OUT_PUT(s);
+
+  toolkit::DOOR_CLOSE(s);
+}
 
 }  // namespace door

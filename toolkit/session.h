@@ -36,6 +36,10 @@ struct ChannelColumn {
   Bytes tab_to(int n) const;
 };
 
+// A number as the board writes it in reports and the log: decimal, with one
+// leading blank in the sign position (" 57", "-3").
+Bytes decimal_text(long number);
+
 struct Session {
   explicit Session(platform::Machine& machine) : pc(machine) {}
   Session(const Session&) = delete;

@@ -1,0 +1,66 @@
+// Carrier watch and screen clearing.
+//
+// The carrier is sampled, not watched: one modem-status read before every
+// write to the caller. A lost carrier is not a failure: no report, no log
+// entry, no farewell and no write-back; the console notice is the only trace.
+#include "toolkit/carrier.h"
+
+#include "platform/line.h"
+#include "prim/screen.h"
+#include "toolkit/failure_trap.h"
+#include "toolkit/labels.h"
+#include "toolkit/output.h"
+
+namespace toolkit {
+
+namespace {
+
+bool carrier_present(Session& s) {
+  std::uint8_t status = 0;
+  STEP(s, label::kCarrierCheck, [&] { status = s.pc.line.modem_status(); });
+  return (status & platform::modem::kStatusCarrierDetect) != 0;
+}
+
+}  // namespace
+
+void CARRIER_CHECK(Session& s) {
+  if (s.MSRPORT == 0) return;  // no modem register to read: no port configured
+  if (carrier_present(s)) return;
+  STEP(s, label::kCarrierCheck, [&] {
+    if (s.pc.line.is_open()) s.pc.line.close();
+  });
+  STEP(s, label::kCarrierCheck, [&] {
+    s.pc.line.set_modem_control(s.pc.line.modem_control() | platform::modem::kControlDtr);
+  });
+  if (!carrier_present(s) && s.LOCALMODE == 0) {
+    s.LOCALTEXT_S = " Carrier Lost...... Returning to " + s.BBSNAME_S;
+    s.FORECOLOR = 1;
+    s.LASTFORE = -1;
+    LOCAL_PUT(s);
+  }
+  platform::end_program(0);
+}
+
+void CLEAR_SCREEN(Session& s) {
+  int fore = s.FORECOLOR;
+  int back = s.BACKCOLOR;
+  if (s.LOCALMODE == 0) {
+    CARRIER_CHECK(s);
+    STEP(s, label::kClearScreen, [&] { port_write(s, "\f"); });
+    if (s.GRAPHICS == 1) STEP(s, label::kClearScreen, [&] { port_write(s, s.CLS_S); });
+  }
+  if (s.SCREENON != 0) {
+    auto& screen = s.pc.screen;
+    s.WINBOTTOM = 23;
+    prim::SCROLL_UP(screen, 1, 1, 23, 80, prim::MAKE_ATTR(7, 0), 0);
+    screen.set_cursor(1, 1);
+    screen.set_cursor_visible(s.CURSORON != 0);
+    prim::CURSOR_POS(screen, s.CURROW, s.CURCOL, s.CURPAGE);
+    s.FORECOLOR = fore;
+    s.BACKCOLOR = back;
+    s.LASTFORE = -1;
+    OUT_NOCR(s);
+  }
+}
+
+}  // namespace toolkit

@@ -1,0 +1,86 @@
+// DOOR_CLOSE: the farewell, plain colours and the PCBOARD.SYS write-back.
+//
+// The dot animation reads the whole-second clock: a dot whenever more than
+// 0.7 seconds have passed since the last one, until 2.5 seconds have passed,
+// which gives three dots in colours 1, 2 and 3. Between readings it sleeps in
+// the machine's one wait. The elapsed time of the last dot is kept for the
+// whole run, so a second pass (after a failure in the first) shows no dots
+// unless it runs longer than the first.
+#include "toolkit/closing.h"
+
+#include "prim/screen.h"
+#include "toolkit/clock.h"
+#include "toolkit/colours.h"
+#include "toolkit/drop_file.h"
+#include "toolkit/output.h"
+
+namespace toolkit {
+
+namespace {
+
+void piece(Session& s, int colour, const Bytes& text) {
+  s.FORECOLOR = colour;
+  s.OUTTEXT_S = text;
+  OUT_NOCR(s);
+}
+
+void last_piece(Session& s, int colour, const Bytes& text) {
+  s.FORECOLOR = colour;
+  s.OUTTEXT_S = text;
+  OUT_PUT(s);
+}
+
+void dot_animation(Session& s) {
+  CLOCK_READ(s);
+  double start = s.SECSNOW;
+  int dots = 0;
+  for (;;) {
+    CLOCK_READ(s);
+    double elapsed = seconds_between(start, s.SECSNOW);
+    if (elapsed - s.last_dot_elapsed > 0.7) {
+      ++dots;
+      piece(s, dots, " .");
+      s.last_dot_elapsed = elapsed;
+    }
+    if (elapsed >= 2.5) return;
+    s.pc.wait.wait_for_event();
+  }
+}
+
+}  // namespace
+
+void DOOR_CLOSE(Session& s) {
+  ++s.door_close_entries;
+  s.channel2.reset();  // a file a failed step may have left open
+  OUT_PUT(s);
+  s.TABCOL = (58 - static_cast<int>(s.PROGNAME_S.size())) / 2;
+  if (s.PROGNAME_S.size() > 58 && s.PROGNAME_S.size() % 2 == 1) --s.TABCOL;  // rounded down
+  piece(s, 2, "Thank you for using ");
+  piece(s, 7, s.PROGNAME_S);
+  last_piece(s, 2, " !");
+  OUT_PUT(s);
+  piece(s, 3, "Closing ");
+  piece(s, 7, s.PROGNAME_S);
+  piece(s, 1, " DOOR ");
+  piece(s, 3, "please wait, ");
+  piece(s, 6, s.FIRSTNAME_S);
+  dot_animation(s);
+  last_piece(s, 5, " Click !");
+  piece(s, 2, "Returning to ");
+  piece(s, 7, s.BBSNAME_S);
+  piece(s, 2, ".  Please wait while ");
+  piece(s, 1, s.BBSTYPE_S);
+  last_piece(s, 2, " reloads . . .");
+  s.FORECOLOR = 7;
+  s.BOLD = 0;
+  COLOR_SEQ(s);
+  OUT_PUT(s);
+  auto& screen = s.pc.screen;
+  prim::CURSOR_POS(screen, s.CURROW, s.CURCOL, s.CURPAGE);
+  prim::CURSOR_PLACE(screen, s.CURROW, s.CURCOL, s.CURSORON, s.CURSTART, s.CURSTOP);
+  prim::CURSOR_POS(screen, s.CURROW, s.CURCOL, s.CURPAGE);
+  if (s.SYSREAD == 1) write_back_drop_file(s);
+  DOOR_EXIT(s);
+}
+
+}  // namespace toolkit

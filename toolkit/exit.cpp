@@ -1,0 +1,77 @@
+// DOOR_EXIT: the error log, the line released with DTR kept up, the carrier
+// notice, the node-lock file removed, and the end of the program.
+//
+// Each log entry is one line appended with a single write to MORVANE.ERR
+// opened for appending, so entries of nodes that end at the same moment are
+// never lost or interleaved. A failure while appending is not handled again.
+// When DOOR_EXIT is entered a second time (a failure in its own steps went to
+// the trap), it logs that failure if it can and ends the program at once.
+#include "toolkit/closing.h"
+
+#include "platform/line.h"
+#include "toolkit/clock.h"
+#include "toolkit/failure_trap.h"
+#include "toolkit/labels.h"
+#include "toolkit/output.h"
+#include "toolkit/port_lock.h"
+
+namespace toolkit {
+
+namespace {
+
+bool failure_current(const Session& s) {
+  return s.ERR > 0 || (s.ERRMODE > 0 && s.RETRIES < 0);
+}
+
+void append_log_entry(Session& s) {
+  s.WORKNAME_S = "MORVANE.ERR";
+  Bytes middle = (s.RETRIES < 0 ? " Main Module Error " : " MORVNE35 Sub Error ") +
+                 decimal_text(s.ERR) + " At Line " + decimal_text(s.ERL);
+  s.channel2.reset();
+  try {
+    CLOCK_TEXT(s);
+    Bytes entry = s.PROGNAME_S + middle + " ON " + date_text(s) + " AT " + s.TIMENOW_S + "\r\n";
+    auto log = s.pc.files.open(s.WORKNAME_S, {platform::FileMode::Append});
+    log->write(entry);
+  } catch (const platform::Failure&) {
+    // The log is written while a failure is being handled; a second failure
+    // here (disk full, log unreachable) is dropped and the run still ends.
+  }
+  s.ABORTED = 1;
+}
+
+}  // namespace
+
+void DOOR_EXIT(Session& s) {
+  if (++s.door_exit_entries > 1) {
+    if (failure_current(s)) append_log_entry(s);
+    platform::end_program(0);
+  }
+  if (failure_current(s)) append_log_entry(s);
+
+  // The modem registers are touched only when this run had the line open; a
+  // local caller's port is never opened, so there is nothing to act on.
+  bool had_line = s.pc.line.is_open();
+  if (had_line) STEP(s, label::kDoorExit, [&] { s.pc.line.close(); });
+  if (had_line && s.MCRPORT != 0) {
+    STEP(s, label::kDoorExit, [&] {
+      s.pc.line.set_modem_control(s.pc.line.modem_control() | platform::modem::kControlDtr);
+    });
+  }
+  if (had_line && s.MSRPORT != 0) {
+    std::uint8_t status = 0;
+    STEP(s, label::kDoorExit, [&] { status = s.pc.line.modem_status(); });
+    if ((status & platform::modem::kStatusCarrierDetect) == 0 && s.LOCALMODE == 0) {
+      s.FORECOLOR = 1;
+      s.BACKCOLOR = 0;
+      s.LOCALTEXT_S = "Carrier Lost...... Returning to " + s.BBSNAME_S;
+      LOCAL_PUT(s);
+      s.ABORTED = 1;
+    }
+  }
+  if (s.ABORTED == 0 && s.ERR == 0) s.channel1.reset();
+  if (s.NODESTATE == 2) STEP(s, label::kDoorExit, [&] { s.pc.files.remove(node_lock_name(s)); });
+  platform::end_program(0);
+}
+
+}  // namespace toolkit

@@ -1,0 +1,164 @@
+// The failure trap and its report.
+//
+// Dispatch by failure number: 24 (port time-out) and 57 at a port step are
+// repeated after a pause until RETRIES reaches 75; 63/70 (lock conflict) are
+// repeated under ERRMODE 70 until RETRIES reaches 75, so the conflict is
+// reported at its 76th occurrence; 53 under ERRMODE 53 is skipped. Everything
+// else is reported: the cause line, the door, the failure number and label,
+// the fixed lines and one cause group by label; then the run ends at once in
+// DOOR_EXIT (port and device failures, start-up, OUT_PUT) or through the
+// closing sequence.
+//
+// Once a report has started the run always ends. A failure raised while the
+// report or the closing after it runs does not enter the trap again: it goes
+// straight to DOOR_EXIT, which logs the failure being reported. So a closing
+// sequence that meets the same failure again cannot repeat without end.
+#include "toolkit/failure_trap.h"
+
+#include "platform/console.h"
+#include "toolkit/closing.h"
+#include "toolkit/labels.h"
+#include "toolkit/output.h"
+#include "toolkit/sysop_keys.h"
+
+namespace toolkit {
+
+namespace {
+
+constexpr int kRetryLimit = 75;
+
+bool is_port_step(int step_label) {
+  switch (step_label) {
+    case label::kOutPut:
+    case label::kOutNoCr:
+    case label::kInPut:
+    case label::kCharInPort:
+    case label::kCharIn:
+    case label::kWarnShow:
+    case label::kBackSpace:
+    case label::kDoorPortStep:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool in_startup(int step_label) {
+  return step_label >= label::kStartup && step_label <= label::kStartupLast;
+}
+
+void pause_tenths(Session& s, int tenths) {
+  s.PAUSE = tenths;
+  PAUSE_TENTHS(s);
+}
+
+void show(Session& s, const Bytes& text) {
+  s.OUTTEXT_S = text;
+  REPORT_LINE(s);
+}
+
+[[noreturn]] void report(Session& s, int number, int step_label) {
+  s.reporting = true;
+  if ((step_label > label::kStartup && step_label < label::kStartupLast) ||
+      step_label == label::kOutPut)
+    s.USEPUT = 0;  // the report goes to the local screen only
+  REPORT_LINE(s);  // the cause line, or whatever OUTTEXT_S held
+  show(s, "Please notify SysOp: Pgm failure in " + s.PROGNAME_S);
+  show(s, "Error " + decimal_text(number) + " in line " + decimal_text(step_label));
+  show(s, "");
+  show(s, "TYPE MORVANE.ERR to see all logged errors.");
+  show(s, "Possible cause(s) ....");
+  if (in_startup(step_label)) show(s, "MV12: Initialization Error in INITIALIZE SUB");
+  switch (step_label) {
+    case label::kConfigFile: show(s, "MV13: Error in (.CFG) file."); break;
+    case label::kDropFile: show(s, "MV16: Error in PCBOARD.SYS file."); break;
+    case label::kBoardData: show(s, "MV14: Error in PCBOARD.DAT file."); break;
+    case label::kPortAndLock: show(s, "MV15: Error in COM port opening sequences."); break;
+    case label::kUsersFile: show(s, "MV17: Error in USERS file."); break;
+    case label::kEndmonFile: show(s, "MV18: Error in ENDMON file."); break;
+    case label::kNodeLockFile: show(s, "MV19: Error in (" + s.PROGB_S + "NET) file."); break;
+    case label::kOutPut:
+      show(s, "MV20: I/O error in OUT.PUT sub");
+      show(s, "MV20: Make sure (.CFG) has the correct paths to your");
+      show(s, "MV20: BBS system files IE PCBOARD.SYS!");
+      break;
+    default:
+      if (step_label >= label::kHighScoreFirst && step_label <= label::kHighScoreLast)
+        show(s, "MV21: Error in HIGH SCORE subroutine");
+      else
+        show(s, "MV22: Unknown ...");
+  }
+  bool ends_at_once = (number >= 1 && number <= 24) || number == 57 || number == 68 ||
+                      number == 69 || in_startup(step_label) || step_label == label::kOutPut;
+  if (ends_at_once) DOOR_EXIT(s);
+  DOOR_CLOSE(s);
+}
+
+}  // namespace
+
+TrapOutcome ERROR_TRAP(Session& s, int number, int step_label) {
+  if (s.reporting) DOOR_EXIT(s);  // no second report: end with the failure being reported
+  s.ERR = number;
+  s.ERL = step_label;
+  auto cured = [&s](TrapOutcome outcome) {
+    s.ERR = 0;  // a repeated or skipped operation leaves no failure current
+    s.ERL = 0;
+    return outcome;
+  };
+  switch (number) {
+    case 24:
+      ++s.RETRIES;
+      pause_tenths(s, 1);
+      if (s.RETRIES < kRetryLimit) return cured(TrapOutcome::Repeat);
+      s.OUTTEXT_S = "MV01: Device Timed out - Comm Port CD, DSR, or CTS";
+      break;
+    case 53:
+      if (s.ERRMODE == 53) {
+        s.OUTTEXT_S.clear();
+        s.ERRMODE = 1;
+        return cured(TrapOutcome::Skip);
+      }
+      s.OUTTEXT_S = "MV02: File not found";
+      break;
+    case 54: s.OUTTEXT_S = "MV03: Bad file mode or file not open"; break;
+    case 57:
+      if (!is_port_step(step_label)) break;  // reported with OUTTEXT_S as it stands
+      ++s.RETRIES;
+      if (s.RETRIES < kRetryLimit) {
+        pause_tenths(s, 3);
+        return cured(TrapOutcome::Repeat);
+      }
+      s.OUTTEXT_S = "MV04: Comm Port I/O Error";
+      break;
+    case 61: s.OUTTEXT_S = "MV05: Disk is full !"; break;
+    case 62: s.OUTTEXT_S = "MV06: Input past end of file"; break;
+    case 64: s.OUTTEXT_S = "MV07: Bad file name specified"; break;
+    case 68: s.OUTTEXT_S = "MV08: Device unavailable"; break;
+    case 69: s.OUTTEXT_S = "MV09: Communications buffer overflow"; break;
+    case 75: s.OUTTEXT_S = "MV10: Path/File access error"; break;
+    case 76: s.OUTTEXT_S = "MV11: Path not found"; break;
+    case 63:
+    case 70:
+      if (s.ERRMODE != 70) break;
+      if (s.RETRIES < kRetryLimit) {  // LOCK.RETRY
+        ++s.RETRIES;
+        pause_tenths(s, 1);
+        return cured(TrapOutcome::Repeat);
+      }
+      s.OUTTEXT_S = "MV23: File Lock Error ";
+      break;
+    default: break;
+  }
+  report(s, number, step_label);
+}
+
+void REPORT_LINE(Session& s) {
+  if (s.USEPUT == 1) {
+    OUT_PUT(s);
+    return;
+  }
+  platform::plain_print(s.pc.screen, s.OUTTEXT_S);
+  s.OUTTEXT_S.clear();
+}
+
+}  // namespace toolkit
