@@ -84,10 +84,20 @@ std::string join(const std::string& folder, const std::string& part) {
   return folder + "/" + part;
 }
 
+// A name the file layer can hand to the system: not empty and without NUL
+// bytes (a NUL would silently cut the name short).
+void check_name(const Bytes& name) {
+  if (name.empty()) throw Failure(failure::kBadFileName, "empty file name");
+  if (name.find('\0') != Bytes::npos) throw Failure(failure::kBadFileName, "NUL in file name");
+}
+
 // The name as it exists on disk, or with its missing parts as given.
 std::string resolve(const Bytes& name) {
-  if (name.empty() || exists(name)) return name;
+  if (exists(name)) return name;
   std::string path = name;
+  // A DOS name never ends in blanks; a blank-padded field names the file
+  // without them.
+  while (path.size() > 1 && path.back() == ' ') path.pop_back();
   std::replace(path.begin(), path.end(), '\\', '/');
   if (path != name && exists(path)) return path;
 
@@ -101,11 +111,10 @@ std::string resolve(const Bytes& name) {
   }
   std::string resolved = path[0] == '/' ? "/" : "";
   bool missing = false;
-  for (std::size_t i = 0; i < parts.size(); ++i) {
-    const std::string& part = parts[i];
+  for (const std::string& part : parts) {
     if (part.empty()) continue;  // leading, doubled or trailing slash
     std::string candidate = join(resolved, part);
-    if (!missing && !exists(candidate) && part != "." && part != "..") {
+    if (!missing && part != "." && part != ".." && !exists(candidate)) {
       std::string found;
       for (const std::string& entry : folder_entries(resolved)) {
         if (same_ignoring_case(entry, part)) {
@@ -114,7 +123,7 @@ std::string resolve(const Bytes& name) {
         }
       }
       if (found.empty()) {
-        missing = true;
+        missing = true;  // the rest of the name stays as given
       } else {
         candidate = join(resolved, found);
       }
@@ -135,6 +144,24 @@ std::string folder_of(const std::string& path) {
 std::string last_part(const std::string& path) {
   std::size_t slash = path.rfind('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// '*' and '?' as DOS takes them, letters in either case. "NAME.*" also finds
+// NAME without any extension, as DOS does ("*.*" finds every file). A '['
+// is an ordinary character of a DOS name.
+bool matches_dos_pattern(const std::string& pattern, const std::string& name) {
+  std::string escaped;
+  for (char c : pattern) {
+    if (c == '[' || c == ']') escaped.push_back('\\');
+    escaped.push_back(c);
+  }
+  if (::fnmatch(escaped.c_str(), name.c_str(), FNM_CASEFOLD) == 0) return true;
+  if (escaped.size() >= 2 && escaped.compare(escaped.size() - 2, 2, ".*") == 0 &&
+      name.find('.') == std::string::npos) {
+    escaped.resize(escaped.size() - 2);
+    return ::fnmatch(escaped.c_str(), name.c_str(), FNM_CASEFOLD) == 0;
+  }
+  return false;
 }
 
 // The failure for an errno of an operation on `path`: a missing folder in the
@@ -373,7 +400,7 @@ class LinuxFile : public File {
 class LinuxFileSystem : public FileSystem {
  public:
   std::unique_ptr<File> open(const Bytes& name, const OpenRequest& request) override {
-    if (name.empty()) throw Failure(failure::kBadFileName, "empty file name");
+    check_name(name);
     std::string path = resolve(name);
     int flags = O_CLOEXEC;
     bool writable = false;
@@ -422,7 +449,7 @@ class LinuxFileSystem : public FileSystem {
   }
 
   bool create_exclusive(const Bytes& name, BytesView contents) override {
-    if (name.empty()) throw Failure(failure::kBadFileName, "empty file name");
+    check_name(name);
     std::string path = resolve(name);
     if (exists(path)) return false;
     std::string folder = folder_of(path);
@@ -464,17 +491,16 @@ class LinuxFileSystem : public FileSystem {
   }
 
   bool find_first(const Bytes& pattern) override {
-    if (pattern.empty()) return false;
-    std::string path = pattern;
+    std::string path = pattern.substr(0, pattern.find('\0'));
+    while (!path.empty() && path.back() == ' ') path.pop_back();
     std::replace(path.begin(), path.end(), '\\', '/');
-    std::string folder = folder_of(path);
     std::string wanted = last_part(path);
     if (wanted.empty()) return false;
+    std::string folder = folder_of(path);
     if (!folder.empty()) folder = resolve(folder);
-    bool hidden_wanted = wanted[0] == '.';
     for (const std::string& entry : folder_entries(folder)) {
-      if (entry[0] == '.' && !hidden_wanted) continue;
-      if (::fnmatch(wanted.c_str(), entry.c_str(), FNM_CASEFOLD | FNM_NOESCAPE) != 0) continue;
+      if (entry[0] == '.') continue;  // hidden
+      if (!matches_dos_pattern(wanted, entry)) continue;
       struct stat status;
       if (::stat(join(folder, entry).c_str(), &status) == 0 && S_ISREG(status.st_mode)) {
         return true;
@@ -484,7 +510,7 @@ class LinuxFileSystem : public FileSystem {
   }
 
   void remove(const Bytes& name) override {
-    if (name.empty()) throw Failure(failure::kBadFileName, "empty file name");
+    check_name(name);
     std::string path = resolve(name);
     if (::unlink(path.c_str()) != 0) fail_on(errno, path);
   }
