@@ -5,7 +5,13 @@
 // 3 bright, bits 4-6 the background, bit 7 blink. Characters are code page 437
 // bytes. The BIOS video services of the primitives act on this screen; the
 // console driver writes into it; the terminal mirror shows it. Every change
-// bumps generation(), so the mirror knows when to look again.
+// (a cell, the cursor's place, shape or visibility, the bell) bumps
+// generation(), so the mirror knows when to look again; a call that leaves
+// everything as it was does not bump it.
+//
+// The screen starts blank (blanks in attribute 07, white on black), with the
+// cursor visible at row 1, column 1 in the adapter's standard underline shape:
+// scan lines 11 to 12 on a monochrome adapter, 6 to 7 on the others.
 #pragma once
 
 #include <array>
@@ -46,10 +52,13 @@ class VirtualScreen {
   int cursor_stop() const { return cursor_stop_; }
 
   // BIOS scroll-up of the window with inclusive corners (top, left) and
-  // (bottom, right): lines 0 blanks the whole window; freed lines are filled
-  // with blanks in attr. Out-of-range corners are clamped to the screen.
+  // (bottom, right): lines 0 blanks the whole window, and so does a count of
+  // at least the window's height; freed lines are filled with blanks in attr.
+  // Out-of-range corners are clamped to the screen; a window whose corners
+  // cross after clamping is left alone. The cursor does not move.
   void scroll_up(int top, int left, int bottom, int right, std::uint8_t attr, int lines);
 
+  // A cell off the screen reads as a blank in attribute 07; putting one is ignored.
   Cell cell(int row, int column) const;
   void put(int row, int column, Cell cell);
 
@@ -59,12 +68,19 @@ class VirtualScreen {
 
   std::uint64_t generation() const { return generation_; }
 
-  // Test helpers: a row's characters (80 bytes), and the whole screen as rows
-  // joined by '\n' with trailing blanks removed from each row.
+  // Test helpers: a row's characters (80 bytes; empty for a row off the
+  // screen), and the whole screen as its 25 rows joined by '\n' with trailing
+  // blanks removed from each row.
   std::string row_text(int row) const;
   std::string text() const;
 
  private:
+  static bool on_screen(int row, int column) {
+    return row >= 1 && row <= kRows && column >= 1 && column <= kColumns;
+  }
+  Cell& at(int row, int column) { return cells_[row - 1][column - 1]; }
+  const Cell& at(int row, int column) const { return cells_[row - 1][column - 1]; }
+
   Adapter adapter_;
   std::array<std::array<Cell, kColumns>, kRows> cells_{};
   int row_ = 1;
