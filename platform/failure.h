@@ -12,8 +12,11 @@
 namespace platform {
 
 namespace failure {
+inline constexpr int kIllegalFunctionCall = 5;  // a text cut or a value out of its range
+inline constexpr int kOverflow = 6;           // a number too large for a 16-bit integer
 inline constexpr int kOutOfMemory = 7;        // a program ran out of memory
 inline constexpr int kPortTimeout = 24;       // CD, DSR or CTS stayed down
+inline constexpr int kFieldOverflow = 50;     // a record shorter than its field map
 inline constexpr int kInternalError = 51;     // any other unexpected failure inside a program
 inline constexpr int kFileNotFound = 53;
 inline constexpr int kBadFileMode = 54;       // bad file mode, or file not open
