@@ -1,0 +1,485 @@
+// The real kravchek binary, run as the board's batch files run it: the bytes
+// it writes, its exit code, and the tracking flag after each run.
+//
+// Each test uses a flag of its own (MORVANE_FLAG), reads and writes it
+// directly through shared memory as another program on the machine would,
+// and removes it afterwards.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/fake_machine.h"
+
+extern char** environ;
+
+namespace {
+
+// The opening and closing of every run, and the lines in between.
+const std::string kOpening = "\x1b[0m \r\n";
+const std::string kClosing = "\x1b[0m";
+const std::string kShowsOn =
+    "\x1b[0;1;37;40mThe Tracking Flag Is Currently \x1b[0;5;32;40m O N !\r\n";
+const std::string kShowsOff =
+    "\x1b[0;1;37;40mThe Tracking Flag Is Currently \x1b[0;5;31;40m O F F !\r\n";
+const std::string kMissing = "\x1b[0;1;37;40mInput Parameter(s) Missing - Aborting\r\n";
+const std::string kInvalid = "\x1b[0;1;37;40mInvalid Parameters Passed - Aborting\r\n";
+const std::string kUnreachable = "\x1b[0;1;37;40mUnExpected Error Code:  90 in line  0\r\n";
+
+std::string run_bytes(const std::string& shown) {
+  return kOpening + shown + kClosing;
+}
+
+// A tracking flag of the test's own, seen from outside the utility.
+class TestFlag {
+ public:
+  TestFlag() {
+    static std::atomic<int> made{0};
+    name_ = "/morvane-test-" + std::to_string(getpid()) + "-" + std::to_string(made++);
+    shm_unlink(name_.c_str());
+  }
+  ~TestFlag() { shm_unlink(name_.c_str()); }
+  TestFlag(const TestFlag&) = delete;
+  TestFlag& operator=(const TestFlag&) = delete;
+
+  const std::string& name() const { return name_; }
+
+  // Creates the one-byte object when needed and writes the byte.
+  void set(std::uint8_t value) const {
+    int fd = shm_open(name_.c_str(), O_RDWR | O_CREAT, 0600);
+    ASSERT_GE(fd, 0) << name_;
+    ASSERT_EQ(ftruncate(fd, 1), 0);
+    void* mapping = mmap(nullptr, 1, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    close(fd);
+    ASSERT_NE(mapping, MAP_FAILED);
+    *static_cast<volatile std::uint8_t*>(mapping) = value;
+    munmap(mapping, 1);
+  }
+
+  // The byte, or nothing when no program has created the object.
+  std::optional<std::uint8_t> value() const {
+    int fd = shm_open(name_.c_str(), O_RDONLY, 0);
+    if (fd < 0) return std::nullopt;
+    struct stat status {};
+    fstat(fd, &status);
+    if (status.st_size < 1) {
+      close(fd);
+      return std::nullopt;
+    }
+    void* mapping = mmap(nullptr, 1, PROT_READ, MAP_SHARED, fd, 0);
+    close(fd);
+    if (mapping == MAP_FAILED) return std::nullopt;
+    std::uint8_t byte = *static_cast<volatile std::uint8_t*>(mapping);
+    munmap(mapping, 1);
+    return byte;
+  }
+
+ private:
+  std::string name_;
+};
+
+// The environment of this test with MORVANE_FLAG replaced (or removed when
+// `flag_name` is empty), plus `extra` entries.
+std::vector<std::string> environment(const std::string& flag_name,
+                                     const std::vector<std::string>& extra = {}) {
+  std::vector<std::string> entries;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    std::string text = *entry;
+    if (text.rfind("MORVANE_FLAG=", 0) == 0) continue;
+    entries.push_back(text);
+  }
+  if (!flag_name.empty()) entries.push_back("MORVANE_FLAG=" + flag_name);
+  entries.insert(entries.end(), extra.begin(), extra.end());
+  return entries;
+}
+
+std::vector<char*> pointers(std::vector<std::string>& texts) {
+  std::vector<char*> result;
+  for (auto& text : texts) result.push_back(text.data());
+  result.push_back(nullptr);
+  return result;
+}
+
+// Starts `program` with `args` and `env`, standard output on `out`, standard
+// error on `err` and standard input on /dev/null. With a `barrier` read end
+// the child waits until every write end is closed, then starts the program.
+pid_t start(std::vector<std::string> args, std::vector<std::string> env, int out, int err,
+            int barrier_read = -1, int barrier_write = -1) {
+  std::vector<char*> argv = pointers(args);
+  std::vector<char*> envp = pointers(env);
+  int null_input = open("/dev/null", O_RDONLY | O_CLOEXEC);
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (barrier_read >= 0) {
+      close(barrier_write);
+      char ignored;
+      while (read(barrier_read, &ignored, 1) < 0 && errno == EINTR) {
+      }
+    }
+    dup2(null_input, STDIN_FILENO);
+    dup2(out, STDOUT_FILENO);
+    dup2(err, STDERR_FILENO);
+    execve(argv[0], argv.data(), envp.data());
+    _exit(127);
+  }
+  close(null_input);
+  return pid;
+}
+
+// Everything readable from `fd` until its far end is closed (a pipe's end of
+// file, or a pseudo-terminal's EIO once its last slave is gone).
+std::string drain(int fd) {
+  std::string bytes;
+  char buffer[4096];
+  for (;;) {
+    pollfd ready{fd, POLLIN, 0};
+    if (poll(&ready, 1, -1) < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    ssize_t got = read(fd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    bytes.append(buffer, static_cast<std::size_t>(got));
+  }
+  return bytes;
+}
+
+int exit_code_of(pid_t pid) {
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
+}
+
+struct RunResult {
+  std::string output;
+  std::string errors;
+  int exit_code;
+};
+
+// One run of `program args...`, standard output and error through pipes.
+RunResult run_program(std::vector<std::string> args, const std::vector<std::string>& env) {
+  int out[2];
+  int err[2];
+  if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) return {"", "pipe failed", -1};
+  pid_t pid = start(std::move(args), env, out[1], err[1]);
+  close(out[1]);
+  close(err[1]);
+  // The errors are few; the output is drained first, then the errors.
+  RunResult run{drain(out[0]), drain(err[0]), exit_code_of(pid)};
+  close(out[0]);
+  close(err[0]);
+  return run;
+}
+
+std::vector<std::string> kravchek_args(const std::vector<std::string>& words) {
+  std::vector<std::string> args{MORVANE_KRAVCHEK};
+  args.insert(args.end(), words.begin(), words.end());
+  return args;
+}
+
+RunResult run_kravchek(const std::vector<std::string>& words, const std::string& flag_name) {
+  return run_program(kravchek_args(words), environment(flag_name));
+}
+
+struct RunCase {
+  const char* title;
+  std::vector<std::string> words;      // the arguments, as a batch file passes them
+  std::optional<std::uint8_t> before;  // nothing: no flag object yet
+  std::string shown;                   // between the opening and the closing
+  int exit_code;
+  std::optional<std::uint8_t> after;  // nothing: still no flag object
+};
+
+TEST(KravchekRun, EveryKeywordAndEdge) {
+  const RunCase cases[] = {
+      {"DISPLAY, flag off", {"DISPLAY"}, 0, kShowsOff, 0, 0},
+      {"DISPLAY, flag on", {"DISPLAY"}, 255, kShowsOn, 0, 255},
+      {"DISPLAY, flag 1 from elsewhere", {"DISPLAY"}, 1, kShowsOn, 0, 1},
+      {"DISPLAY, no flag yet: created off", {"DISPLAY"}, std::nullopt, kShowsOff, 0, 0},
+      {"display in lower case", {"display"}, 0, kShowsOff, 0, 0},
+      {"DiSpLaY, mixed case, more words", {"DiSpLaY", "all", "of", "it"}, 128, kShowsOn, 0, 128},
+      {"FLAGON, flag off", {"FLAGON"}, 0, "", 0, 255},
+      {"FLAGON, no flag yet", {"FLAGON"}, std::nullopt, "", 0, 255},
+      {"flagon in lower case", {"flagon"}, 0, "", 0, 255},
+      {"FLAGON NOW: the extra word is ignored", {"FLAGON", "NOW"}, 0, "", 0, 255},
+      {"FLAGON in one argument with a blank", {"FLAGON NOW"}, 0, "", 0, 255},
+      {"FLAGON, flag on", {"FLAGON"}, 255, "", 16, 255},
+      {"FLAGON, flag 1 from elsewhere", {"FLAGON"}, 1, "", 16, 1},
+      {"FLAGOFF, flag on", {"FLAGOFF"}, 255, "", 0, 0},
+      {"FLAGOFF, flag already off", {"FLAGOFF"}, 0, "", 0, 0},
+      {"FLAGOFF, flag 1 from elsewhere", {"FLAGOFF"}, 1, "", 0, 0},
+      {"fLaGoFf after leading blanks", {"   fLaGoFf"}, 7, "", 0, 0},
+      {"nothing given", {}, 255, kMissing, 16, 255},
+      {"nothing given, no flag: none is made", {}, std::nullopt, kMissing, 16, std::nullopt},
+      {"blanks only", {"   "}, 0, kMissing, 16, 0},
+      {"an empty argument", {""}, 0, kMissing, 16, 0},
+      {"DISP: no abbreviations", {"DISP"}, 0, kInvalid, 16, 0},
+      {"FLAGONX", {"FLAGONX"}, 0, kInvalid, 16, 0},
+      {"FLAGOF", {"FLAGOF"}, 255, kInvalid, 16, 255},
+      {"a tab is not a separator", {"FLAGON\tNOW"}, 0, kInvalid, 16, 0},
+      {"a comma is part of the word", {"FLAGON,"}, 0, kInvalid, 16, 0},
+      {"only the first word counts", {"HELLO", "FLAGON"}, 0, kInvalid, 16, 0},
+      {"unknown word, no flag: none is made", {"X"}, std::nullopt, kInvalid, 16, std::nullopt},
+      {"code page letters are not upper-cased", {"FLAGO\x8e"}, 0, kInvalid, 16, 0},
+  };
+  for (const RunCase& c : cases) {
+    SCOPED_TRACE(c.title);
+    TestFlag flag;
+    if (c.before) flag.set(*c.before);
+    RunResult run = run_kravchek(c.words, flag.name());
+    EXPECT_EQ(run.output, run_bytes(c.shown));
+    EXPECT_EQ(run.errors, "");
+    EXPECT_EQ(run.exit_code, c.exit_code);
+    EXPECT_EQ(flag.value(), c.after);
+  }
+}
+
+// One flag through a row of separate runs: the flag keeps its value between
+// them, as a later run of the batch file needs.
+TEST(KravchekRun, FlagKeepsItsValueFromRunToRun) {
+  struct Step {
+    std::vector<std::string> words;
+    std::string shown;
+    int exit_code;
+    std::uint8_t after;
+  };
+  const Step steps[] = {
+      {{"FLAGON"}, "", 0, 255}, {{"FLAGON"}, "", 16, 255},      {{"DISPLAY"}, kShowsOn, 0, 255},
+      {{"FLAGOFF"}, "", 0, 0},  {{"DISPLAY"}, kShowsOff, 0, 0}, {{"FLAGOFF"}, "", 0, 0},
+      {{"flagon"}, "", 0, 255},
+  };
+  TestFlag flag;
+  int number = 0;
+  for (const Step& step : steps) {
+    SCOPED_TRACE("step " + std::to_string(++number));
+    RunResult run = run_kravchek(step.words, flag.name());
+    EXPECT_EQ(run.output, run_bytes(step.shown));
+    EXPECT_EQ(run.exit_code, step.exit_code);
+    EXPECT_EQ(flag.value(), step.after);
+  }
+}
+
+// A flag that cannot be reached goes to the failure handler, whatever the
+// keyword; the parameter errors come first, as they need no flag.
+TEST(KravchekRun, UnreachableFlagIsAnUnexpectedError) {
+  const std::string names[] = {"/morvane/flag/with/slashes", "/" + std::string(300, 'f')};
+  for (const std::string& name : names) {
+    for (const char* keyword : {"DISPLAY", "FLAGON", "FLAGOFF", "flagon now"}) {
+      SCOPED_TRACE(name.substr(0, 30) + " " + keyword);
+      RunResult run = run_kravchek({keyword}, name);
+      EXPECT_EQ(run.output, run_bytes(kUnreachable));
+      EXPECT_EQ(run.exit_code, 16);
+    }
+    RunResult missing = run_kravchek({}, name);
+    EXPECT_EQ(missing.output, run_bytes(kMissing));
+    EXPECT_EQ(missing.exit_code, 16);
+  }
+}
+
+TEST(KravchekRun, FlagWithoutWritePermissionIsAnUnexpectedErrorAndStaysAsItWas) {
+  if (geteuid() == 0) GTEST_SKIP() << "root may write any flag";
+  TestFlag flag;
+  flag.set(0);
+  ASSERT_EQ(chmod(("/dev/shm" + flag.name()).c_str(), 0400), 0);
+  for (const char* keyword : {"FLAGON", "FLAGOFF", "DISPLAY"}) {
+    SCOPED_TRACE(keyword);
+    RunResult run = run_kravchek({keyword}, flag.name());
+    EXPECT_EQ(run.output, run_bytes(kUnreachable));
+    EXPECT_EQ(run.exit_code, 16);
+    EXPECT_EQ(flag.value(), 0);
+  }
+}
+
+// Another program created the object but has not sized it yet: the byte is
+// added, off, and nothing faults.
+TEST(KravchekRun, FlagObjectWithoutItsByteIsGivenOne) {
+  TestFlag flag;
+  int fd = shm_open(flag.name().c_str(), O_RDWR | O_CREAT, 0600);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  RunResult run = run_kravchek({"FLAGON"}, flag.name());
+  EXPECT_EQ(run.output, run_bytes(""));
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(flag.value(), 255);
+}
+
+// Without MORVANE_FLAG the machine's own flag is used. DISPLAY only reads it,
+// so the test may look without disturbing a board on this machine.
+TEST(KravchekRun, MachineFlagByDefault) {
+  const char* kMachineFlag = "/morvane-flag-04ff";
+  int existing = shm_open(kMachineFlag, O_RDONLY, 0);
+  bool was_there = existing >= 0;
+  if (was_there) close(existing);
+  for (const std::vector<std::string>& env :
+       {environment(""), environment("", {"MORVANE_FLAG="})}) {
+    RunResult run = run_program(kravchek_args({"DISPLAY"}), env);
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_TRUE(run.output == run_bytes(kShowsOn) || run.output == run_bytes(kShowsOff))
+        << run.output;
+    int made = shm_open(kMachineFlag, O_RDONLY, 0);
+    EXPECT_GE(made, 0) << "the machine's flag was not used";
+    if (made >= 0) close(made);
+  }
+  if (!was_there) shm_unlink(kMachineFlag);
+}
+
+// Many nodes setting the flag at the same moment: exactly one gets in.
+TEST(KravchekRace, ExactlyOneFlagonWins) {
+  constexpr int kRacers = 32;
+  constexpr int kRounds = 40;
+  TestFlag flag;
+  std::vector<std::string> env = environment(flag.name());
+  for (int round = 1; round <= kRounds; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    flag.set(0);
+    int barrier[2];
+    ASSERT_EQ(pipe2(barrier, O_CLOEXEC), 0);
+    std::vector<pid_t> racers;
+    std::vector<int> outputs;
+    for (int i = 0; i < kRacers; ++i) {
+      int out[2];
+      ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
+      racers.push_back(
+          start(kravchek_args({"FLAGON"}), env, out[1], out[1], barrier[0], barrier[1]));
+      close(out[1]);
+      outputs.push_back(out[0]);
+    }
+    close(barrier[0]);
+    close(barrier[1]);  // every racer is released at once
+    int winners = 0;
+    for (int i = 0; i < kRacers; ++i) {
+      EXPECT_EQ(drain(outputs[i]), run_bytes("")) << "racer " << i;
+      close(outputs[i]);
+      int code = exit_code_of(racers[i]);
+      if (code == 0) {
+        ++winners;
+      } else {
+        EXPECT_EQ(code, 16) << "racer " << i;
+      }
+    }
+    EXPECT_EQ(winners, 1);
+    EXPECT_EQ(flag.value(), 255);
+  }
+}
+
+// Output sent to a file is byte for byte what a terminal receives: nothing is
+// translated or left out for either.
+TEST(KravchekOutput, FileGetsTheBytesATerminalGets) {
+  termios raw{};
+  cfmakeraw(&raw);
+  int master = -1;
+  int slave = -1;
+  if (openpty(&master, &slave, nullptr, &raw, nullptr) != 0) {
+    GTEST_SKIP() << "no pseudo-terminal";
+  }
+  close(master);
+  close(slave);
+
+  testing_support::TempDir dir;
+  const std::vector<std::string> commands[] = {{"DISPLAY"}, {"FLAGON"}, {"FLAGON"},  {"DISPLAY"},
+                                               {"FLAGOFF"}, {},         {"NONSENSE"}};
+  TestFlag terminal_flag;
+  TestFlag file_flag;
+  for (const auto& words : commands) {
+    SCOPED_TRACE(words.empty() ? "(nothing)" : words[0]);
+
+    ASSERT_EQ(openpty(&master, &slave, nullptr, &raw, nullptr), 0);
+    fcntl(master, F_SETFD, FD_CLOEXEC);
+    fcntl(slave, F_SETFD, FD_CLOEXEC);
+    pid_t pid = start(kravchek_args(words), environment(terminal_flag.name()), slave, slave);
+    close(slave);
+    std::string on_terminal = drain(master);
+    int terminal_code = exit_code_of(pid);
+    close(master);
+
+    int file = open(dir.file("out").c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    ASSERT_GE(file, 0);
+    pid = start(kravchek_args(words), environment(file_flag.name()), file, file);
+    int file_code = exit_code_of(pid);
+    close(file);
+    std::string in_file = dir.read("out");
+
+    EXPECT_EQ(in_file, on_terminal);
+    EXPECT_EQ(file_code, terminal_code);
+    EXPECT_EQ(on_terminal.substr(0, kOpening.size()), kOpening);
+  }
+}
+
+// The sample batch file with stand-in doors: the guarded door runs while the
+// flag is off and finds it on; the busy door runs while it is on.
+class KravDoorScript : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_.write("guarded",
+               "#!/bin/sh\n"
+               "echo \"guarded $*\" >> \"$LOG\"\n"
+               "\"$KRAVCHEK\" DISPLAY >> \"$LOG\"\n"
+               "exit \"${GUARDED_EXIT:-0}\"\n");
+    dir_.write("busy", "#!/bin/sh\necho \"busy $*\" >> \"$LOG\"\n");
+    chmod(dir_.file("guarded").c_str(), 0755);
+    chmod(dir_.file("busy").c_str(), 0755);
+  }
+
+  RunResult run_script(const std::vector<std::string>& args,
+                       const std::string& guarded_exit = "0") {
+    std::vector<std::string> command{"/bin/sh", MORVANE_SOURCE_DIR "/examples/krav-door.sh"};
+    command.insert(command.end(), args.begin(), args.end());
+    return run_program(command, environment(flag_.name(), {
+                                                              "KRAVCHEK=" MORVANE_KRAVCHEK,
+                                                              "KRAVMSGS=" + dir_.file("busy"),
+                                                              "KRAVMSGS_CONFIG=KRAVMSGS.CFG",
+                                                              "KRAV_DOOR=" + dir_.file("guarded"),
+                                                              "LOG=" + dir_.file("log"),
+                                                              "GUARDED_EXIT=" + guarded_exit,
+                                                          }));
+  }
+
+  std::string log() const { return dir_.exists("log") ? dir_.read("log") : ""; }
+
+  testing_support::TempDir dir_;
+  TestFlag flag_;
+};
+
+TEST_F(KravDoorScript, FlagOffRunsTheGuardedDoorAndClearsTheFlagAfter) {
+  flag_.set(0);
+  RunResult run = run_script({"NODE2"});
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(log(), "guarded NODE2\n" + run_bytes(kShowsOn));
+  EXPECT_EQ(flag_.value(), 0);
+}
+
+TEST_F(KravDoorScript, FlagOnRunsTheBusyDoorAndLeavesTheFlag) {
+  flag_.set(255);
+  RunResult run = run_script({"NODE2"});
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(log(), "busy KRAVMSGS.CFG\n");
+  EXPECT_EQ(flag_.value(), 255);
+}
+
+TEST_F(KravDoorScript, AFailingGuardedDoorStillClearsTheFlag) {
+  flag_.set(0);
+  RunResult run = run_script({}, "3");
+  EXPECT_EQ(run.exit_code, 3);
+  EXPECT_EQ(log(), "guarded \n" + run_bytes(kShowsOn));
+  EXPECT_EQ(flag_.value(), 0);
+}
+
+}  // namespace
