@@ -1,0 +1,63 @@
+// Feeds arbitrary bytes to the console driver and the plain screen print.
+//
+// The first two bytes choose a split point; the rest is written once whole
+// and once in two pieces, and both screens must agree cell for cell. After
+// every write the cursor must be on the screen; after the plain print it must
+// stand at column 1.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+
+#include "platform/console.h"
+#include "platform/video.h"
+
+namespace {
+
+void check_cursor(const platform::VirtualScreen& screen) {
+  if (screen.cursor_row() < 1 || screen.cursor_row() > platform::VirtualScreen::kRows ||
+      screen.cursor_column() < 1 || screen.cursor_column() > platform::VirtualScreen::kColumns) {
+    std::abort();
+  }
+}
+
+bool same_screen(const platform::VirtualScreen& a, const platform::VirtualScreen& b) {
+  for (int row = 1; row <= platform::VirtualScreen::kRows; ++row) {
+    for (int column = 1; column <= platform::VirtualScreen::kColumns; ++column) {
+      if (!(a.cell(row, column) == b.cell(row, column))) return false;
+    }
+  }
+  return a.cursor_row() == b.cursor_row() && a.cursor_column() == b.cursor_column() &&
+         a.bells() == b.bells();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 2) return 0;
+  const std::size_t split_choice = data[0] | data[1] << 8;
+  const std::string_view bytes(reinterpret_cast<const char*>(data + 2), size - 2);
+  const std::size_t split = bytes.empty() ? 0 : split_choice % (bytes.size() + 1);
+
+  platform::VirtualScreen whole_screen;
+  platform::Console whole(whole_screen);
+  whole.write(bytes);
+  check_cursor(whole_screen);
+
+  platform::VirtualScreen split_screen;
+  platform::Console pieces(split_screen);
+  pieces.write(bytes.substr(0, split));
+  check_cursor(split_screen);
+  pieces.write(bytes.substr(split));
+  check_cursor(split_screen);
+
+  if (!same_screen(whole_screen, split_screen) || whole.attribute() != pieces.attribute() ||
+      whole.state() != pieces.state()) {
+    std::abort();
+  }
+
+  platform::plain_print(whole_screen, bytes);
+  check_cursor(whole_screen);
+  if (whole_screen.cursor_column() != 1) std::abort();
+  return 0;
+}
