@@ -1,0 +1,21 @@
+// A door session filled in the way start-up leaves it, for tests of the
+// output, closing and failure routines without running INITIALIZE.
+#pragma once
+
+#include "tests/support/fake_machine.h"
+#include "toolkit/session.h"
+
+namespace testing_support {
+
+struct CallerSetup {
+  bool local = false;     // LOCALMODE: the caller sits at the console
+  bool graphics = true;   // GRAPHICS: the caller takes ANSI colour
+  bool screen_on = true;  // SCREENON: the local display shows the session
+};
+
+// Sets the session as a successful start-up would: fixed texts, defaults,
+// a caller on COM1 with the line open (unless local), the local screen
+// cleared, cursor at the top left.
+void fill_session(toolkit::Session& s, FakeMachine& machine, CallerSetup setup = {});
+
+}  // namespace testing_support

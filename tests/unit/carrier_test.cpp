@@ -1,0 +1,87 @@
+// Carrier watch and screen clearing.
+#include "toolkit/carrier.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/support/session_fixture.h"
+#include "toolkit/output.h"
+
+namespace {
+
+using testing_support::exit_code_of;
+using testing_support::FakeMachine;
+using toolkit::Session;
+
+struct CarrierTest : ::testing::Test {
+  FakeMachine machine;
+  Session s{machine.pc};
+  void SetUp() override {
+    testing_support::fill_session(s, machine);
+    s.LASTFORE = 3, s.LASTBACK = 0, s.LASTBOLD = 1, s.LASTBLINK = 0;
+  }
+};
+
+TEST_F(CarrierTest, CarrierDroppedBetweenTwoLinesEndsTheRunWithTheConsoleNotice) {
+  s.BBSNAME_S = "Kraven BBS";
+  s.OUTTEXT_S = "first";
+  toolkit::OUT_PUT(s);
+  machine.line.set_carrier(false);
+  s.OUTTEXT_S = "second";
+  EXPECT_EQ(exit_code_of([&] { toolkit::OUT_PUT(s); }), 0);
+  EXPECT_EQ(machine.line.sent(), "first\r\n");
+  EXPECT_FALSE(machine.line.is_open());
+  EXPECT_TRUE(machine.line.modem_control() & platform::modem::kControlDtr);
+  EXPECT_EQ(machine.screen.row_text(2).substr(0, 43), " Carrier Lost...... Returning to Kraven BBS");
+  EXPECT_EQ(machine.screen.cell(2, 2).attr, 0x0C);  // bright red
+  EXPECT_FALSE(machine.dir.exists("MORVANE.ERR"));
+}
+
+TEST_F(CarrierTest, CarrierBackBeforeTheSecondReadEndsSilently) {
+  machine.line.set_carrier(false);
+  machine.line.carrier_returns_after_reads(2);
+  EXPECT_EQ(exit_code_of([&] { toolkit::CARRIER_CHECK(s); }), 0);
+  EXPECT_EQ(machine.screen.text().find("Carrier Lost"), std::string::npos);
+  EXPECT_TRUE(machine.line.modem_control() & platform::modem::kControlDtr);
+}
+
+TEST_F(CarrierTest, ClearScreenSendsFormFeedAndClearAndReSendsTheColours) {
+  for (int row = 1; row <= 25; ++row) machine.screen.put(row, 5, {'#', 0x1F});
+  s.FORECOLOR = 6;
+  toolkit::CLEAR_SCREEN(s);
+  EXPECT_EQ(machine.line.sent(), "\f\x1b[2J\x1b[0;1;36;40m");
+  for (int row = 1; row <= 23; ++row) EXPECT_EQ(machine.screen.cell(row, 5), (platform::Cell{' ', 7}));
+  EXPECT_EQ(machine.screen.cell(24, 5).ch, '#');  // the status rows are not touched
+  EXPECT_EQ(machine.screen.cursor_row(), 1);
+  EXPECT_EQ(machine.screen.cursor_column(), 1);
+}
+
+TEST_F(CarrierTest, ClearScreenVariants) {
+  {  // no graphics: the form feed alone
+    FakeMachine m;
+    Session t{m.pc};
+    testing_support::fill_session(t, m, {.graphics = false});
+    toolkit::CLEAR_SCREEN(t);
+    EXPECT_EQ(m.line.sent(), "\f");
+  }
+  {  // local caller: nothing on the line, no carrier test
+    FakeMachine m;
+    Session t{m.pc};
+    testing_support::fill_session(t, m, {.local = true});
+    m.line.set_carrier(false);
+    toolkit::CLEAR_SCREEN(t);
+    EXPECT_TRUE(m.line.sent().empty());
+  }
+  {  // display off: only the caller's screen is cleared, no colours re-sent
+    FakeMachine m;
+    Session t{m.pc};
+    testing_support::fill_session(t, m, {.screen_on = false});
+    t.WINBOTTOM = 25;
+    m.screen.put(3, 3, {'x', 7});
+    toolkit::CLEAR_SCREEN(t);
+    EXPECT_EQ(m.line.sent(), "\f\x1b[2J");
+    EXPECT_EQ(m.screen.cell(3, 3).ch, 'x');
+    EXPECT_EQ(t.WINBOTTOM, 25);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,143 @@
+// The closing sequence and the exit: the farewell the caller sees, the error
+// log, the line released with DTR up, the node-lock file removed.
+#include "toolkit/closing.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/support/session_fixture.h"
+
+namespace {
+
+using testing_support::exit_code_of;
+using testing_support::FakeMachine;
+using toolkit::Session;
+
+std::string seq(const std::string& body) { return "\x1b[" + body + "m"; }
+
+struct ClosingTest : ::testing::Test {
+  FakeMachine machine;
+  Session s{machine.pc};
+  void SetUp() override {
+    testing_support::fill_session(s, machine);
+    s.LASTFORE = 3, s.LASTBACK = 0, s.LASTBOLD = 1, s.LASTBLINK = 0;
+  }
+  int close() {
+    return exit_code_of([&] { toolkit::DOOR_CLOSE(s); });
+  }
+};
+
+TEST_F(ClosingTest, FarewellBytesOnTheLine) {
+  EXPECT_EQ(close(), 0);
+  std::string expected = "\r\n" + std::string(24, ' ') + seq("0;1;32;40") + "Thank you for using " +
+                         seq("0;1;37;40") + "KravMsgs" + seq("0;1;32;40") + " !\r\n" +
+                         seq("0;1;33;40") + "\r\n" + "Closing " + seq("0;1;37;40") + "KravMsgs" +
+                         seq("0;1;31;40") + " DOOR " + seq("0;1;33;40") + "please wait, " +
+                         seq("0;1;36;40") + "John" + seq("0;1;31;40") + " ." + seq("0;1;32;40") +
+                         " ." + seq("0;1;33;40") + " ." + seq("0;1;35;40") + " Click !\r\n" +
+                         seq("0;1;32;40") + "Returning to " + seq("0;1;37;40") + "The Test Board" +
+                         seq("0;1;32;40") + ".  Please wait while " + seq("0;1;31;40") + "PCBoard" +
+                         seq("0;1;32;40") + " reloads . . .\r\n" + seq("0;37;40") + "\r\n";
+  EXPECT_EQ(machine.line.sent(), expected);
+  // The dots came one per clock second, sleeping in between.
+  EXPECT_EQ(machine.wait.waits(), 3);
+}
+
+TEST_F(ClosingTest, LocalScreenShowsTheFarewellFromColumn25) {
+  close();
+  EXPECT_EQ(machine.screen.row_text(2).substr(0, 46),
+            std::string(24, ' ') + "Thank you for using KravMsgs !");
+  EXPECT_EQ(machine.screen.row_text(4).substr(0, 52),
+            "Closing KravMsgs DOOR please wait, John . . . Click !");
+  EXPECT_EQ(machine.screen.row_text(5).substr(0, 64),
+            "Returning to The Test Board.  Please wait while PCBoard reloads . . .");
+}
+
+TEST_F(ClosingTest, ExitReleasesTheLineWithDtrUpAndLeavesNoLog) {
+  EXPECT_EQ(close(), 0);
+  EXPECT_FALSE(machine.line.is_open());
+  EXPECT_EQ(machine.line.closes(), 1);
+  EXPECT_TRUE(machine.line.modem_control() & platform::modem::kControlDtr);
+  EXPECT_FALSE(machine.dir.exists("MORVANE.ERR"));
+  EXPECT_EQ(s.ABORTED, 0);
+}
+
+TEST_F(ClosingTest, EmptyFirstNameAndLongDisplayName) {
+  s.FIRSTNAME_S.clear();
+  s.PROGNAME_S = std::string(61, 'N');  // (58 - 61) / 2 rounded down is -2: no indent
+  close();
+  EXPECT_EQ(machine.screen.row_text(2).substr(0, 20), "Thank you for using ");
+  std::string sent = machine.line.sent();
+  EXPECT_NE(sent.find("please wait, " + seq("0;1;31;40") + " ."), std::string::npos);
+}
+
+TEST_F(ClosingTest, AnimationEndsAcrossMidnight) {
+  machine.clock.set({2026, 12, 22, 23, 59, 59, 0});
+  EXPECT_EQ(close(), 0);
+  EXPECT_EQ(machine.wait.waits(), 3);
+  EXPECT_EQ(machine.clock.now().day, 23);
+}
+
+TEST_F(ClosingTest, LocalCallerSeesEverythingOnTheConsoleOnly) {
+  FakeMachine local;
+  Session l{local.pc};
+  testing_support::fill_session(l, local, {.local = true});
+  EXPECT_EQ(exit_code_of([&] { toolkit::DOOR_CLOSE(l); }), 0);
+  EXPECT_TRUE(local.line.sent().empty());
+  EXPECT_EQ(local.line.opens(), 0);
+  EXPECT_NE(local.screen.text().find("Thank you for using KravMsgs !"), std::string::npos);
+}
+
+TEST_F(ClosingTest, HungUpCallerIsToldToTheSysopAtExit) {
+  s.BBSNAME_S = "Board";
+  machine.line.set_carrier(false);
+  EXPECT_EQ(exit_code_of([&] { toolkit::DOOR_EXIT(s); }), 0);
+  EXPECT_NE(machine.screen.text().find("Carrier Lost...... Returning to Board"), std::string::npos);
+  EXPECT_EQ(machine.screen.text().find(" Carrier Lost"), std::string::npos);  // no leading blank
+  EXPECT_TRUE(machine.line.sent().empty());
+  EXPECT_EQ(s.ABORTED, 1);
+}
+
+TEST_F(ClosingTest, LocalCallerGetsNoCarrierNotice) {
+  FakeMachine local;
+  Session l{local.pc};
+  testing_support::fill_session(l, local, {.local = true});
+  local.line.set_carrier(false);
+  EXPECT_EQ(exit_code_of([&] { toolkit::DOOR_EXIT(l); }), 0);
+  EXPECT_EQ(local.screen.text().find("Carrier Lost"), std::string::npos);
+}
+
+TEST_F(ClosingTest, LogEntryLayout) {
+  machine.clock.set({1990, 3, 14, 9, 5, 30, 0});
+  s.ERR = 57;
+  s.ERL = 60170;
+  EXPECT_EQ(exit_code_of([&] { toolkit::DOOR_EXIT(s); }), 0);
+  EXPECT_EQ(machine.dir.read("MORVANE.ERR"),
+            "KravMsgs MORVNE35 Sub Error  57 At Line  60170 ON 03-14-1990 AT 09:05\r\n");
+  EXPECT_EQ(s.ABORTED, 1);
+}
+
+TEST_F(ClosingTest, MainModuleErrorAndAppending) {
+  machine.dir.write("MORVANE.ERR", "earlier entry\r\n");
+  s.ERRMODE = 70;
+  s.RETRIES = -1;
+  EXPECT_EQ(exit_code_of([&] { toolkit::DOOR_EXIT(s); }), 0);
+  EXPECT_EQ(machine.dir.read("MORVANE.ERR"),
+            "earlier entry\r\nKravMsgs Main Module Error  0 At Line  0 ON 12-22-2026 AT 10:00\r\n");
+}
+
+TEST_F(ClosingTest, NodeLockFileIsRemovedOnlyWhenThisRunHoldsIt) {
+  machine.dir.write("KRAVMSGS.NET", "12-22-2026\r\n10:00\r\n3 \r\n");
+  s.NODESTATE = 0;
+  exit_code_of([&] { toolkit::DOOR_EXIT(s); });
+  EXPECT_TRUE(machine.dir.exists("KRAVMSGS.NET"));
+
+  FakeMachine other;
+  Session t{other.pc};
+  testing_support::fill_session(t, other);
+  other.dir.write("KRAVMSGS.NET", "12-22-2026\r\n10:00\r\n3 \r\n");
+  t.NODESTATE = 2;
+  exit_code_of([&] { toolkit::DOOR_EXIT(t); });
+  EXPECT_FALSE(other.dir.exists("KRAVMSGS.NET"));
+}
+
+}  // namespace
