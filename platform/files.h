@@ -3,17 +3,24 @@
 // Opening modes are the ones the board's files need: text input by whole
 // lines or by comma-separated items (as a BASIC reader reads them), output,
 // append, and fixed-record files with a record length. Every operation that
-// fails throws Failure with the failure number (53 not found, 54, 61 disk
-// full, 62 input past end, 63 bad record number, 64 bad name, 70 lock
-// conflict, 75 access, 76 path not found).
+// fails throws Failure with the failure number (53 not found, 54 bad file
+// mode, 61 disk full, 62 input past end, 63 bad record number, 64 bad name,
+// 70 lock conflict, 75 access, 76 path not found).
 //
 // Names are DOS names: case-insensitive. A name that does not exist as given
 // is matched part by part, case-insensitively, in its folder, so a board moved
 // to Linux finds pcboard.sys when its configuration says PCBOARD.SYS. New
-// files are created with the name as given.
+// files are created with the name as given, in the folder found. A DOS
+// backslash counts as a folder separator and trailing blanks are dropped when
+// the name does not exist exactly as given; drive letters are not translated.
+//
+// Text input: lines end in CR LF or LF, so files written by DOS and by Linux
+// tools read the same; a Ctrl-Z (0x1A) ends the input, as DOS's end-of-file
+// mark; the last line needs no line end.
 //
 // Locks are whole-file POSIX record locks (open-file-description locks where
 // the system has them), which network file systems carry between machines.
+// Sharing modes have no Linux counterpart: both open the file plainly.
 #pragma once
 
 #include <cstdint>
@@ -27,29 +34,47 @@ enum class FileMode { Input, Output, Append, Random };
 enum class FileAccess { Unspecified, Read, ReadWrite };
 enum class FileSharing { Compatibility, DenyNone };
 
+// Access by mode:
+//   Input:  Read/Unspecified read-only; ReadWrite read-write (for a write lock).
+//   Output: created or emptied; Append: created when missing, written at the
+//           end. Read access is failure 54 for both.
+//   Random: Read read-only (53 when missing); ReadWrite read-write, created
+//           when missing; Unspecified as ReadWrite, or read-only when the file
+//           cannot be written, as DOS does.
 struct OpenRequest {
   FileMode mode = FileMode::Input;
   FileAccess access = FileAccess::Unspecified;
   FileSharing sharing = FileSharing::Compatibility;
-  int record_length = 128;  // Random only
+  int record_length = 128;  // Random only; below 1 every record is failure 63
 };
 
+// An operation the file's mode does not allow is failure 54.
 class File {
  public:
   virtual ~File() = default;
-  // Input: one whole line, without its CR LF or LF; failure 62 past the end.
+  // Input: one whole line, without its CR LF or LF (a lone CR inside a line
+  // is kept); failure 62 past the end.
   virtual Bytes read_line() = 0;
-  // Input: one item as a comma-separated reader takes it: leading blanks
-  // skipped, ends at a comma or the line end; a quoted item runs to the next
-  // quote. Failure 62 past the end.
+  // Input: one item as a comma-separated reader takes it: leading blanks and
+  // tabs skipped, ends at a comma or the line end, trailing blanks and tabs
+  // dropped; an empty line is one empty item. An item that begins with a
+  // double quote runs to the next double quote (or the line end) and keeps
+  // its blanks and commas; what follows it up to the next comma or line end
+  // is dropped. Failure 62 past the end.
   virtual Bytes read_item() = 0;
+  // Input: true when no byte is left before the end of the file (or Ctrl-Z).
   virtual bool at_end() = 0;
-  // Output and Append: the bytes, in one write.
+  // Output and Append: the bytes, in one write; on an Append file entries
+  // written at the same moment by other nodes never interleave.
   virtual void write(BytesView bytes) = 0;
+  // Any mode: the size of the file in bytes.
   virtual std::int64_t length() = 0;
   // Random: record `number`, counted from 1, of the record length; failure 63
-  // for a number below 1 or a record beyond the end of the file.
+  // for a number below 1 or a record starting at or beyond the end of the
+  // file. A last record cut short comes back padded with NUL bytes.
   virtual Bytes get_record(std::int64_t number) = 0;
+  // Random: writes exactly one record length of bytes at record `number`,
+  // cut or padded with NUL bytes; failure 63 for a number below 1.
   virtual void put_record(std::int64_t number, BytesView record) = 0;
   // Whole-file lock (a write lock when the file is open for writing, a read
   // lock otherwise); failure 70 when another holder conflicts.
@@ -62,11 +87,17 @@ class FileSystem {
   virtual ~FileSystem() = default;
   virtual std::unique_ptr<File> open(const Bytes& name, const OpenRequest& request) = 0;
   // Creates `name` holding `contents` in one step, so no other node can ever
-  // see it half written; false when it already exists.
+  // see it half written and of two nodes creating it at once exactly one
+  // succeeds, also on a network file system; false when it already exists
+  // (in any case of its letters).
   virtual bool create_exclusive(const Bytes& name, BytesView contents) = 0;
-  // Find-first: true when an ordinary file (not a directory, not hidden)
-  // matches; '*' and '?' allowed in the last part. Empty names match nothing.
+  // Find-first: true when an ordinary file matches: not a directory or
+  // device, and not hidden (a name starting with '.'). '*' and '?' are
+  // allowed in the last part, letters match in either case, and "NAME.*"
+  // also finds NAME without an extension. Empty names match nothing; a
+  // missing folder matches nothing.
   virtual bool find_first(const Bytes& pattern) = 0;
+  // Deletes the file; failure 53 when it does not exist.
   virtual void remove(const Bytes& name) = 0;
 };
 
