@@ -2,6 +2,8 @@
 // Rows and columns are 1-based, as the toolkit counts them.
 #pragma once
 
+#include <climits>
+
 #include "platform/video.h"
 
 namespace prim {
@@ -21,9 +23,12 @@ int SCREEN_ATTR(platform::VirtualScreen& screen, int row, int column);
 // The cursor position (1-based) and the active page.
 void CURSOR_POS(const platform::VirtualScreen& screen, int& row, int& column, int& page);
 
-// Places the cursor with its visibility and shape, the way the toolkit does
-// with every cursor placement.
-void CURSOR_PLACE(platform::VirtualScreen& screen, int row, int column, int visible, int start,
-                  int stop);
+// Places the cursor with its visibility (0 hidden, anything else shown) and
+// shape (first and last scan line), the way the toolkit does with every
+// cursor placement. kCursorKeep for `visible` keeps the visibility; for
+// `start` or `stop` it keeps the shape.
+inline constexpr int kCursorKeep = INT_MIN;  // not -1: that is "true" to the primitives
+void CURSOR_PLACE(platform::VirtualScreen& screen, int row, int column, int visible = kCursorKeep,
+                  int start = kCursorKeep, int stop = kCursorKeep);
 
 }  // namespace prim

@@ -1,0 +1,113 @@
+// Text primitives: centring, words, name capitals, bits and character
+// replacement. Every routine works in place in one pass and never changes the
+// length of the string; a blank is byte 32 only (a tab is text).
+#include "prim/text.h"
+
+#include <algorithm>
+
+namespace prim {
+
+namespace {
+
+constexpr char kBlank = ' ';
+constexpr unsigned char kBit5 = 0x20;  // the case bit of a letter
+
+}  // namespace
+
+void CENTER_TEXT(platform::Bytes& text) {
+  const auto n = text.size();
+  if (n < 2) return;
+  // Leading blanks go to the end, so the text starts at the first character.
+  if (text[0] == kBlank) {
+    const auto first = text.find_first_not_of(kBlank);
+    if (first != platform::Bytes::npos) {
+      std::copy(text.begin() + first, text.end(), text.begin());
+      std::fill(text.end() - first, text.end(), kBlank);
+    }
+  }
+  // Trailing blanks, scanning back over at most n - 1 characters.
+  platform::Bytes::size_type trailing = 0;
+  while (trailing < n - 1 && text[n - 1 - trailing] == kBlank) ++trailing;
+  // The extra blank of an odd spare room goes in front.
+  const auto shift = trailing - trailing / 2;
+  if (shift == 0) return;
+  std::copy_backward(text.begin(), text.begin() + (n - trailing),
+                     text.begin() + (n - trailing + shift));
+  std::fill(text.begin(), text.begin() + shift, kBlank);
+}
+
+int WORD_FIND(const platform::Bytes& text, int n, int& start, int& length) {
+  if (n < 1) return -1;
+  bool after_blank = true;
+  int words = 0;
+  for (platform::Bytes::size_type i = 0; i < text.size(); ++i) {
+    if (text[i] == kBlank) {
+      after_blank = true;
+      continue;
+    }
+    if (after_blank && ++words == n) {
+      auto end = text.find(kBlank, i);
+      if (end == platform::Bytes::npos) end = text.size();
+      start = static_cast<int>(i) + 1;
+      length = static_cast<int>(end - i);
+      return 0;
+    }
+    after_blank = false;
+  }
+  return -1;
+}
+
+int WORD_COUNT(const platform::Bytes& text) {
+  bool after_blank = true;
+  int words = 0;
+  for (char c : text) {
+    if (c == kBlank) {
+      after_blank = true;
+    } else {
+      if (after_blank) ++words;
+      after_blank = false;
+    }
+  }
+  return words;
+}
+
+void NAME_CASE(platform::Bytes& name) {
+  const auto n = name.size();
+  if (n == 0) return;
+  auto upper = [&](platform::Bytes::size_type i) {
+    name[i] = static_cast<char>(static_cast<unsigned char>(name[i]) & ~kBit5);
+  };
+  upper(0);
+  platform::Bytes::size_type rest = 1;
+  if (n >= 2 && name[1] == '\'') {
+    // O'BRIEN: the apostrophe stays, the letter after it is a capital too.
+    if (n == 2) return;
+    upper(2);
+    rest = 3;
+  }
+  for (auto i = rest; i < n; ++i) {
+    name[i] = static_cast<char>(static_cast<unsigned char>(name[i]) | kBit5);
+  }
+}
+
+void BIT_STRING(const platform::Bytes& mode, platform::Bytes& byte, platform::Bytes& bits) {
+  if (mode.empty() || byte.size() != 1 || bits.size() != 8) return;
+  // Character i (from 1) stands for bit i - 1: least significant bit first.
+  if (mode[0] == 'R') {
+    const auto value = static_cast<unsigned char>(byte[0]);
+    for (int i = 0; i < 8; ++i) bits[i] = (value >> i) & 1 ? '1' : '0';
+  } else if (mode[0] == 'W') {
+    unsigned value = 0;
+    for (int i = 0; i < 8; ++i) {
+      if (bits[i] != '0') value |= 1u << i;
+    }
+    byte[0] = static_cast<char>(value);
+  }
+}
+
+void CHAR_REPLACE(platform::Bytes& text, const platform::Bytes& from, const platform::Bytes& to) {
+  if (from.size() != 1 || to.size() != 1) return;
+  std::replace(text.begin(), text.end(), from[0], to[0]);
+}
+
+}  // namespace prim
