@@ -31,13 +31,20 @@ TEST(PrimFormatDate, EveryLetterFor1April1989) {
     Bytes result;
   };
   const Case cases[] = {
-      {"w", Bytes(9, ' '), "Saturday "},   {"m", Bytes(9, ' '), "April    "},
-      {"d", "   ", "091"},                   {"d", "zzzzz", "00091"},
-      {"j", "     ", "89091"},               {"n", Bytes(11, ' '), "01 Apr 1989"},
-      {"n", Bytes(13, ' '), "  01 Apr 1989"}, {"u", Bytes(8, ' '), "04/01/89"},
-      {"e", Bytes(8, ' '), "01/04/89"},      {"o", Bytes(8, ' '), "89/04/01"},
-      {"s", Bytes(8, ' '), "19890401"},      {"u", "XXXXXXXXXX", "XX04/01/89"},
-      {"w", Bytes(12, '.'), "Saturday ..."}, {"s", Bytes(10, '-'), "--19890401"},
+      {"w", Bytes(9, ' '), "Saturday "},
+      {"m", Bytes(9, ' '), "April    "},
+      {"d", "   ", "091"},
+      {"d", "zzzzz", "00091"},
+      {"j", "     ", "89091"},
+      {"n", Bytes(11, ' '), "01 Apr 1989"},
+      {"n", Bytes(13, ' '), "  01 Apr 1989"},
+      {"u", Bytes(8, ' '), "04/01/89"},
+      {"e", Bytes(8, ' '), "01/04/89"},
+      {"o", Bytes(8, ' '), "89/04/01"},
+      {"s", Bytes(8, ' '), "19890401"},
+      {"u", "XXXXXXXXXX", "XX04/01/89"},
+      {"w", Bytes(12, '.'), "Saturday ..."},
+      {"s", Bytes(10, '-'), "--19890401"},
   };
   for (const auto& date : {Bytes("04-01-1989"), Bytes("04-01-89")}) {
     for (const auto& c : cases) {
@@ -149,7 +156,7 @@ TEST(PrimFormatDate, MonthOutsideTheTablesIsHarmless) {
   const Case cases[] = {
       {"13-05-26", "m", "#########", "         "},  // no name
       {"00-05-26", "m", "#########", "         "},
-      {"13-05-26", "d", "   ", "005"},              // no days before the month
+      {"13-05-26", "d", "   ", "005"},               // no days before the month
       {"13-05-26", "u", Bytes(8, ' '), "13/05/26"},  // the number as read
       {"13-05-26", "n", Bytes(11, ' '), "05     2026"},
       {"::-::-::", "s", Bytes(8, ' '), "20101010"},  // ":" is 3Ah, worth 10: 110-110-(1900+110)

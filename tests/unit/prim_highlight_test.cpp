@@ -10,9 +10,15 @@ namespace {
 using platform::Bytes;
 
 // Sequences spelled out for foreground f and background b.
-Bytes normal(int f, int b) { return "\x1b[0;1;3" + std::to_string(f) + ";4" + std::to_string(b) + "m"; }
-Bytes bracket(int b) { return "\x1b[0;1;37;4" + std::to_string(b) + "m"; }
-Bytes separator(int f, int b) { return "\x1b[3" + std::to_string(f) + ";4" + std::to_string(b) + "m"; }
+Bytes normal(int f, int b) {
+  return "\x1b[0;1;3" + std::to_string(f) + ";4" + std::to_string(b) + "m";
+}
+Bytes bracket(int b) {
+  return "\x1b[0;1;37;4" + std::to_string(b) + "m";
+}
+Bytes separator(int f, int b) {
+  return "\x1b[3" + std::to_string(f) + ";4" + std::to_string(b) + "m";
+}
 Bytes colour(const char* c, int b, bool blink = false) {
   return "\x1b[" + Bytes(c) + ";4" + std::to_string(b) + (blink ? ";5m" : "m");
 }

@@ -22,7 +22,8 @@ class LateKeyboard : public platform::Keyboard {
 
 class LateWait : public platform::EventWait {
  public:
-  LateWait(LateKeyboard& keyboard, platform::FakeClock& clock) : keyboard_(keyboard), clock_(clock) {}
+  LateWait(LateKeyboard& keyboard, platform::FakeClock& clock)
+      : keyboard_(keyboard), clock_(clock) {}
   void wait_for_event() override {
     ++waits;
     --keyboard_.waits_until_ready;

@@ -58,7 +58,8 @@ TEST(PrimScrollUp, ZeroLinesBlanksAnInnerWindowInTheAttribute) {
   for (int row = 1; row <= 25; ++row) {
     for (int column = 1; column <= 80; ++column) {
       const bool inside = row >= 3 && row <= 5 && column >= 10 && column <= 20;
-      const Cell expected = inside ? Cell{' ', 0x4F} : Cell{static_cast<std::uint8_t>('A' + row - 1), 0x1E};
+      const Cell expected =
+          inside ? Cell{' ', 0x4F} : Cell{static_cast<std::uint8_t>('A' + row - 1), 0x1E};
       ASSERT_EQ(screen.cell(row, column), expected) << row << "," << column;
     }
   }

@@ -22,15 +22,15 @@ TEST(PrimCommandTail, Table) {
     Bytes after;
   };
   const Case cases[] = {
-      {"", "xxxx", -1, "xxxx"},           // empty tail
-      {"  abc", "...", 3, "abc"},         // leading blanks skipped, case kept
-      {"  abc", "..", -1, ".."},          // buffer too short: nothing copied
-      {"  abc", "......", 3, "abc..."},   // the rest of the buffer is not touched
-      {"   ", "...", 0, "..."},           // blanks only
+      {"", "xxxx", -1, "xxxx"},          // empty tail
+      {"  abc", "...", 3, "abc"},        // leading blanks skipped, case kept
+      {"  abc", "..", -1, ".."},         // buffer too short: nothing copied
+      {"  abc", "......", 3, "abc..."},  // the rest of the buffer is not touched
+      {"   ", "...", 0, "..."},          // blanks only
       {"   ", "", 0, ""},
       {" DOOR.CFG Extra Words", Bytes(40, ' '), 20, "DOOR.CFG Extra Words" + Bytes(20, ' ')},
       {"x", "", -1, ""},
-      {" a  b ", ".....", 5, "a  b "},    // inner and trailing blanks belong to the text
+      {" a  b ", ".....", 5, "a  b "},  // inner and trailing blanks belong to the text
   };
   for (const auto& c : cases) {
     platform::FakeProcess process;
@@ -99,8 +99,8 @@ TEST(PrimFileExists, OnTheRealFileSystem) {
       {"READONLY.TXT", 0},  // read-only files count
       {"*.TXT", 0},         // a wildcard that matches an ordinary file
       {"ORD?NARY.*", 0},
-      {"FOLDER", -1},       // a directory is not seen
-      {".hidden", -1},      // nor a hidden file
+      {"FOLDER", -1},   // a directory is not seen
+      {".hidden", -1},  // nor a hidden file
       {"*.DAT", -1},
       {"FOLDER/*.DAT", 0},
       {"MISSING.TXT", -1},

@@ -26,7 +26,7 @@ TEST(PrimCenterText, Table) {
       {"AB    ", "  AB  "},    // even spare room: split evenly
       {"A ", " A"},
       {" A", " A"},
-      {"\tA  ", " \tA "},      // a tab is text, not a blank
+      {"\tA  ", " \tA "},  // a tab is text, not a blank
   };
   for (const auto& c : cases) {
     Bytes text = c.in;
@@ -54,19 +54,15 @@ TEST(PrimWordFind, Table) {
     int length;
   };
   const Bytes name = "  JOHN   Q  PUBLIC";
-  const Case cases[] = {
-      {name, 1, 0, 3, 4},
-      {name, 2, 0, 10, 1},
-      {name, 3, 0, 13, 6},  // a word running to the end gets its full length
-      {name, 4, -1, 99, 98},
-      {name, 0, -1, 99, 98},
-      {name, -1, -1, 99, 98},
-      {"", 1, -1, 99, 98},
-      {"   ", 1, -1, 99, 98},
-      {"A\tB C", 1, 0, 1, 3},  // a tab is not a separator
-      {"A\tB C", 2, 0, 5, 1},
-      {"X", 1, 0, 1, 1},
-  };
+  const Case cases[] =
+      {
+          {name, 1, 0, 3, 4},     {name, 2, 0, 10, 1},
+          {name, 3, 0, 13, 6},  // a word running to the end gets its full length
+          {name, 4, -1, 99, 98},  {name, 0, -1, 99, 98},
+          {name, -1, -1, 99, 98}, {"", 1, -1, 99, 98},
+          {"   ", 1, -1, 99, 98}, {"A\tB C", 1, 0, 1, 3},  // a tab is not a separator
+          {"A\tB C", 2, 0, 5, 1}, {"X", 1, 0, 1, 1},
+      };
   for (const auto& c : cases) {
     int start = 99;
     int length = 98;
@@ -102,7 +98,7 @@ TEST(PrimNameCase, Table) {
       {"j", "J"},
       {"", ""},
       {"o'", "O'"},
-      {"-x", "\x0dx"},   // a "-" in first place loses bit 5 too
+      {"-x", "\x0dx"},  // a "-" in first place loses bit 5 too
       {"ANN-MARIE", "Ann-marie"},
       {"JR.", "Jr."},
   };
@@ -146,9 +142,9 @@ TEST(PrimBitString, ChangesNothingUnlessTheShapesFit) {
     Bytes bits;
   };
   const Case cases[] = {
-      {"R", "\x01", "xxxxxxx"},    {"W", "\x01", "1111111"},  {"r", "\x01", "xxxxxxxx"},
-      {"w", "\x01", "11111111"},   {"", "\x01", "xxxxxxxx"},  {"R", "", "xxxxxxxx"},
-      {"W", "ab", "11111111"},     {"X", "\x01", "11111111"}, {"R", "\x01", "xxxxxxxxx"},
+      {"R", "\x01", "xxxxxxx"},  {"W", "\x01", "1111111"},  {"r", "\x01", "xxxxxxxx"},
+      {"w", "\x01", "11111111"}, {"", "\x01", "xxxxxxxx"},  {"R", "", "xxxxxxxx"},
+      {"W", "ab", "11111111"},   {"X", "\x01", "11111111"}, {"R", "\x01", "xxxxxxxxx"},
   };
   for (const auto& c : cases) {
     Bytes byte = c.byte;
