@@ -1,7 +1,8 @@
 // The file layer on Linux.
 //
-// Names: a name is first tried exactly as given. When it does not exist, a DOS
-// backslash is taken as a folder separator and the name is walked part by
+// Names: a name is first tried exactly as given. When it does not exist, its
+// trailing blanks are dropped (a blank-padded field of a board file), a DOS
+// backslash is taken as a folder separator, and the name is walked part by
 // part from the root (absolute names) or the current directory, each missing
 // part matched case-insensitively (ASCII letters only) among the entries of
 // its folder; the first match in byte order wins, so the choice is the same
@@ -144,6 +145,19 @@ std::string folder_of(const std::string& path) {
 std::string last_part(const std::string& path) {
   std::size_t slash = path.rfind('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// This machine's name, reduced to characters safe in a file name.
+std::string machine_name() {
+  char name[256] = {};
+  if (::gethostname(name, sizeof name - 1) != 0) return "host";
+  std::string safe;
+  for (const char* c = name; *c != '\0'; ++c) {
+    bool plain = (*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z') || (*c >= '0' && *c <= '9') ||
+                 *c == '-';
+    safe.push_back(plain ? *c : '_');
+  }
+  return safe.empty() ? "host" : safe;
 }
 
 // '*' and '?' as DOS takes them, letters in either case. "NAME.*" also finds
@@ -453,10 +467,17 @@ class LinuxFileSystem : public FileSystem {
     std::string path = resolve(name);
     if (exists(path)) return false;
     std::string folder = folder_of(path);
+    // The temporary is hidden and named after this machine and process, so
+    // nodes on other machines sharing the folder never pick the same one.
     static std::atomic<unsigned> counter{0};
-    std::string temporary = join(folder, "." + last_part(path) + "." + std::to_string(::getpid()) +
-                                             "." + std::to_string(counter++) + ".tmp");
-    int descriptor = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    std::string temporary;
+    int descriptor = -1;
+    for (int attempt = 0; descriptor < 0 && attempt < 100; ++attempt) {
+      temporary = join(folder, ".morvane-" + machine_name() + "-" + std::to_string(::getpid()) +
+                                   "-" + std::to_string(counter++) + ".tmp");
+      descriptor = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+      if (descriptor < 0 && errno != EEXIST && errno != EINTR) break;
+    }
     if (descriptor < 0) fail_on(errno, path);
     BytesView rest = contents;
     while (!rest.empty()) {
