@@ -13,6 +13,13 @@ struct CallerSetup {
   bool screen_on = true;  // SCREENON: the local display shows the session
 };
 
+// The screen's text with the empty rows at its end left out.
+inline std::string screen_text(const platform::VirtualScreen& screen) {
+  std::string text = screen.text();
+  text.erase(text.find_last_not_of('\n') + 1);
+  return text;
+}
+
 // Sets the session as a successful start-up would: fixed texts, defaults,
 // a caller on COM1 with the line open (unless local), the local screen
 // cleared, cursor at the top left.

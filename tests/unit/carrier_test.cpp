@@ -40,7 +40,7 @@ TEST_F(CarrierTest, CarrierBackBeforeTheSecondReadEndsSilently) {
   machine.line.set_carrier(false);
   machine.line.carrier_returns_after_reads(2);
   EXPECT_EQ(exit_code_of([&] { toolkit::CARRIER_CHECK(s); }), 0);
-  EXPECT_EQ(machine.screen.text().find("Carrier Lost"), std::string::npos);
+  EXPECT_EQ(testing_support::screen_text(machine.screen).find("Carrier Lost"), std::string::npos);
   EXPECT_TRUE(machine.line.modem_control() & platform::modem::kControlDtr);
 }
 

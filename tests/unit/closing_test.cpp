@@ -44,12 +44,12 @@ TEST_F(ClosingTest, FarewellBytesOnTheLine) {
 
 TEST_F(ClosingTest, LocalScreenShowsTheFarewellFromColumn25) {
   close();
-  EXPECT_EQ(machine.screen.row_text(2).substr(0, 46),
-            std::string(24, ' ') + "Thank you for using KravMsgs !");
-  EXPECT_EQ(machine.screen.row_text(4).substr(0, 52),
-            "Closing KravMsgs DOOR please wait, John . . . Click !");
-  EXPECT_EQ(machine.screen.row_text(5).substr(0, 64),
+  EXPECT_EQ(testing_support::screen_text(machine.screen),
+            "\n" + std::string(24, ' ') + "Thank you for using KravMsgs !\n"
+            "\n"
+            "Closing KravMsgs DOOR please wait, John . . . Click !\n"
             "Returning to The Test Board.  Please wait while PCBoard reloads . . .");
+  EXPECT_EQ(machine.screen.cursor_row(), 7);
 }
 
 TEST_F(ClosingTest, ExitReleasesTheLineWithDtrUpAndLeavesNoLog) {
@@ -61,13 +61,22 @@ TEST_F(ClosingTest, ExitReleasesTheLineWithDtrUpAndLeavesNoLog) {
   EXPECT_EQ(s.ABORTED, 0);
 }
 
-TEST_F(ClosingTest, EmptyFirstNameAndLongDisplayName) {
+TEST_F(ClosingTest, EmptyFirstNameLeavesTheDotsAfterTheWait) {
   s.FIRSTNAME_S.clear();
-  s.PROGNAME_S = std::string(61, 'N');  // (58 - 61) / 2 rounded down is -2: no indent
   close();
-  EXPECT_EQ(machine.screen.row_text(2).substr(0, 20), "Thank you for using ");
-  std::string sent = machine.line.sent();
-  EXPECT_NE(sent.find("please wait, " + seq("0;1;31;40") + " ."), std::string::npos);
+  EXPECT_EQ(machine.screen.row_text(4).substr(0, 49), "Closing KravMsgs DOOR please wait,  . . . Click !");
+}
+
+TEST_F(ClosingTest, DisplayNameOf58OrMoreGivesNoIndent) {
+  for (size_t length : {58u, 59u, 61u}) {
+    FakeMachine m;
+    Session t{m.pc};
+    testing_support::fill_session(t, m);
+    t.PROGNAME_S = std::string(length, 'N');
+    exit_code_of([&] { toolkit::DOOR_CLOSE(t); });
+    EXPECT_EQ(m.screen.row_text(2).substr(0, 20), "Thank you for using ") << length;
+    EXPECT_EQ(t.TABCOL, 1);
+  }
 }
 
 TEST_F(ClosingTest, AnimationEndsAcrossMidnight) {
@@ -91,8 +100,8 @@ TEST_F(ClosingTest, HungUpCallerIsToldToTheSysopAtExit) {
   s.BBSNAME_S = "Board";
   machine.line.set_carrier(false);
   EXPECT_EQ(exit_code_of([&] { toolkit::DOOR_EXIT(s); }), 0);
-  EXPECT_NE(machine.screen.text().find("Carrier Lost...... Returning to Board"), std::string::npos);
-  EXPECT_EQ(machine.screen.text().find(" Carrier Lost"), std::string::npos);  // no leading blank
+  EXPECT_NE(testing_support::screen_text(machine.screen).find("Carrier Lost...... Returning to Board"), std::string::npos);
+  EXPECT_EQ(testing_support::screen_text(machine.screen).find(" Carrier Lost"), std::string::npos);  // no leading blank
   EXPECT_TRUE(machine.line.sent().empty());
   EXPECT_EQ(s.ABORTED, 1);
 }

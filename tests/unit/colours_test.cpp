@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/session_fixture.h"
+#include "toolkit/output.h"
 
 namespace {
 

@@ -43,7 +43,7 @@ TEST_F(TrapTest, MissingFileIsSkippedUnderMode53) {
   EXPECT_EQ(s.ERRMODE, 1);
   EXPECT_TRUE(s.OUTTEXT_S.empty());
   EXPECT_EQ(s.ERR, 0);
-  EXPECT_EQ(machine.screen.text(), "");
+  EXPECT_EQ(testing_support::screen_text(machine.screen), "");
 }
 
 TEST_F(TrapTest, LockConflictThatClearsIsRepeated) {
@@ -69,7 +69,7 @@ TEST_F(TrapTest, LockConflictThatNeverClearsIsReportedLocallyAfter75Retries) {
   });
   EXPECT_EQ(code, 0);
   EXPECT_EQ(attempts, 76);
-  std::string screen = machine.screen.text();
+  std::string screen = testing_support::screen_text(machine.screen);
   EXPECT_EQ(screen,
             "MV23: File Lock Error\n"
             "Please notify SysOp: Pgm failure in KravMsgs\n"
@@ -105,7 +105,7 @@ TEST_F(TrapTest, PortTimeoutIsReportedAtItsSeventyFifthOccurrence) {
   });
   EXPECT_EQ(code, 0);
   EXPECT_EQ(attempts, 75);
-  std::string screen = machine.screen.text();
+  std::string screen = testing_support::screen_text(machine.screen);
   EXPECT_EQ(screen.rfind("MV01: Device Timed out - Comm Port CD, DSR, or CTS", 0), 0u);
   EXPECT_NE(screen.find("MV20: I/O error in OUT.PUT sub\nMV20: Make sure (.CFG) has the correct "
                         "paths to your\nMV20: BBS system files IE PCBOARD.SYS!"),
@@ -116,7 +116,7 @@ TEST_F(TrapTest, PortTimeoutIsReportedAtItsSeventyFifthOccurrence) {
 TEST_F(TrapTest, MissingFileInStartupGoesToTheLocalScreenAndEndsAtOnce) {
   s.USEPUT = 0;
   EXPECT_EQ(run_failing(53, toolkit::label::kBoardData), 0);
-  std::string screen = machine.screen.text();
+  std::string screen = testing_support::screen_text(machine.screen);
   EXPECT_EQ(screen.rfind("MV02: File not found\n", 0), 0u);
   EXPECT_NE(screen.find("MV12: Initialization Error in INITIALIZE SUB\nMV14: Error in PCBOARD.DAT "
                         "file."),
@@ -135,13 +135,13 @@ TEST_F(TrapTest, BadNameAfterStartupIsShownToTheCallerAndClosesTheSession) {
   EXPECT_NE(cause, std::string::npos);
   EXPECT_LT(cause, unknown);
   EXPECT_LT(unknown, farewell);
-  EXPECT_NE(machine.screen.text().find("MV07: Bad file name specified"), std::string::npos);
+  EXPECT_NE(testing_support::screen_text(machine.screen).find("MV07: Bad file name specified"), std::string::npos);
   EXPECT_NE(log().find(" 64 At Line  60345 "), std::string::npos);
 }
 
 TEST_F(TrapTest, ConfigurationFileLabelGivesMv12ThenMv22) {
   EXPECT_EQ(run_failing(62, toolkit::label::kStartup), 0);
-  EXPECT_NE(machine.screen.text().find(
+  EXPECT_NE(testing_support::screen_text(machine.screen).find(
                 "Possible cause(s) ....\nMV12: Initialization Error in INITIALIZE SUB\nMV22: Unknown ..."),
             std::string::npos);
 }
