@@ -4,8 +4,8 @@
 // lines or by comma-separated items (as a BASIC reader reads them), output,
 // append, and fixed-record files with a record length. Every operation that
 // fails throws Failure with the failure number (53 not found, 54 bad file
-// mode, 61 disk full, 62 input past end, 63 bad record number, 64 bad name,
-// 70 lock conflict, 75 access, 76 path not found).
+// mode, 61 disk full, 62 input past end or no such record, 63 a record length
+// below 1, 64 bad name, 70 lock conflict, 75 access, 76 path not found).
 //
 // Names are DOS names: case-insensitive. A name that does not exist as given
 // is matched part by part, case-insensitively, in its folder, so a board moved
@@ -69,12 +69,12 @@ class File {
   virtual void write(BytesView bytes) = 0;
   // Any mode: the size of the file in bytes.
   virtual std::int64_t length() = 0;
-  // Random: record `number`, counted from 1, of the record length; failure 63
+  // Random: record `number`, counted from 1, of the record length; failure 62
   // for a number below 1 or a record starting at or beyond the end of the
   // file. A last record cut short comes back padded with NUL bytes.
   virtual Bytes get_record(std::int64_t number) = 0;
   // Random: writes exactly one record length of bytes at record `number`,
-  // cut or padded with NUL bytes; failure 63 for a number below 1.
+  // cut or padded with NUL bytes; failure 62 for a number below 1.
   virtual void put_record(std::int64_t number, BytesView record) = 0;
   // Whole-file lock (a write lock when the file is open for writing, a read
   // lock otherwise); failure 70 when another holder conflicts.

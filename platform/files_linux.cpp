@@ -264,8 +264,10 @@ class LinuxFile : public File {
   Bytes get_record(std::int64_t number) override {
     require(FileMode::Random);
     std::int64_t offset = record_offset(number);
-    if (record_length_ < 1 || offset >= length()) {
-      throw Failure(failure::kBadRecordNumber, path_ + ": record " + std::to_string(number));
+    // No such record is reading past the end of the file. (63 is not used
+    // for it: the failure trap repeats 63 like a lock conflict on shared files.)
+    if (offset >= length()) {
+      throw Failure(failure::kInputPastEnd, path_ + ": record " + std::to_string(number));
     }
     Bytes record(static_cast<std::size_t>(record_length_), '\0');
     std::size_t done = 0;
@@ -311,9 +313,9 @@ class LinuxFile : public File {
   [[noreturn]] void bad_mode() { throw Failure(failure::kBadFileMode, path_); }
 
   std::int64_t record_offset(std::int64_t number) {
-    if (number < 1 || record_length_ < 1 ||
-        number - 1 > (INT64_MAX / 2) / static_cast<std::int64_t>(record_length_)) {
-      throw Failure(failure::kBadRecordNumber, path_ + ": record " + std::to_string(number));
+    if (record_length_ < 1) throw Failure(failure::kBadRecordNumber, path_ + ": record length 0");
+    if (number < 1 || number - 1 > (INT64_MAX / 2) / static_cast<std::int64_t>(record_length_)) {
+      throw Failure(failure::kInputPastEnd, path_ + ": no record " + std::to_string(number));
     }
     return (number - 1) * record_length_;
   }

@@ -377,9 +377,9 @@ TEST_F(FilesTest, RecordsAreReadAndWrittenByNumber) {
   EXPECT_EQ(users->length(), 40);
   for (std::int64_t bad : {std::int64_t{0}, std::int64_t{-1}, std::int64_t{5},
                            std::int64_t{1} << 40, INT64_MAX, INT64_MIN}) {
-    EXPECT_EQ(failure_of([&] { users->get_record(bad); }), 63) << bad;
+    EXPECT_EQ(failure_of([&] { users->get_record(bad); }), 62) << bad;
   }
-  EXPECT_EQ(failure_of([&] { users->put_record(0, "x"); }), 63);
+  EXPECT_EQ(failure_of([&] { users->put_record(0, "x"); }), 62);
   users.reset();
   EXPECT_EQ(dir.read("USERS").substr(10, 10), "SECOND....");
 
@@ -400,7 +400,7 @@ TEST_F(FilesTest, ARecordAsLongAsTheFile) {
   EXPECT_EQ(length, 130);
   auto sys = files->open("PCBOARD.SYS", random_file(static_cast<int>(length), FileAccess::Read));
   EXPECT_EQ(sys->get_record(1), drop);
-  EXPECT_EQ(failure_of([&] { sys->get_record(2); }), 63);
+  EXPECT_EQ(failure_of([&] { sys->get_record(2); }), 62);
 
   dir.write("EMPTY.SYS", "");
   auto empty = files->open("EMPTY.SYS", random_file(0, FileAccess::Read));
@@ -422,7 +422,7 @@ TEST_F(FilesTest, ARecordFileCutAtEveryLength) {
         expected.resize(kLength, '\0');
         EXPECT_EQ(file->get_record(number), expected) << cut << " " << number;
       } else {
-        EXPECT_EQ(failure_of([&] { file->get_record(number); }), 63) << cut << " " << number;
+        EXPECT_EQ(failure_of([&] { file->get_record(number); }), 62) << cut << " " << number;
       }
     }
   }
