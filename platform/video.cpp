@@ -91,12 +91,15 @@ std::string VirtualScreen::row_text(int row) const {
 
 std::string VirtualScreen::text() const {
   std::string all;
+  std::size_t shown = 0;  // length of all up to the last row that is not blank
   for (int row = 1; row <= kRows; ++row) {
     std::string line = row_text(row);
     line.erase(line.find_last_not_of(' ') + 1);
     if (row > 1) all += '\n';
     all += line;
+    if (!line.empty()) shown = all.size();
   }
+  all.resize(shown);
   return all;
 }
 

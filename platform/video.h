@@ -69,8 +69,9 @@ class VirtualScreen {
   std::uint64_t generation() const { return generation_; }
 
   // Test helpers: a row's characters (80 bytes; empty for a row off the
-  // screen), and the whole screen as its 25 rows joined by '\n' with trailing
-  // blanks removed from each row.
+  // screen), and the whole screen as its rows joined by '\n', with trailing
+  // blanks removed from each row and the blank rows at the bottom left out
+  // (a blank screen gives "").
   std::string row_text(int row) const;
   std::string text() const;
 

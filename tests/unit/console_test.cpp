@@ -123,7 +123,7 @@ TEST(Console, CursorSequencesMoveAndClamp) {
     t.at(10, 10);
     t.write(kEsc + c.sequence);
     EXPECT_EQ(t.cursor(), std::pair(c.row, c.column)) << c.sequence;
-    EXPECT_EQ(t.screen.text(), std::string(24, '\n')) << c.sequence;
+    EXPECT_EQ(t.screen.text(), "") << c.sequence;
   }
 }
 
@@ -170,7 +170,7 @@ TEST(Console, ControlBytes) {
     t.at(c.row, c.column);
     t.write(c.bytes);
     EXPECT_EQ(t.cursor(), std::pair(c.want_row, c.want_column)) << c.name;
-    EXPECT_EQ(t.screen.text(), std::string(24, '\n')) << c.name;
+    EXPECT_EQ(t.screen.text(), "") << c.name;
   }
 }
 
@@ -334,7 +334,8 @@ TEST(Console, ByteThatCannotBeInASequenceDropsItAndActs) {
   for (const Case& c : cases) {
     ConsoleOnScreen t;
     t.write(c.bytes);
-    EXPECT_EQ(t.screen.text().substr(0, c.row1.size() + 1 + c.row2.size()), c.row1 + "\n" + c.row2);
+    EXPECT_EQ(t.screen.row_text(1).substr(0, c.row1.size() + 1), c.row1 + " ") << c.bytes;
+    EXPECT_EQ(t.screen.row_text(2).substr(0, c.row2.size() + 1), c.row2 + " ") << c.bytes;
   }
   ConsoleOnScreen t;
   t.write(kEsc + "[31" + kEsc + "[32mX");
@@ -457,7 +458,7 @@ TEST(PlainPrint, AnEmptyLineOnlyEndsTheLine) {
   t.at(7, 30);
   platform::plain_print(t.screen, "");
   EXPECT_EQ(t.cursor(), std::pair(8, 1));
-  EXPECT_EQ(t.screen.text(), std::string(24, '\n'));
+  EXPECT_EQ(t.screen.text(), "");
 }
 
 TEST(PlainPrint, LongLinesWrapAndAFullRowTakesOneRow) {

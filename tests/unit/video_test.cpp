@@ -48,7 +48,7 @@ TEST(VirtualScreen, StartsBlankWithTheAdaptersUnderlineCursor) {
         ASSERT_EQ(screen.cell(row, column), (Cell{' ', 0x07}));
       }
     }
-    EXPECT_EQ(screen.text(), std::string(24, '\n'));
+    EXPECT_EQ(screen.text(), "");
   }
 }
 
@@ -88,7 +88,7 @@ TEST(VirtualScreen, RowTextAndTextShowTheCharacters) {
   screen.put(3, 80, Cell{0xB0, 0x07});
   EXPECT_EQ(screen.row_text(1), "Hi" + std::string(78, ' '));
   EXPECT_EQ(screen.row_text(3), std::string(79, ' ') + "\xB0");
-  EXPECT_EQ(screen.text(), "Hi\n\n" + std::string(79, ' ') + "\xB0" + std::string(22, '\n'));
+  EXPECT_EQ(screen.text(), "Hi\n\n" + std::string(79, ' ') + "\xB0");
 }
 
 TEST(VirtualScreen, ScrollUpMovesOnlyTheWindow) {
@@ -198,7 +198,7 @@ TEST(VirtualScreen, BellsAreCounted) {
   screen.ring_bell();
   screen.ring_bell();
   EXPECT_EQ(screen.bells(), 3);
-  EXPECT_EQ(screen.text(), std::string(24, '\n'));
+  EXPECT_EQ(screen.text(), "");
 }
 
 TEST(VirtualScreen, CursorShapeAndVisibilityAreKept) {
