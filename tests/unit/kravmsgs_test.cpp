@@ -1,0 +1,134 @@
+// The busy door from start-up to farewell over the fake line: what the
+// caller's terminal shows (rendered by a real terminal emulator), what the
+// local screen shows, and PCBOARD.SYS afterwards.
+#include "door/kravmsgs.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/support/session_fixture.h"
+#include "tests/support/test_board.h"
+#include "tests/support/vterm_screen.h"
+
+namespace {
+
+using testing_support::exit_code_of;
+using testing_support::StartupRig;
+using testing_support::VtermScreen;
+
+const std::string kNotice = "This Door Is Currently Being Used, PLEASE Try Later . . .";
+
+int row_of(const VtermScreen& screen, const std::string& starts_with) {
+  for (int row = 1; row <= screen.rows(); ++row)
+    if (screen.row_text(row).find(starts_with) != std::string::npos) return row;
+  return -1;
+}
+
+struct BusyDoorTest : ::testing::Test {
+  StartupRig rig;
+  void remote_caller() {
+    rig.board.drop.connect = "2400";
+    rig.board.drop.port_speed = "2400";
+    rig.board.drop.comm_port = "1";
+  }
+  int run() {
+    rig.write_board();
+    return exit_code_of([&] { door::KRAVMSGS_MAIN(rig.s); });
+  }
+};
+
+TEST_F(BusyDoorTest, CallerSeesTheNoticeInColourAndTheFarewell) {
+  remote_caller();
+  EXPECT_EQ(run(), 0);
+  EXPECT_EQ(rig.machine.line.open_text(), "COM1:2400 ,N,8,1,DS,CD");
+
+  VtermScreen caller(25, 80, VtermScreen::Encoding::Cp437);
+  caller.feed(rig.machine.line.sent());
+  int banner = row_of(caller, door::kBanner);
+  ASSERT_GT(banner, 2);
+  EXPECT_EQ(caller.row_text(banner - 2), "");  // the line of one blank
+  EXPECT_EQ(caller.row_text(banner - 1), "");
+  EXPECT_EQ(caller.fg(banner, 1), 1);
+  EXPECT_TRUE(caller.bold(banner, 1));
+
+  int notice = banner + 2;
+  EXPECT_EQ(caller.row_text(notice), kNotice);
+  EXPECT_EQ(caller.fg(notice, 1), 6);
+  EXPECT_FALSE(caller.blink(notice, 1));
+  EXPECT_EQ(caller.fg(notice, 36), 3);  // "PLEASE" starts in column 36
+  EXPECT_TRUE(caller.blink(notice, 36));
+  EXPECT_TRUE(caller.blink(notice, 57));
+
+  int farewell = row_of(caller, "Thank you for using KravMsgs !");
+  EXPECT_EQ(farewell, notice + 4);
+  EXPECT_EQ(caller.row_text(farewell).find('T'), 24u);  // column 25
+  EXPECT_EQ(caller.fg(farewell, 25), 2);
+  EXPECT_EQ(caller.fg(farewell, 45), 7);
+  EXPECT_EQ(caller.row_text(farewell + 2),
+            "Closing KravMsgs DOOR please wait, JOHN . . . Click !");
+  int closing = farewell + 2;
+  EXPECT_EQ(caller.fg(closing, 40), 1);  // the three dots in colours 1, 2 and 3
+  EXPECT_EQ(caller.fg(closing, 42), 2);
+  EXPECT_EQ(caller.fg(closing, 44), 3);
+  EXPECT_EQ(caller.fg(closing, 46), 5);  // " Click !"
+  EXPECT_EQ(caller.row_text(closing + 1),
+            "Returning to Morvane Test Board.  Please wait while PCBoard reloads . . .");
+  EXPECT_EQ(caller.fg(closing + 1, 53), 1);  // "PCBoard"
+}
+
+TEST_F(BusyDoorTest, LocalScreenShowsTheSameInsideTheWindow) {
+  remote_caller();
+  rig.machine.screen.put(24, 1, {'S', 0x70});
+  rig.machine.screen.put(25, 80, {'T', 0x70});
+  EXPECT_EQ(run(), 0);
+  auto& screen = rig.machine.screen;
+  EXPECT_EQ(screen.row_text(1).substr(0, 1), " ");
+  EXPECT_EQ(screen.row_text(3).substr(0, std::string(door::kBanner).size()), door::kBanner);
+  EXPECT_EQ(screen.cell(3, 1).attr, 0x0C);  // bright red
+  EXPECT_EQ(screen.row_text(5).substr(0, kNotice.size()), kNotice);
+  EXPECT_EQ(screen.cell(5, 1).attr, 0x0B);   // bright cyan
+  EXPECT_EQ(screen.cell(5, 36).attr, 0x8E);  // blinking bright yellow
+  EXPECT_EQ(screen.row_text(9).substr(24, 30), "Thank you for using KravMsgs !");
+  EXPECT_EQ(screen.cell(24, 1), (platform::Cell{'S', 0x70}));
+  EXPECT_EQ(screen.cell(25, 80), (platform::Cell{'T', 0x70}));
+}
+
+TEST_F(BusyDoorTest, PcboardSysIsWrittenBackUnchanged) {
+  remote_caller();
+  rig.board.drop.extension = "EXTENSION BYTES";
+  rig.write_board();
+  std::string before = rig.machine.dir.read("PCBOARD.SYS");
+  EXPECT_EQ(exit_code_of([&] { door::KRAVMSGS_MAIN(rig.s); }), 0);
+  EXPECT_EQ(rig.machine.dir.read("PCBOARD.SYS"), before);
+  EXPECT_FALSE(rig.machine.dir.exists("MORVANE.ERR"));
+  EXPECT_FALSE(rig.machine.dir.exists("KRAVMSGS.NET"));
+}
+
+TEST_F(BusyDoorTest, LocalCallerGetsNoPortAndEverythingOnTheLocalScreen) {
+  EXPECT_EQ(run(), 0);
+  EXPECT_EQ(rig.machine.line.opens(), 0);
+  EXPECT_TRUE(rig.machine.line.sent().empty());
+  std::string shown = testing_support::screen_text(rig.machine.screen);
+  EXPECT_NE(shown.find(kNotice), std::string::npos);
+  EXPECT_NE(shown.find("Returning to Morvane Test Board."), std::string::npos);
+}
+
+TEST_F(BusyDoorTest, NeverTakesTheNodeLockEvenOnANetworkBoard) {
+  remote_caller();
+  rig.board.data.item(90) = "-1";
+  rig.board.drop.node = 3;
+  rig.machine.dir.write("KRAVMSGS.NET", "12-22-2026\r\n09:00\r\n12\r\n");
+  EXPECT_EQ(run(), 0);
+  EXPECT_EQ(rig.machine.dir.read("KRAVMSGS.NET"), "12-22-2026\r\n09:00\r\n12\r\n");
+  EXPECT_NE(rig.machine.line.sent().find("PLEASE Try Later"), std::string::npos);
+}
+
+TEST_F(BusyDoorTest, FailedStartupCheckShowsTheCallerNothing) {
+  remote_caller();
+  rig.board.drop.comm_port = "7";
+  EXPECT_EQ(run(), 16);
+  EXPECT_TRUE(rig.machine.line.sent().empty());
+  EXPECT_NE(rig.machine.screen.text().find("MVnn: Invalid COM port value in PCBOARD.SYS"),
+            std::string::npos);
+}
+
+}  // namespace
