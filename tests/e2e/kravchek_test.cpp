@@ -423,6 +423,33 @@ TEST(KravchekOutput, FileGetsTheBytesATerminalGets) {
   }
 }
 
+// Nobody reads the output (the pipe's reader is gone): the run still does
+// its work and tells it by the exit code.
+TEST(KravchekOutput, GoneReaderDoesNotStopTheRun) {
+  struct Case {
+    const char* keyword;
+    std::uint8_t before;
+    int exit_code;
+    std::uint8_t after;
+  };
+  const Case cases[] = {{"FLAGON", 0, 0, 255},
+                        {"FLAGON", 255, 16, 255},
+                        {"FLAGOFF", 255, 0, 0},
+                        {"DISPLAY", 1, 0, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keyword);
+    TestFlag flag;
+    flag.set(c.before);
+    int out[2];
+    ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
+    close(out[0]);
+    pid_t pid = start(kravchek_args({c.keyword}), environment(flag.name()), out[1], out[1]);
+    close(out[1]);
+    EXPECT_EQ(exit_code_of(pid), c.exit_code);
+    EXPECT_EQ(flag.value(), c.after);
+  }
+}
+
 // The sample batch file with stand-in doors: the guarded door runs while the
 // flag is off and finds it on; the busy door runs while it is on.
 class KravDoorScript : public ::testing::Test {
