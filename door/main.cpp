@@ -1,1 +1,62 @@
-int main() { return 0; }
+// kravmsgs: builds the PC on Linux and runs the busy door on it.
+//
+// The local screen is the virtual PC screen, mirrored on the terminal of
+// standard output when there is one; the local keyboard is the terminal of
+// standard input. With the caller on standard input and output
+// (MORVANE_STDIO=1) the local side runs headless. The caller's line is the
+// one the settings name (serial device, socket, standard input and output).
+// Whatever ends the run, the terminal is put back before the process ends.
+#include <memory>
+#include <optional>
+
+#include "door/kravmsgs.h"
+#include "platform/event_wait_linux.h"
+#include "platform/files.h"
+#include "platform/keyboard_linux.h"
+#include "platform/lines_linux.h"
+#include "platform/machine.h"
+#include "platform/process.h"
+#include "platform/signals_linux.h"
+#include "platform/terminal_mirror.h"
+
+namespace {
+
+platform::Adapter adapter_setting(platform::Process& process) {
+  auto value = process.setting("MORVANE_MONOCHROME");
+  return value && *value == "1" ? platform::Adapter::Monochrome : platform::Adapter::Colour;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::unique_ptr<platform::Process> process = platform::make_linux_process(argc, argv);
+  const bool line_is_stdio = process->setting("MORVANE_STDIO").value_or("") == "1";
+  platform::install_signal_handlers(line_is_stdio);
+
+  platform::SystemClock clock;
+  platform::VirtualScreen screen(adapter_setting(*process));
+  platform::Console console(screen);
+  std::optional<platform::TerminalMirror> mirror;
+  if (!line_is_stdio) mirror.emplace(screen, 1);
+  platform::TerminalKeyboard keyboard(clock, line_is_stdio ? -1 : 0);
+  std::unique_ptr<platform::Line> line = platform::make_linux_line(*process, clock);
+  std::unique_ptr<platform::FileSystem> files = platform::make_linux_file_system();
+  platform::LinuxEventWait wait(keyboard, *line, clock, mirror ? &*mirror : nullptr);
+  platform::Machine pc{screen, console, keyboard, *line, clock, *process, *files, wait};
+
+  int code = 0;
+  {
+    toolkit::Session session(pc);
+    try {
+      door::KRAVMSGS_MAIN(session);
+    } catch (const platform::ProgramEnd& end) {
+      code = end.code;
+    }
+  }
+  if (mirror) {
+    mirror->refresh();  // the last lines of the run
+    mirror->restore();
+  }
+  keyboard.restore();
+  return code;
+}
