@@ -1,0 +1,364 @@
+// Start-up: the checks INITIALIZE makes itself, PROGB_S and DOORPARMS_S, the
+// configuration file, NAME_SPLIT, a whole start-up, and a drop file cut short.
+#include "toolkit/startup.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+
+#include "tests/support/test_board.h"
+
+namespace {
+
+using testing_support::StartupRig;
+using toolkit::Bytes;
+
+bool shows(const std::string& screen, const std::string& text) {
+  return screen.find(text) != std::string::npos;
+}
+
+// Every check that start-up makes itself: the message on the local screen,
+// exit code 16, nothing sent to the caller, no file written.
+TEST(StartupChecks, EachFailedCheckPrintsItsMessageAndEndsWithCode16) {
+  struct Case {
+    const char* what;
+    std::function<void(StartupRig&)> arrange;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"empty PROGB", [](StartupRig& r) { r.s.PROGB_S.clear(); },
+       "MVnn: Data element: PROGB$ is empty. See DOCS"},
+      {"9 characters, no dot", [](StartupRig& r) { r.s.PROGB_S = "KRAVMSGSX"; },
+       "MVnn: Data element PROGB$ length > 8. See DOCS"},
+      {"dot at position 10", [](StartupRig& r) { r.s.PROGB_S = "KRAVMSGSXY.Z"; },
+       "MVnn: Data element PROGB$ length > 8. See DOCS"},
+      {"no command tail", [](StartupRig& r) { r.machine.process.tail = ""; },
+       "Configuration file (.CFG) parameter is missing. See DOC"},
+      {"blanks only", [](StartupRig& r) { r.machine.process.tail = "    "; },
+       "Configuration file (.CFG) parameter is missing. See DOC"},
+      {"tail too long to read", [](StartupRig& r) { r.machine.process.tail = Bytes(200, 'X'); },
+       "Configuration file (.CFG) parameter is missing. See DOC"},
+      {"one word, no such file", [](StartupRig& r) { r.machine.process.tail = " NOSUCH.CFG"; },
+       "MVnn: Configuration File NOT Found, See Documentation"},
+      {"no PCBOARD.SYS",
+       [](StartupRig& r) { std::filesystem::remove(r.machine.dir.file("PCBOARD.SYS")); },
+       "MVnn: PCBoard.SYS File NOT Found, See Documentation"},
+      {"comm port 3, local caller",
+       [](StartupRig& r) {
+         r.board.drop.comm_port = "3";
+         r.write_board();
+       },
+       "MVnn: Invalid COM port value in PCBOARD.SYS"},
+      {"comm port X, caller on the line",
+       [](StartupRig& r) {
+         r.board.drop.comm_port = "X";
+         r.board.drop.connect = "2400";
+         r.write_board();
+       },
+       "MVnn: Invalid COM port value in PCBOARD.SYS"},
+      {"no PCBOARD.DAT",
+       [](StartupRig& r) { std::filesystem::remove(r.machine.dir.file("PCBOARD.DAT")); },
+       "MVnn: PCBoard.DAT File NOT Found, See Documentation"},
+      {"no USERS on a network board",
+       [](StartupRig& r) {
+         r.board.data.item(90) = "-1";
+         r.write_board();
+         std::filesystem::remove(r.machine.dir.file("USERS"));
+       },
+       "MVnn: USERS File NOT Found, See Documentation"},
+  };
+  for (const Case& c : cases) {
+    StartupRig rig;
+    rig.write_board();
+    c.arrange(rig);
+    auto before = testing_support::folder_snapshot(rig.machine.dir);
+    rig.files.clear_events();
+
+    EXPECT_EQ(rig.initialize(), 16) << c.what;
+    EXPECT_EQ(rig.machine.screen.row_text(1).substr(0, std::string(c.message).size()), c.message)
+        << c.what << "\n"
+        << rig.screen();
+    EXPECT_TRUE(rig.machine.line.sent().empty()) << c.what;
+    EXPECT_EQ(rig.machine.line.opens(), 0) << c.what;
+    EXPECT_FALSE(rig.files.wrote_to()) << c.what;
+    EXPECT_EQ(testing_support::folder_snapshot(rig.machine.dir), before) << c.what;
+    // The exit restores the adapter's standard underline cursor.
+    EXPECT_EQ(rig.machine.screen.cursor_start(), 6) << c.what;
+    EXPECT_EQ(rig.machine.screen.cursor_stop(), 7) << c.what;
+  }
+}
+
+TEST(StartupChecks, BaseNameGetsItsDot) {
+  struct Case {
+    Bytes given;
+    Bytes after;  // empty: the length check fails
+  };
+  const Case cases[] = {
+      {"KRAVMSGS", "KRAVMSGS."},
+      {"KRAVMSGS.", "KRAVMSGS."},
+      {"A", "A."},
+      {"ABCDEFGH.X", "ABCDEFGH.X."},
+      {".X", ".X."},
+      {"AB.CDEFGHIJK", "AB.CDEFGHIJK."},
+      {"ABCDEFGHI", ""},
+      {"ABCDEFGHI.", ""},
+      {"ABCDEFGHIJ.X", ""},
+  };
+  for (const Case& c : cases) {
+    StartupRig rig;
+    rig.s.PROGB_S = c.given;
+    rig.machine.process.tail = "";  // start-up stops at the command line
+    EXPECT_EQ(rig.initialize(), 16);
+    if (c.after.empty()) {
+      EXPECT_TRUE(shows(rig.screen(), "PROGB$ length > 8")) << c.given;
+    } else {
+      EXPECT_EQ(rig.s.PROGB_S, c.after) << c.given;
+      EXPECT_TRUE(shows(rig.screen(), "parameter is missing")) << c.given;
+    }
+  }
+}
+
+TEST(StartupChecks, CommandLineGivesTheConfigurationFileAndDoorWords) {
+  struct Case {
+    Bytes tail;
+    Bytes parameters;
+  };
+  const Case cases[] = {
+      {" KRAVMSGS.CFG", "KRAVMSGS.CFG"},
+      {"KRAVMSGS.CFG   a    b", "a b"},
+      {" KRAVMSGS.CFG Mixed Case WORDS ", "Mixed Case WORDS"},
+      // With several words the file is not checked first; it exists here.
+      {"  KRAVMSGS.CFG x", "x"},
+  };
+  for (const Case& c : cases) {
+    StartupRig rig;
+    rig.machine.dir.write("KRAVMSGS.CFG",
+                          rig.machine.dir.file("NOSUCH.SYS") + "\r\nBoard\r\nSam\r\nSysop\r\n");
+    rig.machine.process.tail = c.tail;
+    EXPECT_EQ(rig.initialize(), 16) << c.tail;
+    EXPECT_EQ(rig.s.DOORPARMS_S, c.parameters) << c.tail;
+    EXPECT_TRUE(shows(rig.screen(), "MVnn: PCBoard.SYS File NOT Found")) << rig.screen();
+    EXPECT_EQ(rig.s.PCBSYS_S, rig.machine.dir.file("NOSUCH.SYS"));
+    EXPECT_EQ(rig.s.BBSNAME_S, "Board");
+    EXPECT_EQ(rig.s.SYSOPFIRST_S, "Sam");
+    EXPECT_EQ(rig.s.SYSOPLAST_S, "Sysop");
+    EXPECT_EQ(rig.s.SYSREAD, 1);
+  }
+}
+
+// Configuration file failures go to the failure trap under label 60040: the
+// report on the local screen, an error-log entry, and the end through
+// DOOR_EXIT (exit code 0, no farewell).
+TEST(StartupChecks, ConfigurationFileFailuresAreTrappedUnderTheStartLabel) {
+  struct Case {
+    const char* what;
+    Bytes tail;
+    Bytes config;  // "-": no file
+    const char* cause;
+    const char* error_line;
+  };
+  const Case cases[] = {
+      {"several words, no file", " MISSING.CFG extra", "-", "MV02: File not found",
+       "Error  53 in line  60040"},
+      {"three lines", " KRAVMSGS.CFG", "/x/PCBOARD.SYS\r\nBoard\r\nSam\r\n",
+       "MV06: Input past end of file", "Error  62 in line  60040"},
+      {"line 1 too short", " KRAVMSGS.CFG", "PCBOARD.SY\r\nBoard\r\nSam\r\nSysop\r\n", "",
+       "Error  5 in line  60040"},
+  };
+  for (const Case& c : cases) {
+    StartupRig rig;
+    if (c.config != "-") rig.machine.dir.write("KRAVMSGS.CFG", c.config);
+    rig.machine.process.tail = c.tail;
+    EXPECT_EQ(rig.initialize(), 0) << c.what;
+    std::string screen = rig.screen();
+    if (*c.cause) {
+      EXPECT_TRUE(shows(screen, c.cause)) << c.what << "\n" << screen;
+    }
+    EXPECT_TRUE(shows(screen, c.error_line)) << c.what << "\n" << screen;
+    EXPECT_TRUE(shows(screen, "MV12: Initialization Error in INITIALIZE SUB")) << c.what;
+    EXPECT_TRUE(shows(screen, "MV22: Unknown ...")) << c.what;
+    EXPECT_FALSE(shows(screen, "Thank you for using")) << c.what;
+    EXPECT_TRUE(rig.machine.line.sent().empty()) << c.what;
+    EXPECT_TRUE(shows(rig.machine.dir.read("MORVANE.ERR"), "At Line  60040")) << c.what;
+  }
+}
+
+TEST(NameSplit, RebuildsFirstAndLastName) {
+  struct Case {
+    Bytes given;
+    Bytes answer;
+    Bytes last;
+  };
+  const Case cases[] = {
+      {"  JOHN    SMITH  ", "John Smith", "Smith"},
+      {"MARY ANN VAN DYKE", "Mary Annvandyke", "Annvandyke"},
+      {"JOHN Q PUBLIC", "John Qpublic", "Qpublic"},
+      {"SYSOP", "Sysop ", ""},
+      {"o'brien patrick", "O'Brien Patrick", "Patrick"},
+      {"  A B C D E  ", "A B C D E", "(kept)"},  // five words: trimmed only
+      {"   ", "", "(kept)"},
+      {"", "", "(kept)"},
+  };
+  for (const Case& c : cases) {
+    testing_support::FakeMachine machine;
+    toolkit::Session s(machine.pc);
+    s.LASTNAME_S = "(kept)";
+    s.ANSWER_S = c.given;
+    toolkit::NAME_SPLIT(s);
+    EXPECT_EQ(s.ANSWER_S, c.answer) << "'" << c.given << "'";
+    EXPECT_EQ(s.LASTNAME_S, c.last) << "'" << c.given << "'";
+  }
+}
+
+TEST(Startup, LocalCallerStartsWithoutALine) {
+  StartupRig rig;
+  rig.write_board();
+  auto before = testing_support::folder_snapshot(rig.machine.dir);
+  ASSERT_EQ(rig.initialize(), -1) << rig.screen();
+
+  const toolkit::Session& s = rig.s;
+  EXPECT_TRUE(s.trap_in_force);
+  EXPECT_TRUE(s.console_open);
+  ASSERT_TRUE(s.channel1);  // left open for the door program
+  EXPECT_FALSE(s.channel2);
+  EXPECT_EQ(rig.machine.line.opens(), 0);
+  EXPECT_TRUE(rig.machine.line.sent().empty());
+  EXPECT_EQ(s.USEPUT, 0);
+  EXPECT_EQ(s.LOCALMODE, 1);
+  EXPECT_EQ(s.LOCALUSER, 1);
+  EXPECT_EQ(s.SCREENON, 1);
+  EXPECT_EQ(s.PROGB_S, "KRAVMSGS.");
+  EXPECT_EQ(s.DOORPARMS_S, "KRAVMSGS.CFG");
+  EXPECT_EQ(s.PCBSYS_S, rig.machine.dir.file("PCBOARD.SYS"));
+  EXPECT_EQ(s.ENDMON_S, rig.machine.dir.file("ENDMON"));
+  EXPECT_EQ(s.BBSNAME_S, "Morvane Test Board");
+  EXPECT_EQ(s.BBSTYPE_S, "PCBoard");
+  EXPECT_EQ(s.SYSREAD, 1);
+  EXPECT_EQ(s.SYSLEN, 128);
+  EXPECT_EQ(s.FIRSTNAME_S, "JOHN");
+  EXPECT_EQ(s.FULLNAME_S, "John Smith");
+  EXPECT_EQ(s.LASTNAME_S, "Smith");
+  EXPECT_EQ(s.SYSOPUSER, 0);
+  EXPECT_EQ(s.TIMELEFT, 3600);
+  EXPECT_EQ(s.STARTSECS, 36000);
+  EXPECT_EQ(s.DOORSTART, 36000);
+  EXPECT_EQ(s.LASTKEYSECS, 36000);
+  EXPECT_EQ(s.ERRMODE, 0);
+  EXPECT_EQ(s.NETWORK, 0);
+  EXPECT_EQ(s.NODESTATE, 1);
+  EXPECT_EQ(s.CURSTART, 7);
+  EXPECT_EQ(s.CURSTOP, 7);
+  EXPECT_EQ(s.CURSORON, 0);
+  EXPECT_EQ(s.USERPW_S, "SECRET      ");
+  EXPECT_EQ(s.CLS_S, "\x1b[2J");
+  EXPECT_EQ(s.GRTAG_S, "(GR)");
+  EXPECT_EQ(s.TOOLVER_S, "3.6");
+  EXPECT_EQ(s.INCASE, 1);
+  EXPECT_EQ(s.STATUSPAGE, 2);
+  EXPECT_EQ(s.WINBOTTOM, 23);
+  EXPECT_FALSE(rig.machine.screen.cursor_visible());
+  EXPECT_EQ(testing_support::folder_snapshot(rig.machine.dir), before);
+}
+
+TEST(Startup, CallerOnTheLineGetsThePortOpened) {
+  StartupRig rig;
+  rig.board.drop.connect = "2400";
+  rig.board.drop.port_speed = "2400";
+  rig.board.drop.comm_port = "1";
+  rig.write_board();
+  ASSERT_EQ(rig.initialize(), -1) << rig.screen();
+  EXPECT_EQ(rig.machine.line.open_text(), "COM1:2400 ,N,8,1,DS,CD");
+  EXPECT_EQ(rig.s.PORTOPEN_S, "COM1:2400 ,N,8,1,DS,CD");
+  EXPECT_EQ(rig.s.USEPUT, 1);
+  EXPECT_EQ(rig.s.LOCALMODE, 0);
+  EXPECT_EQ(rig.s.MCRPORT, 0x3FC);
+  EXPECT_EQ(rig.s.MSRPORT, 0x3FE);
+  // The start-up screen clears the caller's screen: form feed, then ANSI.
+  EXPECT_EQ(rig.machine.line.sent().substr(0, 5), "\f\x1b[2J");
+}
+
+TEST(Startup, CallerWhoIsUserOneGetsTheSysopNames) {
+  StartupRig rig;
+  rig.board.drop.user_record = 1;
+  rig.board.drop.first_name = "SYSOP";
+  rig.board.drop.full_name = "SYSOP";
+  rig.write_board();
+  ASSERT_EQ(rig.initialize(), -1) << rig.screen();
+  EXPECT_EQ(rig.s.SYSOPUSER, 1);
+  EXPECT_EQ(rig.s.FIRSTNAME_S, "Sam");
+  EXPECT_EQ(rig.s.LASTNAME_S, "Sysop");
+  EXPECT_EQ(rig.s.FULLNAME_S, "Sysop ");
+}
+
+TEST(Startup, LocalCallerWithTheDisplayOffKeepsTheNoticeOnTheScreen) {
+  StartupRig rig;
+  rig.board.drop.display = " 0";
+  rig.write_board();
+  ASSERT_EQ(rig.initialize(), -1) << rig.screen();
+  EXPECT_EQ(rig.s.SCREENON, 0);
+  EXPECT_TRUE(shows(rig.screen(), "Your Display [F9] is off and you're in local!"));
+  EXPECT_TRUE(shows(rig.screen(), "Press [F9] to display screen."));
+}
+
+TEST(Startup, MonochromeAdapterUsesTheTallCursor) {
+  StartupRig rig;
+  rig.write_board();
+  rig.machine.screen = platform::VirtualScreen(platform::Adapter::Monochrome);
+  ASSERT_EQ(rig.initialize(), -1) << rig.screen();
+  EXPECT_EQ(rig.s.CURSTART, 13);
+  EXPECT_EQ(rig.s.CURSTOP, 13);
+}
+
+// The chat-time check reads the chat-minutes field: above 1440 minutes the
+// drop file is taken as corrupt, MV26 is shown and the door closes.
+TEST(Startup, ChatTimeAbove1440MinutesClosesTheDoor) {
+  struct Case {
+    std::optional<int> minutes;
+    bool closes;
+  };
+  const Case cases[] = {{1441, true}, {32767, true},         {1440, false},
+                        {0, false},   {std::nullopt, false}, {-5, false}};
+  for (const Case& c : cases) {
+    StartupRig rig;
+    rig.board.drop.chat_minutes = c.minutes;
+    rig.write_board();
+    int code = rig.initialize();
+    bool shown =
+        shows(rig.screen(), "MV26: Invalid data in PCBOARD.SYS file: CHATTIME exceeds 1440 min.");
+    EXPECT_EQ(shown, c.closes) << c.minutes.value_or(-1);
+    EXPECT_EQ(code, c.closes ? 0 : -1) << c.minutes.value_or(-1);
+    if (c.closes) {
+      EXPECT_TRUE(shows(rig.screen(), "Thank you for using")) << rig.screen();
+    }
+  }
+}
+
+// A drop file cut at every length below 128 bytes ends the run through the
+// failure trap: the report on the local screen, exit code 0, no endless
+// repeat of the closing, and the file left as it was.
+TEST(Startup, DropFileCutShortEndsTheRunThroughTheTrap) {
+  const Bytes whole = testing_support::sample_drop_file().encode();
+  for (std::size_t length = 0; length < 128; ++length) {
+    StartupRig rig;
+    rig.write_board();
+    rig.machine.dir.write("PCBOARD.SYS", whole.substr(0, length));
+    EXPECT_EQ(rig.initialize(), 0) << length;
+    std::string screen = rig.screen();
+    if (length == 0) {
+      EXPECT_TRUE(shows(screen, "MV06: Input past end of file")) << screen;
+      EXPECT_TRUE(shows(screen, "Error  62 in line  60043")) << screen;
+      EXPECT_TRUE(shows(screen, "MV16: Error in PCBOARD.SYS file.")) << screen;
+    } else {
+      EXPECT_TRUE(shows(screen, "Error  50 in line  60420")) << length << "\n" << screen;
+      EXPECT_TRUE(shows(screen, "MV22: Unknown ...")) << length;
+      EXPECT_LE(rig.s.door_close_entries, 1) << length;
+    }
+    EXPECT_EQ(rig.machine.dir.read("PCBOARD.SYS"), whole.substr(0, length)) << length;
+    EXPECT_TRUE(shows(rig.machine.dir.read("MORVANE.ERR"), "KravMsgs MORVNE35 Sub Error "))
+        << length;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,95 @@
+// The caller's line and the node lock; see the header for the lock's rules.
+//
+// The node-lock file is never written in place: create_exclusive() makes it
+// complete under its name in one step, or reports that it is already there.
+// So no node can find it missing, half written or written twice, and two
+// nodes starting in the same moment can never both hold the door.
+#include "toolkit/port_lock.h"
+
+#include "platform/failure.h"
+#include "toolkit/clock.h"
+#include "toolkit/closing.h"
+#include "toolkit/failure_trap.h"
+#include "toolkit/labels.h"
+#include "toolkit/output.h"
+#include "toolkit/startup.h"
+#include "toolkit/sysop_keys.h"
+
+namespace toolkit {
+
+namespace {
+
+void put_line(Session& s, const Bytes& text) {
+  s.OUTTEXT_S = text;
+  OUT_PUT(s);
+}
+
+// Lock conflicts on the node-lock file are retried.
+void expect_lock_conflicts(Session& s) {
+  s.ERRMODE = 70;
+  s.RETRIES = 0;
+}
+
+// Line 3 of the node-lock file: the node holding the lock.
+Bytes read_lock_holder(Session& s, const Bytes& name) {
+  expect_lock_conflicts(s);
+  STEP(s, label::kPortAndLock, [&] {
+    s.channel2 = s.pc.files.open(name, {platform::FileMode::Input, platform::FileAccess::Read});
+  });
+  STEP(s, label::kPortAndLock, [&] { channel2_file(s).lock(); });
+  Bytes lines[3];
+  for (Bytes& line : lines)
+    STEP(s, label::kPortAndLock, [&] { line = channel2_file(s).read_line(); });
+  STEP(s, label::kPortAndLock, [&] { channel2_file(s).unlock(); });
+  s.channel2.reset();
+  return lines[2];
+}
+
+[[noreturn]] void refuse(Session& s) {
+  put_line(s, "");
+  put_line(s, "The other node is using this DOOR . . .");
+  put_line(s, "Please try again later . . .");
+  put_line(s, "");
+  s.PAUSE = 4;
+  PAUSE_TENTHS(s);
+  s.NODESTATE = 0;  // the file is the other node's: DOOR_EXIT must leave it
+  DOOR_CLOSE(s);
+}
+
+}  // namespace
+
+Bytes node_lock_name(const Session& s) {
+  return s.PROGB_S + "NET";
+}
+
+void build_port_open_text(Session& s) {
+  s.PORTOPEN_S = "COM" + s.COMPORT_S + ":" + s.PORTSPEED_S;
+  s.PORTOPEN_S += s.GRMODE_S == "7" ? ",E,7,1" : ",N,8,1";
+  s.PORTOPEN_S += s.ERRCORR_S == "-1" ? ",DS,CD,CS" : ",DS,CD";
+}
+
+void open_port(Session& s) {
+  if (s.LOCALMODE == 1) return;  // a local caller has no line
+  build_port_open_text(s);
+  STEP(s, label::kPortAndLock, [&] { s.pc.line.open(s.PORTOPEN_S); });
+  s.USEPUT = 1;
+}
+
+void take_node_lock(Session& s) {
+  if (s.NODESTATE != 0 || s.NETWORK != 1) return;
+  Bytes name = node_lock_name(s);
+
+  Bytes date = date_text(s);
+  CLOCK_TEXT(s);
+  Bytes contents = date + "\r\n" + s.TIMENOW_S + "\r\n" + s.NODE_S + "\r\n";
+  expect_lock_conflicts(s);
+  bool created = false;
+  STEP(s, label::kPortAndLock, [&] { created = s.pc.files.create_exclusive(name, contents); });
+  if (created) s.NODESTATE = 2;
+
+  // Whether just created or already there, line 3 decides.
+  if (read_lock_holder(s, name) != s.NODE_S) refuse(s);
+  s.NODESTATE = 2;
+}
+
+}  // namespace toolkit

@@ -1,0 +1,210 @@
+// INITIALIZE, its start values, the caller-name split and the start-up checks.
+//
+// The steps run in a fixed order: the failure trap first, the clock, the
+// console, the start values, the PROGB_S checks, the screen, the command line,
+// the configuration file, then the board's files (drop_file.cpp,
+// board_files.cpp), the line and the node lock (port_lock.cpp), the start-up
+// screen and the chat-time check. Every file step runs inside STEP with the
+// label of its group, so its failures reach the trap with that label.
+#include "toolkit/startup.h"
+
+#include "platform/console.h"
+#include "platform/failure.h"
+#include "prim/screen.h"
+#include "prim/system.h"
+#include "prim/text.h"
+#include "toolkit/board_files.h"
+#include "toolkit/carrier.h"
+#include "toolkit/clock.h"
+#include "toolkit/closing.h"
+#include "toolkit/drop_file.h"
+#include "toolkit/failure_trap.h"
+#include "toolkit/field_image.h"
+#include "toolkit/labels.h"
+#include "toolkit/output.h"
+#include "toolkit/port_lock.h"
+#include "toolkit/status.h"
+
+namespace toolkit {
+
+using platform::Failure;
+namespace failure = platform::failure;
+
+namespace {
+
+// A DOS command tail holds at most 127 characters.
+constexpr int kCommandTailLength = 127;
+// PCBOARD.SYS: the file name that ends configuration line 1.
+constexpr std::size_t kDropFileNameLength = 11;
+
+Bytes word(const Bytes& text, int n) {
+  int start = 0;
+  int length = 0;
+  if (prim::WORD_FIND(text, n, start, length) != 0) return {};
+  return text.substr(static_cast<std::size_t>(start - 1), static_cast<std::size_t>(length));
+}
+
+// Step 5: the base name must have at most 8 characters before a dot, and
+// ends in a dot afterwards.
+void check_base_name(Session& s) {
+  if (s.PROGB_S.empty()) startup_fail(s, "MVnn: Data element: PROGB$ is empty. See DOCS");
+  std::size_t dot = s.PROGB_S.find('.');
+  std::size_t position = dot == Bytes::npos ? 0 : dot + 1;
+  if (position > 9 || (s.PROGB_S.size() > 8 && position == 0))
+    startup_fail(s, "MVnn: Data element PROGB$ length > 8. See DOCS");
+  if (s.PROGB_S.back() != '.') s.PROGB_S += '.';
+}
+
+// Step 6: the cursor shape of the adapter, the cursor hidden at the top left.
+void prepare_screen(Session& s) {
+  s.CURSORON = 0;
+  int adapter = 0;
+  int columns = 0;
+  prim::VIDEO_TYPE(s.pc.screen, adapter, columns);
+  s.CURSTART = s.CURSTOP = adapter == 0 ? 13 : 7;
+  prim::CURSOR_PLACE(s.pc.screen, 1, 1, s.CURSORON, s.CURSTART, s.CURSTOP);
+}
+
+// Step 7: DOORPARMS_S and the configuration file's name.
+Bytes read_command_line(Session& s) {
+  Bytes tail(kCommandTailLength, ' ');
+  int count = prim::COMMAND_TAIL(s.pc.process, tail);
+  // A tail that cannot be read leaves the buffer of blanks: no word at all.
+  s.DOORPARMS_S = count >= 0 ? tail.substr(0, static_cast<std::size_t>(count)) : tail;
+  int words = prim::WORD_COUNT(s.DOORPARMS_S);
+  if (words == 0) startup_fail(s, "Configuration file (.CFG) parameter is missing. See DOC");
+  Bytes name = word(s.DOORPARMS_S, 1);
+  if (words == 1) {
+    if (prim::FILE_EXISTS(s.pc.files, name) != 0)
+      startup_fail(s, "MVnn: Configuration File NOT Found, See Documentation");
+    return name;
+  }
+  Bytes rest;
+  for (int n = 2; n <= words; ++n) rest += word(s.DOORPARMS_S, n) + " ";
+  s.DOORPARMS_S = trim_blanks(rest);
+  return name;
+}
+
+// Step 8: lines 1 to 4 of the configuration file on channel #1, left open.
+void read_configuration(Session& s, const Bytes& name) {
+  STEP(s, label::kStartup, [&] {
+    s.channel1 = s.pc.files.open(name, {platform::FileMode::Input, platform::FileAccess::Read});
+  });
+  Bytes* lines[] = {&s.PCBSYS_S, &s.BBSNAME_S, &s.SYSOPFIRST_S, &s.SYSOPLAST_S};
+  for (Bytes* line : lines) {
+    STEP(s, label::kStartup, [&] {
+      if (!s.channel1) throw Failure(failure::kBadFileMode, "configuration file not open");
+      *line = s.channel1->read_line();
+    });
+  }
+  s.PCBSYS_S = trim_blanks(s.PCBSYS_S);
+}
+
+// Step 9: the ENDMON file beside PCBOARD.SYS. Line 1 must at least hold the
+// file name PCBOARD.SYS.
+void derive_board_paths(Session& s) {
+  s.WORKNAME_S = "ENDMON";
+  STEP(s, label::kStartup, [&] {
+    if (s.PCBSYS_S.size() < kDropFileNameLength)
+      throw Failure(failure::kIllegalFunctionCall, "configuration line 1 too short");
+    s.ENDMON_S = s.PCBSYS_S.substr(0, s.PCBSYS_S.size() - kDropFileNameLength) + s.WORKNAME_S;
+  });
+  s.SYSREAD = 1;
+  s.BBSTYPE_S = "PCBoard";
+}
+
+// Step 14: the cleared screen, the cursor where the clearing left it, the
+// status rows.
+void draw_start_screen(Session& s) {
+  s.ERRMODE = 0;
+  s.FORECOLOR = 3;
+  s.BACKCOLOR = 0;
+  CLEAR_SCREEN(s);
+  auto& screen = s.pc.screen;
+  prim::CURSOR_POS(screen, s.CURROW, s.CURCOL, s.CURPAGE);
+  prim::CURSOR_PLACE(screen, s.CURROW, s.CURCOL, s.CURSORON, s.CURSTART, s.CURSTOP);
+  prim::CURSOR_POS(screen, s.CURROW, s.CURCOL, s.CURPAGE);
+  STATUS_DRAW(s);
+}
+
+}  // namespace
+
+platform::File& channel2_file(Session& s) {
+  if (!s.channel2) throw Failure(failure::kBadFileMode, "no file open on channel #2");
+  return *s.channel2;
+}
+
+void startup_fail(Session& s, const Bytes& message) {
+  platform::plain_print(s.pc.screen, message);
+  prim::EXIT_CODE(s.pc.screen, 16);
+}
+
+void set_start_values(Session& s) {
+  s.STARTSECS = s.SECSNOW;
+  s.TABCOL = 1;
+  s.USEPUT = 0;
+  s.STATUSPAGE = 2;
+  s.LASTKEYSECS = s.SECSNOW;
+  s.INCASE = 1;
+  s.BOLD = 1;
+  s.DOORSTART = s.STARTSECS;
+  s.DATABITS = 8;
+  s.GRAPHICS = 0;
+  s.SYSOPUSER = 0;
+  s.CHATSECS = 0;
+  s.CR_S = "\r";
+  s.LF_S = "\n";
+  s.ESC_S = "\x1b";
+  s.GRTAG_S = "(NG)";
+  s.CLS_S = s.ESC_S + "[2J";
+  s.REVERSE_S = s.ESC_S + "[0;30;47m";
+  s.REVBLINK_S = s.ESC_S + "[0;5;30;47m";
+  s.ALERT_S = s.ESC_S + "[0;1;33;41m";
+  s.SCREENON = 0;
+  s.WINBOTTOM = 23;
+  s.TOOLVER_S = "3.6";
+  s.TOOLDATE_S = "04/01/89";
+  s.TOOLNAME_S = "Morvane";
+  s.CREDIT_S = "Written in C++20 for Linux";
+}
+
+void check_chat_time(Session& s) {
+  if (chat_seconds(s.CHATMIN_S) <= 86400) return;
+  s.OUTTEXT_S = "MV26: Invalid data in PCBOARD.SYS file: CHATTIME exceeds 1440 min.";
+  OUT_PUT(s);
+  DOOR_CLOSE(s);
+}
+
+void NAME_SPLIT(Session& s) {
+  s.ANSWER_S = trim_blanks(s.ANSWER_S);
+  int words = prim::WORD_COUNT(s.ANSWER_S);
+  if (words == 0 || words >= 5) return;
+  Bytes first = word(s.ANSWER_S, 1);
+  Bytes last;
+  for (int n = 2; n <= words; ++n) last += word(s.ANSWER_S, n);  // run together, no blanks
+  prim::NAME_CASE(first);
+  prim::NAME_CASE(last);
+  s.LASTNAME_S = last;
+  s.ANSWER_S = first + " " + last;
+}
+
+void INITIALIZE(Session& s) {
+  s.trap_in_force = true;  // step 1: every failure from here on goes to ERROR_TRAP
+  CLOCK_READ(s);
+  s.console_open = true;  // channel #4, "CONS:"
+  set_start_values(s);
+  check_base_name(s);
+  prepare_screen(s);
+  Bytes configuration = read_command_line(s);
+  read_configuration(s, configuration);
+  derive_board_paths(s);
+  read_drop_file(s);
+  read_board_data(s);
+  read_users_record(s);
+  open_port(s);
+  take_node_lock(s);
+  draw_start_screen(s);
+  check_chat_time(s);
+}
+
+}  // namespace toolkit
