@@ -5,16 +5,12 @@
 // the run, so a flag that cannot be reached is reported by the utility's own
 // failure handler. The screen only receives the cursor shape that EXIT_CODE
 // sets on the way out; this program draws nothing on it.
-#include <unistd.h>
-
-#include <cerrno>
 #include <csignal>
 #include <memory>
-#include <optional>
 #include <string>
+#include <utility>
 
 #include "flagutil/kravchek.h"
-#include "platform/failure.h"
 #include "platform/process.h"
 #include "platform/shared_flag.h"
 #include "platform/video.h"
@@ -40,43 +36,20 @@ class FlagOpenedOnFirstUse : public platform::SharedFlag {
   std::unique_ptr<platform::SharedFlag> flag_;
 };
 
-// Stand-in until the Linux process lands.
-class ArgumentProcess : public platform::Process {
- public:
-  ArgumentProcess(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) tail_ += std::string(" ") + argv[i];
-  }
-  platform::Bytes command_tail() override { return tail_; }
-  std::optional<std::string> setting(const std::string& name) override {
-    const char* value = std::getenv(name.c_str());
-    if (value == nullptr) return std::nullopt;
-    return std::string(value);
-  }
-  void write_standard_output(platform::BytesView bytes) override {
-    while (!bytes.empty()) {
-      ssize_t written = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
-      if (written < 0 && errno == EINTR) continue;
-      if (written <= 0) throw platform::Failure(platform::failure_from_errno(errno), "stdout");
-      bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-  }
-
- private:
-  platform::Bytes tail_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  // A closed pipe on standard output is a failure of the run, not its death.
+  // A reader of standard output that has gone away must not kill the run
+  // half way: the flag and the exit code are what the batch file needs.
   std::signal(SIGPIPE, SIG_IGN);
   try {
-    ArgumentProcess process(argc, argv);
-    std::string name = process.setting("MORVANE_FLAG").value_or("");
+    std::unique_ptr<platform::Process> process = platform::make_linux_process(argc, argv);
+    // An empty MORVANE_FLAG counts as unset: the machine's flag.
+    std::string name = process->setting("MORVANE_FLAG").value_or("");
     if (name.empty()) name = platform::kDefaultFlagName;
     FlagOpenedOnFirstUse flag(name);
     platform::VirtualScreen screen;
-    flagutil::KRAVCHEK_MAIN(process, flag, screen);
+    flagutil::KRAVCHEK_MAIN(*process, flag, screen);
   } catch (const platform::ProgramEnd& end) {
     return end.code;
   }

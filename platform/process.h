@@ -6,6 +6,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -46,5 +47,10 @@ class FakeProcess : public Process {
   }
   void write_standard_output(BytesView bytes) override { standard_output.append(bytes); }
 };
+
+// Linux: the process of main(argc, argv). The tail is argv[1..] joined by
+// single blanks after one leading blank, empty with no arguments; settings
+// come from the environment; standard output is descriptor 1, written whole.
+std::unique_ptr<Process> make_linux_process(int argc, char** argv);
 
 }  // namespace platform

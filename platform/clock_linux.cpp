@@ -1,0 +1,32 @@
+// The system clock: local time of day from the real-time clock, and a
+// monotonic millisecond count that no change of the time of day moves.
+#include <time.h>
+
+#include "platform/clock.h"
+
+namespace platform {
+
+LocalTime SystemClock::now() {
+  timespec wall{};
+  clock_gettime(CLOCK_REALTIME, &wall);
+  tm local{};
+  localtime_r(&wall.tv_sec, &local);
+  LocalTime time;
+  time.year = local.tm_year + 1900;
+  time.month = local.tm_mon + 1;
+  time.day = local.tm_mday;
+  time.hour = local.tm_hour;
+  time.minute = local.tm_min;
+  // A leap second reads as the last second of its minute.
+  time.second = local.tm_sec > 59 ? 59 : local.tm_sec;
+  time.millisecond = static_cast<int>(wall.tv_nsec / 1000000);
+  return time;
+}
+
+std::int64_t SystemClock::monotonic_ms() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+}  // namespace platform

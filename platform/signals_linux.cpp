@@ -1,0 +1,64 @@
+// The signal handlers. Each does only async-signal-safe work: setting a
+// sig_atomic_t flag, or write() and tcsetattr() through the terminal restore
+// record, then signal() and raise().
+#include "platform/signals_linux.h"
+
+#include <csignal>
+#include <cstdlib>
+
+#include "platform/terminal_restore_linux.h"
+
+namespace platform {
+
+namespace {
+
+volatile std::sig_atomic_t line_is_stdio_flag = 0;
+volatile std::sig_atomic_t caller_hung_up = 0;
+volatile std::sig_atomic_t sysop_hung_up = 0;
+
+extern "C" void on_end_signal(int number) {
+  restore_terminal();
+  // The default action ends the process as that signal does; the signal is
+  // blocked while this handler runs and is taken as soon as it returns.
+  std::signal(number, SIG_DFL);
+  std::raise(number);
+}
+
+extern "C" void on_hangup(int) {
+  if (line_is_stdio_flag)
+    caller_hung_up = 1;
+  else
+    sysop_hung_up = 1;
+}
+
+extern "C" void restore_at_exit() { restore_terminal(); }
+
+void install(int number, void (*handler)(int)) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  // Interrupted reads and writes carry on; poll() still returns EINTR, so the
+  // one event wait wakes at once.
+  action.sa_flags = SA_RESTART;
+  sigaction(number, &action, nullptr);
+}
+
+}  // namespace
+
+void install_signal_handlers(bool line_is_stdio) {
+  static bool exit_hook_set = false;
+  if (!exit_hook_set) {
+    std::atexit(restore_at_exit);
+    exit_hook_set = true;
+  }
+  line_is_stdio_flag = line_is_stdio ? 1 : 0;
+  install(SIGTERM, on_end_signal);
+  install(SIGINT, on_end_signal);
+  install(SIGHUP, on_hangup);
+  std::signal(SIGPIPE, SIG_IGN);
+}
+
+bool hangup_received() { return caller_hung_up != 0; }
+bool sysop_terminal_hung_up() { return sysop_hung_up != 0; }
+
+}  // namespace platform

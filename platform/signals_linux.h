@@ -1,0 +1,36 @@
+// Signals: how the run ends or carries on when the system or a hang-up says so.
+//
+// SIGTERM and SIGINT end the run at once: the handler puts the sysop's
+// terminal back (the terminal restore record: the mirror's screen bytes, the
+// keyboard's saved mode), then restores the signal's default action and
+// raises it again, so the process ends at once with the conventional status
+// (killed by that signal). Nothing of the run's own clean-up happens then:
+// the board sends these only to a door it has given up on.
+//
+// SIGHUP depends on who is on standard input and output:
+// - when they are the caller's line (MORVANE_STDIO=1), it means the caller
+//   hung up: a flag is raised that the line reads, through hangup_received(),
+//   as carrier loss at its next access;
+// - otherwise it means the sysop's terminal went away: the mirror stops
+//   drawing and the keyboard gives no more keys (sysop_terminal_hung_up()),
+//   and the caller is served to the end.
+// SIGPIPE is ignored process-wide: a write to a closed pipe or socket then
+// fails with EPIPE where it is made.
+//
+// A board sends SIGHUP, SIGTERM five seconds later and then SIGKILL; every
+// handler here finishes in microseconds. The terminal is also put back at
+// exit() (an atexit hook), for a path that ends the process without unwinding.
+#pragma once
+
+namespace platform {
+
+// Installs the handlers above. line_is_stdio: standard input and output are
+// the caller's line. Safe to call more than once (the last call wins).
+void install_signal_handlers(bool line_is_stdio);
+
+// SIGHUP arrived while standard input and output are the caller's line.
+bool hangup_received();
+// SIGHUP arrived while they are the sysop's terminal.
+bool sysop_terminal_hung_up();
+
+}  // namespace platform

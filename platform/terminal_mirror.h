@@ -1,0 +1,108 @@
+// The terminal mirror: the virtual screen shown on the sysop's terminal.
+//
+// When the door's standard output is a terminal, the 80x25 virtual screen is
+// drawn on it, on the terminal's alternate screen so that the sysop's own
+// screen comes back untouched at the end. Characters go out as UTF-8 (code
+// page 437 glyphs), attributes as ANSI colours: the PC colour's red and blue
+// bits swap places to give the ANSI colour number, bright is bold, blink is
+// SGR 5, and the background is always set (the PC's black is black, whatever
+// the terminal's own default). The cursor stands where the virtual cursor
+// stands, shown or hidden, a block for a tall cursor shape and an underline
+// otherwise. A bell counted on the virtual screen sounds as BEL.
+//
+// Drawing is by differences: ScreenPainter keeps a copy of the cells last
+// drawn and sends only the changed ones, moving the cursor only where a run of
+// changes starts and sending a colour change only where the attribute
+// changes. Autowrap is off while the mirror owns the terminal, so writing the
+// last column never scrolls. A terminal smaller than 80x25 shows the top-left
+// part; a change of the terminal's size redraws everything.
+//
+// With no terminal the mirror is headless: the virtual screen works all the
+// same and nothing is drawn. Once the terminal goes away (a write fails, or
+// the sysop's terminal hung up) the mirror goes headless for the rest of the
+// run. The restore bytes are handed to the terminal restore record at start,
+// so a signal handler can put the terminal back too.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "platform/video.h"
+
+namespace platform {
+
+// Builds the escape text that brings a terminal from what it was last given
+// to what the virtual screen shows now. Pure: it only returns text.
+class ScreenPainter {
+ public:
+  explicit ScreenPainter(const VirtualScreen& screen);
+
+  // Takes the terminal over: alternate screen, autowrap off, colours reset.
+  static std::string enter_sequence();
+  // Gives it back: cancels a sequence cut short, resets the colours, shows
+  // the cursor in the terminal's own shape, autowrap on, main screen back.
+  static std::string leave_sequence();
+
+  // Forgets what the terminal shows; the next paint clears it and draws all.
+  void invalidate() { valid_ = false; }
+
+  // The text that updates a terminal of `rows` x `columns` (the part of the
+  // virtual screen that fits); empty when nothing changed.
+  std::string paint(int rows, int columns);
+
+  // The SGR sequence of a PC attribute on the screen's adapter.
+  static std::string attribute_sequence(std::uint8_t attr, Adapter adapter);
+
+ private:
+  void move_to(std::string& out, int row, int column);
+  void put_cell(std::string& out, int row, int column, Cell cell, int columns);
+
+  const VirtualScreen& screen_;
+  std::array<std::array<Cell, VirtualScreen::kColumns>, VirtualScreen::kRows> drawn_{};
+  bool valid_ = false;
+  int pen_ = -1;            // attribute the terminal writes in; -1 unknown
+  int row_ = -1;            // where the terminal's cursor is; -1 unknown
+  int column_ = -1;
+  int cursor_visible_ = -1;  // -1 unknown
+  int cursor_block_ = -1;    // -1 unknown
+  int bells_;
+};
+
+class TerminalMirror {
+ public:
+  // Mirrors `screen` on fd when fd is a terminal (standard output by
+  // default); headless otherwise, and for fd -1.
+  explicit TerminalMirror(const VirtualScreen& screen, int fd = 1);
+  ~TerminalMirror();
+  TerminalMirror(const TerminalMirror&) = delete;
+  TerminalMirror& operator=(const TerminalMirror&) = delete;
+
+  // True while the screen is drawn on a terminal.
+  bool active() const { return active_ && !restored_; }
+  // Draws what changed since the last refresh (nothing when the screen's
+  // generation, the bell count and the terminal's size are as before).
+  void refresh();
+  // Puts the terminal back (colours, cursor, autowrap, main screen); the
+  // destructor does it too. Safe to call twice.
+  void restore();
+  // Takes the terminal over again after restore() and redraws everything at
+  // the next refresh (for instance after the sysop's shell).
+  void resume();
+
+ private:
+  void go_headless();
+  bool write_all(const std::string& bytes);
+
+  const VirtualScreen& screen_;
+  int fd_;
+  bool active_ = false;
+  bool restored_ = false;
+  ScreenPainter painter_;
+  std::uint64_t drawn_generation_ = 0;
+  bool drawn_once_ = false;
+  int rows_ = 0;
+  int columns_ = 0;
+};
+
+}  // namespace platform

@@ -1,0 +1,39 @@
+// What puts the sysop's terminal back, kept where a signal handler can reach it.
+//
+// The terminal mirror and the local keyboard change the sysop's terminal: the
+// mirror switches to the alternate screen, hides or moves the cursor and sets
+// colours; the keyboard puts the terminal into raw input mode. Each leaves
+// here, in static storage and prepared in advance, what undoes its change:
+// the keyboard the terminal mode it found, the mirror the bytes that leave its
+// screen. restore_terminal() applies both and is async-signal-safe (write()
+// and tcsetattr() on data set aside beforehand; no allocation, no locks), so
+// the handlers of SIGTERM and SIGINT call it as well as the normal end of the
+// run. The handlers therefore never reach an object that may already be gone.
+//
+// Modes are put back newest first, so when standard input and output are the
+// same terminal and both were saved, the oldest (the one the run found) wins.
+#pragma once
+
+#include <string_view>
+
+namespace platform {
+
+// Remembers fd's present terminal mode; false when fd is no terminal or every
+// slot is taken (a handful: the run saves one or two).
+bool save_terminal_mode(int fd);
+// Drops the newest saved mode of fd (its owner has put it back itself).
+void forget_terminal_mode(int fd);
+// Puts every saved mode back, newest first. Async-signal-safe.
+void restore_terminal_modes() noexcept;
+
+// The bytes that give the screen of the terminal on fd back (at most 64
+// bytes; longer ones are cut). One set at a time; arming again replaces it.
+void arm_screen_restore(int fd, std::string_view bytes);
+void disarm_screen_restore() noexcept;
+// Writes the armed bytes once (disarming them). Async-signal-safe.
+void restore_screen() noexcept;
+
+// Both of the above: the screen first, then the modes. Async-signal-safe.
+void restore_terminal() noexcept;
+
+}  // namespace platform

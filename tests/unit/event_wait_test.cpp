@@ -1,0 +1,96 @@
+// The Linux event wait sleeps until something new happens: what has already
+// arrived and is left unread must not wake it again and again.
+#include "platform/event_wait_linux.h"
+
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "platform/lines_linux.h"
+#include "tests/support/pseudo_terminal.h"
+
+namespace {
+
+using platform::FakeClock;
+using platform::LinuxEventWait;
+using platform::LocalTime;
+
+// The clock stands one millisecond before the next second, so a wait that
+// does sleep ends at once; what the tests look at is what it sleeps on.
+LocalTime just_before_a_second() {
+  LocalTime time;
+  time.millisecond = 999;
+  return time;
+}
+
+bool readable_now(int fd) {
+  pollfd watch{fd, POLLIN, 0};
+  return ::poll(&watch, 1, 0) > 0;
+}
+
+struct SocketCaller {
+  int line_end = -1;
+  int caller_end = -1;
+  SocketCaller() {
+    int fds[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, fds) == 0) {
+      line_end = fds[0];
+      caller_end = fds[1];
+    }
+  }
+  ~SocketCaller() {
+    ::close(caller_end);
+    ::close(line_end);
+  }
+  void send(const std::string& bytes) const {
+    ASSERT_EQ(::write(caller_end, bytes.data(), bytes.size()),
+              static_cast<ssize_t>(bytes.size()));
+  }
+};
+
+TEST(LinuxEventWait, BytesLeftUnreadOnTheLineDoNotKeepWakingIt) {
+  SocketCaller caller;
+  FakeClock clock(just_before_a_second());
+  platform::SocketLine line(caller.line_end, {false, false}, clock);
+  line.open("COM1:38400,N,8,1,DS,CD,CS");
+  platform::TerminalKeyboard headless(clock, -1);
+  LinuxEventWait wait(headless, line, clock);
+
+  caller.send("typed ahead");
+  wait.wait_for_event();
+  EXPECT_FALSE(readable_now(line.poll_descriptor())) << "the next poll would return at once";
+  EXPECT_EQ(line.waiting(), 11) << "nothing lost: the bytes wait in the line";
+
+  // A full receive buffer leaves the line out of the poll until the door reads.
+  caller.send(std::string(platform::kReceiveBufferSize, 'x'));
+  wait.wait_for_event();
+  EXPECT_EQ(line.poll_descriptor(), -1);
+  EXPECT_EQ(line.waiting(), static_cast<int>(platform::kReceiveBufferSize));
+  line.read_one();
+  EXPECT_EQ(line.poll_descriptor(), caller.line_end);
+}
+
+TEST(LinuxEventWait, KeysLeftUnreadDoNotKeepWakingIt) {
+  testing_support::PseudoTerminal pty;
+  if (!pty.ok()) GTEST_SKIP() << "no pseudo-terminal";
+  FakeClock clock(just_before_a_second());
+  platform::FakeLine line;
+  platform::TerminalKeyboard keyboard(clock, pty.terminal());
+  ASSERT_TRUE(keyboard.active());
+  LinuxEventWait wait(keyboard, line, clock);
+
+  pty.type("ab");
+  pollfd arrived{pty.terminal(), POLLIN, 0};
+  ASSERT_GT(::poll(&arrived, 1, 5000), 0);
+  wait.wait_for_event();
+  EXPECT_TRUE(keyboard.keys_buffered());
+  EXPECT_FALSE(readable_now(pty.terminal()));
+  ASSERT_TRUE(keyboard.key_waiting());
+  EXPECT_EQ(keyboard.read_byte(), 'a');
+  EXPECT_EQ(keyboard.read_byte(), 'b');
+}
+
+}  // namespace
