@@ -1,0 +1,98 @@
+// What every real caller's line on Linux shares: a descriptor to read from,
+// one to write to, the byte coding between them and the door, and the
+// receive buffer.
+//
+// Reading never waits: waiting() takes what the descriptor has ready (up to
+// kReceiveBufferSize decoded bytes kept; the rest stays with the system until
+// the door reads on) and answers telnet negotiation as it goes. Writing sends
+// every byte, sleeping in poll() whenever the descriptor is full. When the
+// line takes no byte for kWriteStallMs (measured on the injected clock) the
+// write raises failure 24 and remembers how far it got, so that the failure
+// handler's repeat of the same text sends only the rest. Bytes that find the
+// caller gone (peer closed, reset, hang-up) are dropped without a failure:
+// the carrier is then seen lost, and the toolkit ends the call at its next
+// carrier check.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <optional>
+
+#include "platform/bytes.h"
+#include "platform/clock.h"
+#include "platform/line.h"
+#include "platform/line_coding.h"
+
+namespace platform {
+
+inline constexpr std::size_t kReceiveBufferSize = 4096;
+inline constexpr std::int64_t kWriteStallMs = 30000;
+
+class DescriptorLine : public Line {
+ public:
+  bool is_open() const override { return open_; }
+  void write(BytesView bytes) override;
+  int waiting() override;
+  std::uint8_t read_one() override;
+  // The read descriptor while the line is open, the caller still there and
+  // the receive buffer has room for more.
+  int poll_descriptor() const override;
+
+ protected:
+  DescriptorLine(LineCodingOptions coding, Clock& clock) : coding_(coding), clock_(clock) {}
+
+  enum class Transfer { kMoved, kWouldBlock, kGone };
+  struct TransferResult {
+    Transfer status;
+    std::size_t count = 0;
+  };
+  // One read or write of the transport that never waits; kGone is the
+  // caller's end closed, reset or hung up. Other errors raise failure 57.
+  virtual TransferResult receive_raw(char* into, std::size_t room) = 0;
+  virtual TransferResult send_raw(const char* from, std::size_t size) = 0;
+  virtual int read_descriptor() const = 0;
+  virtual int write_descriptor() const = 0;
+  // Runs before each write: the serial line waits for its handshake lines.
+  virtual void before_send() {}
+  // Runs after each look at the receive side: the serial line checks overruns.
+  virtual void after_receive() {}
+
+  // The line opens: a fresh coding state, then the coding's opening bytes.
+  void begin_session();
+  // The line closes: unread bytes are dropped, the caller's state is kept.
+  void end_session();
+
+  void mark_hung_up() { hung_up_ = true; }
+  void clear_hung_up() { hung_up_ = false; }
+  bool hung_up() const { return hung_up_; }
+  Clock& clock() { return clock_; }
+
+ private:
+  struct SendOutcome {
+    std::size_t sent;  // wire bytes out, counting the `start` already sent
+    bool stalled;      // the line took nothing for kWriteStallMs
+  };
+  // Sends `wire` from byte `start` until all is out, the caller is gone or
+  // the line stalls.
+  SendOutcome send_all(BytesView wire, std::size_t start);
+  // Telnet offers and answers: best effort, a stall gives them up.
+  void send_quietly(BytesView wire) { send_all(wire, 0); }
+  // Sleeps until the write descriptor takes bytes again or `ms` pass.
+  void wait_writable(int ms);
+  void pull();
+
+  LineCoding coding_;
+  Clock& clock_;
+  bool open_ = false;
+  bool hung_up_ = false;
+  std::deque<std::uint8_t> incoming_;
+  // A write cut short by a stall: its text and how many wire bytes went out.
+  struct CutShort {
+    Bytes text;
+    std::size_t sent;
+  };
+  std::optional<CutShort> cut_short_;
+};
+
+}  // namespace platform

@@ -1,0 +1,218 @@
+// The caller's line on Linux: a serial device, a connected socket, or the
+// program's standard input and output; make_linux_line() picks one from the
+// settings.
+//
+// Settings (all read through Process::setting()):
+//   MORVANE_SOCKET=<n>  the caller is on the already connected socket
+//                       descriptor n, handed over by the board
+//   MORVANE_STDIO=1     the caller is on standard input and output
+//   MORVANE_COM1, MORVANE_COM2
+//                       the devices of COM1 and COM2 (default /dev/ttyS0 and
+//                       /dev/ttyS1), used when neither of the above is set
+//   MORVANE_TELNET=1|0  telnet handling on or off (on for a socket, off
+//                       otherwise, when the setting is not there)
+//   MORVANE_UTF8=1      the caller's terminal speaks UTF-8, not code page 437
+// A switch is on for "1" and off for "0"; any other value keeps its default.
+//
+// Failures raised: 64 a malformed open text or a speed the device does not
+// know; 68 the device or descriptor cannot be opened or is not what it should
+// be; 24 a handshake line stayed down or the line took no byte for the
+// time-out; 57 a read or write error; 69 the serial device lost received
+// bytes (overrun); 55 open() on a line already open; 54 writing to a line
+// that is not open.
+#pragma once
+
+#include <sys/ioctl.h>
+#include <termios.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/clock.h"
+#include "platform/descriptor_line_linux.h"
+#include "platform/line.h"
+#include "platform/process.h"
+
+namespace platform {
+
+// The modem calls of a serial device, and the pause between two looks at its
+// handshake lines. Tests replace it to play a modem.
+class SerialControl {
+ public:
+  virtual ~SerialControl() = default;
+  // The TIOCM_* bits of the device's modem lines; nullopt when it has none
+  // (a pseudo-terminal) or they cannot be read.
+  virtual std::optional<int> read_lines(int fd) = 0;
+  // Raises or lowers the TIOCM_* output lines in `bits` (DTR, RTS).
+  virtual void raise_lines(int fd, int bits) = 0;
+  virtual void lower_lines(int fd, int bits) = 0;
+  // Bytes the device has lost to overruns since it was opened; nullopt when
+  // it does not count them.
+  virtual std::optional<long> overruns(int fd) = 0;
+  // Sleeps between two looks at the handshake lines.
+  virtual void pause_ms(int ms) = 0;
+};
+
+// The modem ioctls of the Linux serial drivers.
+class SystemSerialControl : public SerialControl {
+ public:
+  std::optional<int> read_lines(int fd) override;
+  void raise_lines(int fd, int bits) override;
+  void lower_lines(int fd, int bits) override;
+  std::optional<long> overruns(int fd) override;
+  void pause_ms(int ms) override;
+};
+
+struct SerialLineSettings {
+  std::string com1_device = "/dev/ttyS0";
+  std::string com2_device = "/dev/ttyS1";
+  LineCodingOptions coding;  // telnet off unless asked for
+};
+
+// How long a handshake line (CTS, or DSR and CD when the open text asks for
+// them) may stay down before a write or an open raises failure 24.
+inline constexpr std::int64_t kHandshakeTimeoutMs = 10000;
+inline constexpr int kHandshakePollMs = 100;
+inline constexpr std::size_t kStdioWriteChunk = 256;
+
+// A serial device driven through termios: raw bytes at the speed and format of
+// the open text, CLOCAL so that opening never waits for carrier, and HUPCL
+// cleared so that neither close() nor the end of the program drops DTR.
+//
+// The device is opened only by open(). From then on the line keeps a second
+// descriptor on it (a duplicate) for the modem registers until the line is
+// destroyed, so that the carrier can be read and DTR raised after close().
+// Without "CS" a write (and open) first waits up to kHandshakeTimeoutMs for
+// clear-to-send and RTS/CTS flow control is switched on; with "CS" the line
+// neither waits for nor checks it. "DS" and "CD" do the same for
+// data-set-ready and carrier detect; without them open and write wait for
+// those lines as well.
+//
+// On a pseudo-terminal there are no modem lines: every handshake line counts
+// as present, the carrier as present until the other side closes (poll()
+// reports a hang-up, a read gives end of input or EIO), and DTR is kept as a
+// remembered bit only.
+class SerialLine : public DescriptorLine {
+ public:
+  SerialLine(SerialLineSettings settings, Clock& clock);
+  SerialLine(SerialLineSettings settings, Clock& clock, SerialControl& control);
+  ~SerialLine() override;
+  SerialLine(const SerialLine&) = delete;
+  SerialLine& operator=(const SerialLine&) = delete;
+
+  void open(const Bytes& open_text) override;
+  void close() override;
+  std::uint8_t modem_status() override;
+  std::uint8_t modem_control() override;
+  void set_modem_control(std::uint8_t value) override;
+
+ protected:
+  TransferResult receive_raw(char* into, std::size_t room) override;
+  TransferResult send_raw(const char* from, std::size_t size) override;
+  int read_descriptor() const override { return data_fd_; }
+  int write_descriptor() const override { return data_fd_; }
+  void before_send() override;
+  void after_receive() override;
+
+ private:
+  // Waits for the TIOCM_* lines in required_lines_; raises 24 on time-out.
+  void wait_for_handshake();
+  void release_descriptors();
+
+  SerialLineSettings settings_;
+  std::unique_ptr<SystemSerialControl> own_control_;
+  SerialControl& control_;
+  int data_fd_ = -1;
+  int control_fd_ = -1;
+  int required_lines_ = 0;
+  std::optional<long> overruns_at_start_;
+  std::uint8_t control_bits_ = 0;
+};
+
+// An already connected socket handed over by the board. The carrier is
+// present while the peer is connected; a peer that closes or resets the
+// connection is a lost carrier, never a SIGPIPE (sends use MSG_NOSIGNAL).
+// open() checks the open text but has no device to open; close() ends the
+// line's use of the socket but keeps the descriptor, so the call stays up and
+// the carrier can still be read. The descriptor is never closed by the line:
+// it belongs to the program and closes when the program ends. DTR is a
+// remembered bit only.
+class SocketLine : public DescriptorLine {
+ public:
+  SocketLine(int socket_fd, LineCodingOptions coding, Clock& clock);
+
+  void open(const Bytes& open_text) override;
+  void close() override { end_session(); }
+  std::uint8_t modem_status() override;
+  std::uint8_t modem_control() override { return control_bits_; }
+  void set_modem_control(std::uint8_t value) override { control_bits_ = value; }
+
+ protected:
+  TransferResult receive_raw(char* into, std::size_t room) override;
+  TransferResult send_raw(const char* from, std::size_t size) override;
+  int read_descriptor() const override { return fd_; }
+  int write_descriptor() const override { return fd_; }
+
+ private:
+  int fd_;
+  std::uint8_t control_bits_ = 0;
+};
+
+// The caller on the program's standard input and output (a pseudo-terminal
+// or pipes the board gives the door). End of input, a hang-up of the input
+// (poll), a broken output and the hang-up signal are a lost carrier; a write
+// to a broken output never dies by SIGPIPE (the signal is held back during the
+// write and taken away unseen). When the input is a terminal it is put in
+// raw mode while the line is open and set back at close(). Like the socket,
+// the descriptors handed in are never closed by the line.
+//
+// Writes never block the program on a caller who does not read: a socket is
+// sent to without waiting; a terminal or pipe is written through a second
+// opening of it (/proc/self/fd) that does not block, so the shared descriptor
+// of the board keeps its own mode; where that cannot be had, each write waits
+// in poll() first and sends at most kStdioWriteChunk bytes.
+class StdioLine : public DescriptorLine {
+ public:
+  // `hangup_signalled` says whether the hang-up signal has come; may be empty.
+  StdioLine(int read_fd, int write_fd, LineCodingOptions coding, Clock& clock,
+            std::function<bool()> hangup_signalled = {});
+  ~StdioLine() override;
+  StdioLine(const StdioLine&) = delete;
+  StdioLine& operator=(const StdioLine&) = delete;
+
+  void open(const Bytes& open_text) override;
+  void close() override;
+  std::uint8_t modem_status() override;
+  std::uint8_t modem_control() override { return control_bits_; }
+  void set_modem_control(std::uint8_t value) override { control_bits_ = value; }
+
+ protected:
+  TransferResult receive_raw(char* into, std::size_t room) override;
+  TransferResult send_raw(const char* from, std::size_t size) override;
+  int read_descriptor() const override { return read_fd_; }
+  int write_descriptor() const override { return send_fd_ >= 0 ? send_fd_ : write_fd_; }
+
+ private:
+  void restore_terminal();
+  void release_send_descriptor();
+
+  int read_fd_;
+  int write_fd_;
+  int send_fd_ = -1;  // where writes go: write_fd_ or an opening of our own
+  bool own_send_fd_ = false;
+  bool send_is_socket_ = false;
+  bool send_never_blocks_ = false;
+  std::function<bool()> hangup_signalled_;
+  std::optional<termios> saved_terminal_;
+  std::uint8_t control_bits_ = 0;
+};
+
+// The line the settings ask for: the socket when MORVANE_SOCKET is set, else
+// standard input and output when MORVANE_STDIO=1, else the serial device
+// (opened only when the toolkit opens the port; a local caller never does).
+std::unique_ptr<Line> make_linux_line(Process& process, Clock& clock);
+
+}  // namespace platform
