@@ -132,7 +132,7 @@ TEST(PrimFormatDate, WeekdayAndDayOfYearAreTrueFrom1901To2099) {
         std::snprintf(four, sizeof four, "%02u-%02u-%04d", m, d, y);
         char two[9];
         std::snprintf(two, sizeof two, "%02u-%02u-%02d", m, d, y % 100);
-        char doy[4];
+        char doy[8];
         std::snprintf(doy, sizeof doy, "%03d", day_of_year);
         Bytes dates[2] = {four, two};
         const int count = y >= checked_years_two_digits_from && y <= 2079 ? 2 : 1;

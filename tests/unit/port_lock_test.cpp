@@ -1,0 +1,286 @@
+// The caller's line and the node lock: the port open text, opening, the
+// node-lock file's life, refusal, nodes racing for it, and lock conflicts.
+#include "toolkit/port_lock.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/failure.h"
+#include "tests/support/test_board.h"
+#include "toolkit/clock.h"
+#include "toolkit/closing.h"
+#include "toolkit/startup.h"
+
+namespace {
+
+using testing_support::StartupRig;
+using toolkit::Bytes;
+
+bool shows(const std::string& screen, const std::string& text) {
+  return screen.find(text) != std::string::npos;
+}
+
+// The session of a door that uses the node lock, on node `node`, standing at
+// the port and node-lock step of start-up on a network board.
+void prepare(toolkit::Session& s, const Bytes& node) {
+  toolkit::CLOCK_READ(s);
+  toolkit::set_start_values(s);
+  s.PROGNAME_S = "KravMsgs";
+  s.PROGB_S = "KRAVMSGS.";
+  s.BBSNAME_S = "Test Board";
+  s.BBSTYPE_S = "PCBoard";
+  s.NODESTATE = 0;
+  s.NETWORK = 1;
+  s.LOCALMODE = 1;
+  s.SCREENON = 1;
+  s.NODE_S = node;
+  s.ERRMODE = 70;  // as the USERS step leaves it
+}
+
+struct LockRig : StartupRig {
+  explicit LockRig(const Bytes& node = "7 ") { prepare(s, node); }
+  // take_node_lock; the exit code, or -1 when it returned.
+  int take() {
+    return testing_support::exit_code_of([&] { toolkit::take_node_lock(s); });
+  }
+  Bytes lock_file() const { return machine.dir.read("KRAVMSGS.NET"); }
+  bool lock_exists() const { return machine.dir.exists("KRAVMSGS.NET"); }
+};
+
+TEST(PortOpenText, BuiltFromTheDropFileFields) {
+  struct Case {
+    Bytes comport, speed, graphics, errcorr, text;
+  };
+  const Case cases[] = {
+      {"1", "2400 ", "7", "-1", "COM1:2400 ,E,7,1,DS,CD,CS"},
+      {"2", "2400 ", "7", "-1", "COM2:2400 ,E,7,1,DS,CD,CS"},
+      {"1", "9600 ", "Y", " 0", "COM1:9600 ,N,8,1,DS,CD"},
+      {"2", "19200", "N", "-1", "COM2:19200,N,8,1,DS,CD,CS"},
+      {"1", "38400", "Q", "  ", "COM1:38400,N,8,1,DS,CD"},
+  };
+  for (const Case& c : cases) {
+    testing_support::FakeMachine machine;
+    toolkit::Session s(machine.pc);
+    s.COMPORT_S = c.comport;
+    s.PORTSPEED_S = c.speed;
+    s.GRMODE_S = c.graphics;
+    s.ERRCORR_S = c.errcorr;
+    toolkit::build_port_open_text(s);
+    EXPECT_EQ(s.PORTOPEN_S, c.text);
+  }
+}
+
+TEST(OpenPort, LocalCallerGetsNoLine) {
+  LockRig rig;
+  rig.s.LOCALMODE = 1;
+  toolkit::open_port(rig.s);
+  EXPECT_EQ(rig.machine.line.opens(), 0);
+  EXPECT_EQ(rig.s.USEPUT, 0);
+  EXPECT_EQ(rig.s.PORTOPEN_S, "");
+}
+
+TEST(OpenPort, CallerOnTheLineGetsItOpenedAndReportsFromNowOn) {
+  LockRig rig;
+  rig.s.LOCALMODE = 0;
+  rig.s.COMPORT_S = "2";
+  rig.s.PORTSPEED_S = "2400 ";
+  rig.s.GRMODE_S = "7";
+  rig.s.ERRCORR_S = "-1";
+  rig.machine.line.fail_open(platform::failure::kPortTimeout);  // passes on the retry
+  toolkit::open_port(rig.s);
+  EXPECT_EQ(rig.machine.line.opens(), 1);
+  EXPECT_EQ(rig.machine.line.open_text(), "COM2:2400 ,E,7,1,DS,CD,CS");
+  EXPECT_EQ(rig.s.USEPUT, 1);
+}
+
+TEST(OpenPort, PortThatCannotBeOpenedIsReportedOnTheLocalScreen) {
+  LockRig rig;
+  rig.s.LOCALMODE = 0;
+  rig.s.COMPORT_S = "1";
+  rig.s.PORTSPEED_S = "2400 ";
+  rig.machine.line.fail_open(platform::failure::kDeviceUnavailable);
+  EXPECT_EQ(testing_support::exit_code_of([&] { toolkit::open_port(rig.s); }), 0);
+  std::string screen = rig.screen();
+  EXPECT_TRUE(shows(screen, "MV08: Device unavailable")) << screen;
+  EXPECT_TRUE(shows(screen, "Error  68 in line  60046")) << screen;
+  EXPECT_TRUE(shows(screen, "MV12: Initialization Error in INITIALIZE SUB")) << screen;
+  EXPECT_TRUE(shows(screen, "MV15: Error in COM port opening sequences.")) << screen;
+  EXPECT_TRUE(rig.machine.line.sent().empty());
+}
+
+TEST(NodeLock, FirstNodeCreatesTheFileAndDeletesItAtTheEnd) {
+  LockRig rig("7 ");
+  ASSERT_EQ(rig.take(), -1) << rig.screen();
+  EXPECT_EQ(rig.s.NODESTATE, 2);
+  EXPECT_EQ(rig.lock_file(), "12-22-2026\r\n10:00\r\n7 \r\n");
+  EXPECT_EQ(rig.files.count(platform::FileOperation::CreateExclusive, "KRAVMSGS.NET"), 1);
+  EXPECT_EQ(rig.files.count(platform::FileOperation::Lock, "KRAVMSGS.NET"), 1);
+  EXPECT_EQ(rig.files.count(platform::FileOperation::Unlock, "KRAVMSGS.NET"), 1);
+  EXPECT_FALSE(rig.s.channel2);
+  EXPECT_EQ(testing_support::exit_code_of([&] { toolkit::DOOR_CLOSE(rig.s); }), 0);
+  EXPECT_FALSE(rig.lock_exists());
+}
+
+TEST(NodeLock, SameNodeTakesOverItsOldFile) {
+  LockRig rig("3 ");
+  const Bytes old = "01-01-2026\r\n09:00\r\n3 \r\n";
+  rig.machine.dir.write("KRAVMSGS.NET", old);
+  ASSERT_EQ(rig.take(), -1) << rig.screen();
+  EXPECT_EQ(rig.s.NODESTATE, 2);
+  EXPECT_EQ(rig.lock_file(), old);  // not rewritten
+}
+
+TEST(NodeLock, AnotherNodeIsRefusedAndItsFileKept) {
+  LockRig rig("3 ");
+  const Bytes theirs = "12-22-2026\r\n09:58\r\n12\r\n";
+  rig.machine.dir.write("KRAVMSGS.NET", theirs);
+  EXPECT_EQ(rig.take(), 0);
+  std::string screen = rig.screen();
+  EXPECT_TRUE(
+      shows(screen, "The other node is using this DOOR . . .\nPlease try again later . . ."))
+      << screen;
+  EXPECT_TRUE(shows(screen, "Thank you for using")) << screen;  // closed through DOOR_CLOSE
+  EXPECT_EQ(rig.s.NODESTATE, 0);
+  EXPECT_TRUE(rig.lock_exists());
+  EXPECT_EQ(rig.lock_file(), theirs);
+  EXPECT_EQ(rig.files.count(platform::FileOperation::Remove), 0);
+}
+
+TEST(NodeLock, RefusalReachesTheCallerOnTheLine) {
+  LockRig rig("3 ");
+  rig.machine.dir.write("KRAVMSGS.NET", "12-22-2026\r\n09:58\r\n12\r\n");
+  rig.s.LOCALMODE = 0;
+  rig.s.COMPORT_S = "1";
+  rig.s.MCRPORT = 0x3FC;
+  rig.s.MSRPORT = 0x3FE;
+  rig.s.PORTSPEED_S = "2400 ";
+  rig.s.GRMODE_S = "N";
+  toolkit::open_port(rig.s);
+  EXPECT_EQ(rig.take(), 0);
+  EXPECT_TRUE(shows(rig.machine.line.sent(),
+                    "\r\nThe other node is using this DOOR . . .\r\nPlease try again later . . ."
+                    "\r\n\r\n"))
+      << rig.machine.line.sent();
+}
+
+TEST(NodeLock, NotLookedAtWithoutNetworkOrWhenSwitchedOff) {
+  for (int network : {0, 1}) {
+    for (int state : {0, 1}) {
+      if (network == 1 && state == 0) continue;
+      LockRig rig;
+      rig.s.NETWORK = network;
+      rig.s.NODESTATE = state;
+      rig.machine.dir.write("KRAVMSGS.NET", "12-22-2026\r\n09:58\r\n12\r\n");
+      rig.files.clear_events();
+      ASSERT_EQ(rig.take(), -1);
+      EXPECT_TRUE(rig.files.events().empty()) << network << state;
+      EXPECT_EQ(rig.s.NODESTATE, state);
+    }
+  }
+}
+
+TEST(NodeLock, LockConflictsThatClearAreRetried) {
+  LockRig rig("5 ");
+  rig.files.fail(platform::FileOperation::Lock, "KRAVMSGS.NET",
+                 platform::failure::kPermissionDenied, 3);
+  ASSERT_EQ(rig.take(), -1) << rig.screen();
+  EXPECT_EQ(rig.s.NODESTATE, 2);
+  EXPECT_EQ(rig.s.RETRIES, 3);
+  EXPECT_EQ(rig.files.count(platform::FileOperation::Lock, "KRAVMSGS.NET"), 4);
+}
+
+// A conflict that never clears: 75 retries one tenth apart, then MV23 on the
+// local screen only (even with the line open) and the end at once.
+TEST(NodeLock, LockConflictsThatDoNotClearAreReported) {
+  LockRig rig("5 ");
+  rig.s.LOCALMODE = 0;
+  rig.s.COMPORT_S = "1";
+  rig.s.PORTSPEED_S = "2400 ";
+  toolkit::open_port(rig.s);
+  ASSERT_EQ(rig.s.USEPUT, 1);
+  rig.files.fail(platform::FileOperation::Lock, "KRAVMSGS.NET",
+                 platform::failure::kPermissionDenied, platform::FaultyFileSystem::kAlways);
+  EXPECT_EQ(rig.take(), 0);
+  EXPECT_EQ(rig.files.count(platform::FileOperation::Lock, "KRAVMSGS.NET"), 76);
+  std::string screen = rig.screen();
+  EXPECT_EQ(rig.machine.screen.row_text(1).substr(0, 22), "MV23: File Lock Error ") << screen;
+  EXPECT_TRUE(shows(screen, "Error  70 in line  60046")) << screen;
+  EXPECT_TRUE(shows(screen, "MV12: Initialization Error in INITIALIZE SUB")) << screen;
+  EXPECT_TRUE(shows(screen, "MV15: Error in COM port opening sequences.")) << screen;
+  EXPECT_FALSE(shows(screen, "Thank you for using"));
+  EXPECT_TRUE(rig.machine.line.sent().empty()) << rig.machine.line.sent();
+  // This run created the file, so its end removes it again.
+  EXPECT_FALSE(rig.lock_exists());
+  EXPECT_TRUE(shows(rig.machine.dir.read("MORVANE.ERR"), "Sub Error  70 At Line  60046"));
+}
+
+// Nodes started in the same moment, each its own program over one folder:
+// exactly one holds the door, and the file names it.
+TEST(NodeLock, ManyNodesStartingAtOnceExactlyOneHoldsTheDoor) {
+  constexpr int kNodes = 12;
+  constexpr int kHolds = 10;
+  constexpr int kRefused = 20;
+  testing_support::FakeMachine parent;
+  const std::filesystem::path folder = parent.dir.path();
+  for (int round = 0; round < 5; ++round) {
+    int gate[2];
+    ASSERT_EQ(pipe(gate), 0);
+    std::map<pid_t, int> nodes;
+    for (int node = 1; node <= kNodes; ++node) {
+      pid_t pid = fork();
+      ASSERT_GE(pid, 0);
+      if (pid == 0) {
+        close(gate[1]);
+        char byte;
+        while (read(gate[0], &byte, 1) > 0) {
+        }  // all children go at once when the gate closes
+        int result = 30;
+        {
+          testing_support::FakeMachine machine;
+          std::filesystem::path own = machine.dir.path();
+          std::filesystem::current_path(folder);
+          toolkit::Session s(machine.pc);
+          Bytes node_text = std::to_string(node);
+          if (node < 10) node_text += ' ';
+          prepare(s, node_text);
+          int code = testing_support::exit_code_of([&] { toolkit::take_node_lock(s); });
+          if (code == -1 && s.NODESTATE == 2) result = kHolds;
+          if (code == 0 && s.NODESTATE == 0) result = kRefused;
+          std::filesystem::current_path(own);
+        }
+        _exit(result);
+      }
+      nodes[pid] = node;
+    }
+    close(gate[0]);
+    close(gate[1]);
+    int holders = 0;
+    int refused = 0;
+    int holder = 0;
+    for (auto [pid, node] : nodes) {
+      int status = 0;
+      ASSERT_EQ(waitpid(pid, &status, 0), pid);
+      ASSERT_TRUE(WIFEXITED(status));
+      if (WEXITSTATUS(status) == kHolds) {
+        ++holders;
+        holder = node;
+      } else if (WEXITSTATUS(status) == kRefused) {
+        ++refused;
+      }
+    }
+    EXPECT_EQ(holders, 1) << "round " << round;
+    EXPECT_EQ(refused, kNodes - 1) << "round " << round;
+    Bytes file = parent.dir.read("KRAVMSGS.NET");
+    Bytes expected_node = std::to_string(holder) + (holder < 10 ? " " : "");
+    EXPECT_EQ(file.substr(file.size() - expected_node.size() - 2), expected_node + "\r\n");
+    std::filesystem::remove(parent.dir.file("KRAVMSGS.NET"));
+  }
+}
+
+}  // namespace
