@@ -18,8 +18,11 @@
 #include "platform/failure.h"
 #include "platform/files_fake.h"
 #include "tests/support/fake_machine.h"
+#include "tests/support/line_probe.h"
 
 namespace {
+
+using testing_support::failure_of;
 
 using platform::Bytes;
 using platform::Failure;
@@ -40,16 +43,6 @@ OpenRequest append() {
 }
 OpenRequest random_file(int length, FileAccess access = FileAccess::Unspecified) {
   return OpenRequest{FileMode::Random, access, FileSharing::DenyNone, length};
-}
-
-// The failure number `body` throws, or 0 when it throws none.
-int failure_of(const std::function<void()>& body) {
-  try {
-    body();
-  } catch (const Failure& failure) {
-    return failure.number();
-  }
-  return 0;
 }
 
 std::vector<Bytes> all_lines(platform::FileSystem& files, const Bytes& name) {

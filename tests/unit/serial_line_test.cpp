@@ -18,8 +18,11 @@
 #include "platform/failure.h"
 #include "platform/lines_linux.h"
 #include "platform/port_open_text.h"
+#include "tests/support/line_probe.h"
 
 namespace {
+
+using testing_support::failure_of;
 
 using platform::Bytes;
 using platform::Failure;
@@ -174,15 +177,6 @@ Bytes read_from(platform::Line& line, std::size_t count) {
     if (::poll(&watch, 1, kEventWaitMs) <= 0) break;
   }
   return got;
-}
-
-int failure_of(const std::function<void()>& step) {
-  try {
-    step();
-  } catch (const Failure& failure) {
-    return failure.number();
-  }
-  return 0;
 }
 
 constexpr const char* kOpenText = "COM1:2400 ,N,8,1,DS,CD,CS";

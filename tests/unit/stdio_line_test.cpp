@@ -14,8 +14,13 @@
 
 #include "platform/failure.h"
 #include "platform/lines_linux.h"
+#include "tests/support/line_probe.h"
 
 namespace {
+
+using testing_support::carrier;
+using testing_support::drain;
+using testing_support::failure_of;
 
 using platform::Bytes;
 using platform::Failure;
@@ -62,25 +67,6 @@ struct Pipes {
     }
   }
 };
-
-Bytes drain(platform::Line& line) {
-  Bytes got;
-  while (line.waiting() > 0) got.push_back(static_cast<char>(line.read_one()));
-  return got;
-}
-
-bool carrier(platform::Line& line) {
-  return (line.modem_status() & platform::modem::kStatusCarrierDetect) != 0;
-}
-
-int failure_of(const std::function<void()>& step) {
-  try {
-    step();
-  } catch (const Failure& failure) {
-    return failure.number();
-  }
-  return 0;
-}
 
 TEST(StdioLine, BytesBothWaysOverPipes) {
   Pipes pipes;

@@ -1,0 +1,26 @@
+#include "tests/support/line_probe.h"
+
+#include "platform/failure.h"
+
+namespace testing_support {
+
+int failure_of(const std::function<void()>& step) {
+  try {
+    step();
+  } catch (const platform::Failure& failure) {
+    return failure.number();
+  }
+  return 0;
+}
+
+platform::Bytes drain(platform::Line& line) {
+  platform::Bytes got;
+  while (line.waiting() > 0) got.push_back(static_cast<char>(line.read_one()));
+  return got;
+}
+
+bool carrier(platform::Line& line) {
+  return (line.modem_status() & platform::modem::kStatusCarrierDetect) != 0;
+}
+
+}  // namespace testing_support
