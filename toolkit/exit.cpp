@@ -5,7 +5,8 @@
 // opened for appending, so entries of nodes that end at the same moment are
 // never lost or interleaved. A failure while appending is not handled again.
 // When DOOR_EXIT is entered a second time (a failure in its own steps went to
-// the trap), it logs that failure if it can and ends the program at once.
+// the trap), it logs that failure if it has no entry yet and ends the program
+// at once: every reported failure leaves exactly one entry.
 #include "toolkit/closing.h"
 
 #include "platform/line.h"
@@ -37,14 +38,17 @@ void append_log_entry(Session& s) {
     // The log is written while a failure is being handled; a second failure
     // here (disk full, log unreachable) is dropped and the run still ends.
   }
+  s.failure_logged = true;
   s.ABORTED = 1;
 }
 
 }  // namespace
 
 void DOOR_EXIT(Session& s) {
+  // A failure already logged (by the first entry, before a failure in the
+  // exit's own steps sent the run here again) gets no second entry.
   if (++s.door_exit_entries > 1) {
-    if (failure_current(s)) append_log_entry(s);
+    if (failure_current(s) && !s.failure_logged) append_log_entry(s);
     platform::end_program(0);
   }
   if (failure_current(s)) append_log_entry(s);
@@ -52,7 +56,10 @@ void DOOR_EXIT(Session& s) {
   // The modem registers are touched only when this run had the line open; a
   // local caller's port is never opened, so there is nothing to act on.
   bool had_line = s.pc.line.is_open();
-  if (had_line) STEP(s, label::kDoorExit, [&] { s.pc.line.close(); });
+  if (had_line) {
+    STEP(s, label::kDoorExit, [&] { s.pc.line.close(); });
+    s.USEPUT = 0;  // the line is released: a report from here on reaches the local screen only
+  }
   if (had_line && s.MCRPORT != 0) {
     STEP(s, label::kDoorExit, [&] {
       s.pc.line.set_modem_control(s.pc.line.modem_control() | platform::modem::kControlDtr);

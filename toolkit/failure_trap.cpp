@@ -12,7 +12,9 @@
 // Once a report has started the run always ends. A failure raised while the
 // report or the closing after it runs does not enter the trap again: it goes
 // straight to DOOR_EXIT, which logs the failure being reported. So a closing
-// sequence that meets the same failure again cannot repeat without end.
+// sequence that meets the same failure again cannot repeat without end. A
+// failure in DOOR_EXIT's own steps is reported and ends in DOOR_EXIT at once,
+// without a second farewell or write-back.
 #include "toolkit/failure_trap.h"
 
 #include "platform/console.h"
@@ -90,7 +92,9 @@ void show(Session& s, const Bytes& text) {
   }
   bool ends_at_once = (number >= 1 && number <= 24) || number == 57 || number == 68 ||
                       number == 69 || in_startup(step_label) || step_label == label::kOutPut;
-  if (ends_at_once) DOOR_EXIT(s);
+  // A failure in DOOR_EXIT's own steps: the farewell and the PCBOARD.SYS
+  // write-back are done already and must not run a second time.
+  if (ends_at_once || s.door_exit_entries > 0) DOOR_EXIT(s);
   DOOR_CLOSE(s);
 }
 
@@ -100,6 +104,7 @@ TrapOutcome ERROR_TRAP(Session& s, int number, int step_label) {
   if (s.reporting) DOOR_EXIT(s);  // no second report: end with the failure being reported
   s.ERR = number;
   s.ERL = step_label;
+  s.failure_logged = false;
   auto cured = [&s](TrapOutcome outcome) {
     s.ERR = 0;  // a repeated or skipped operation leaves no failure current
     s.ERL = 0;

@@ -192,6 +192,7 @@ struct Session {
   int PAUSE = 0;
   int ERR = 0;  // the current failure number, 0 when none
   int ERL = 0;  // the step label of the current failure
+  bool failure_logged = false;    // the current failure has its MORVANE.ERR entry
   bool trap_in_force = false;
   bool reporting = false;         // a report, or the closing after it, is running
   int door_close_entries = 0;     // how often DOOR_CLOSE has been entered

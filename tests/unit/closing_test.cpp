@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/session_fixture.h"
+#include "tests/support/test_board.h"
 
 namespace {
 
@@ -13,6 +14,13 @@ using testing_support::FakeMachine;
 using toolkit::Session;
 
 std::string seq(const std::string& body) { return "\x1b[" + body + "m"; }
+
+std::size_t count_of(const std::string& text, const std::string& part) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+    ++count;
+  return count;
+}
 
 struct ClosingTest : ::testing::Test {
   FakeMachine machine;
@@ -147,6 +155,41 @@ TEST_F(ClosingTest, NodeLockFileIsRemovedOnlyWhenThisRunHoldsIt) {
   t.NODESTATE = 2;
   exit_code_of([&] { toolkit::DOOR_EXIT(t); });
   EXPECT_FALSE(other.dir.exists("KRAVMSGS.NET"));
+}
+
+// A failure in the exit's own steps (here: the node-lock file this run holds
+// has gone) is reported on the local screen, since the caller's line is
+// already released; the farewell and the PCBOARD.SYS write-back are not run a
+// second time, and the failure leaves one log entry.
+TEST(ClosingExit, FailureInsideTheExitIsReportedLocallyWithoutASecondClosing) {
+  for (bool local : {true, false}) {
+    testing_support::StartupRig rig;
+    if (!local) {
+      rig.board.drop.connect = "2400";
+      rig.board.drop.port_speed = "2400";
+      rig.board.drop.comm_port = "1";
+    }
+    rig.write_board();
+    ASSERT_EQ(rig.initialize(), -1) << rig.screen();
+    rig.s.NODESTATE = 2;
+    rig.s.CHATSECS = 3600;
+    EXPECT_EQ(exit_code_of([&] { toolkit::DOOR_CLOSE(rig.s); }), 0) << local;
+
+    std::string screen = testing_support::screen_text(rig.machine.screen);
+    EXPECT_EQ(count_of(screen, "Thank you for using KravMsgs !"), 1u) << local << "\n" << screen;
+    EXPECT_NE(screen.find("MV02: File not found\n"
+                          "Please notify SysOp: Pgm failure in KravMsgs\n"
+                          "Error  53 in line  60420\n"),
+              std::string::npos)
+        << local << "\n" << screen;
+    EXPECT_EQ(count_of(rig.machine.line.sent(), "MV02"), 0u) << local;
+    std::string log = rig.machine.dir.read("MORVANE.ERR");
+    EXPECT_EQ(count_of(log, "\r\n"), 1u) << log;
+    EXPECT_NE(log.find("KravMsgs MORVNE35 Sub Error  53 At Line  60420 ON "), std::string::npos);
+    // One write-back: the hour of chat is added once.
+    EXPECT_EQ(rig.machine.dir.read("PCBOARD.SYS").substr(78, 2), testing_support::integer_image(60))
+        << local;
+  }
 }
 
 }  // namespace

@@ -157,4 +157,16 @@ TEST_F(TrapTest, FailureDuringTheClosingAfterAReportEndsInsteadOfRepeating) {
   EXPECT_NE(entries.find(" 61 At Line  60345 "), std::string::npos);
 }
 
+TEST_F(TrapTest, FailureInTheExitAfterTheReportsEntryAddsNoSecondEntry) {
+  // The report's closing ends in DOOR_EXIT, which logs the failure; deleting
+  // the node-lock file this run holds then fails too, since it has gone.
+  s.USEPUT = 1;
+  s.SYSREAD = 0;
+  s.NODESTATE = 2;
+  EXPECT_EQ(run_failing(61, 60345), 0);
+  std::string entries = log();
+  EXPECT_EQ(std::count(entries.begin(), entries.end(), '\n'), 1) << entries;
+  EXPECT_NE(entries.find(" 61 At Line  60345 "), std::string::npos);
+}
+
 }  // namespace
