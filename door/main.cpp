@@ -6,10 +6,21 @@
 // (MORVANE_STDIO=1) the local side runs headless. The caller's line is the
 // one the settings name (serial device, socket, standard input and output).
 // Whatever ends the run, the terminal is put back before the process ends.
+// A run refused by a start-up check (exit code 16) or ended by a failure
+// report then writes the local screen's text to standard output, so that the
+// message stays in front of the sysop once the terminal's own screen is back
+// (and reaches a log when standard output is not a terminal); never when
+// standard output is the caller's line, who gets nothing from a refused
+// start-up. Anything that escapes the toolkit's failure handler still puts
+// the terminal back, is told on standard error and ends with exit code 1.
+#include <cstdio>
+#include <exception>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "door/kravmsgs.h"
+#include "platform/cp437.h"
 #include "platform/event_wait_linux.h"
 #include "platform/files.h"
 #include "platform/keyboard_linux.h"
@@ -20,6 +31,9 @@
 #include "platform/terminal_mirror.h"
 
 namespace {
+
+constexpr int kStartupRefused = 16;
+constexpr int kEscapedFailure = 1;
 
 platform::Adapter adapter_setting(platform::Process& process) {
   auto value = process.setting("MORVANE_MONOCHROME");
@@ -45,18 +59,33 @@ int main(int argc, char** argv) {
   platform::Machine pc{screen, console, keyboard, *line, clock, *process, *files, wait};
 
   int code = 0;
+  bool reported = false;  // the run ended through a failure report
+  std::string escaped;    // what got past the failure handler, if anything
   {
     toolkit::Session session(pc);
     try {
       door::KRAVMSGS_MAIN(session);
     } catch (const platform::ProgramEnd& end) {
       code = end.code;
+    } catch (const std::exception& fault) {
+      code = kEscapedFailure;
+      escaped = fault.what();
     }
+    reported = session.ABORTED != 0;
   }
   if (mirror) {
     mirror->refresh();  // the last lines of the run
     mirror->restore();
   }
   keyboard.restore();
+  try {
+    if ((code == kStartupRefused || reported) && !line_is_stdio) {
+      const std::string shown = screen.text();
+      if (!shown.empty()) process->write_standard_output(platform::cp437_to_utf8(shown) + "\n");
+    }
+  } catch (const std::exception&) {
+    // Nobody reads standard output any more: the exit code still tells.
+  }
+  if (!escaped.empty()) std::fprintf(stderr, "kravmsgs: %s\n", escaped.c_str());
   return code;
 }

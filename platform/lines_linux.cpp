@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/signals_linux.h"
+
 namespace platform {
 
 namespace {
@@ -41,8 +43,10 @@ std::unique_ptr<Line> make_linux_line(Process& process, Clock& clock) {
     return std::make_unique<SocketLine>(descriptor_number(*socket), coding, clock);
   }
   coding.telnet = switch_setting(process, "MORVANE_TELNET", false);
+  // The hang-up signal is the caller hanging up when standard input and
+  // output are the caller's line.
   if (switch_setting(process, "MORVANE_STDIO", false))
-    return std::make_unique<StdioLine>(0, 1, coding, clock);
+    return std::make_unique<StdioLine>(0, 1, coding, clock, hangup_received);
   SerialLineSettings settings;
   settings.coding = coding;
   if (std::optional<std::string> device = process.setting("MORVANE_COM1");

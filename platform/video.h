@@ -68,7 +68,8 @@ class VirtualScreen {
 
   std::uint64_t generation() const { return generation_; }
 
-  // Test helpers: a row's characters (80 bytes; empty for a row off the
+  // The screen as text (for tests, and for the door's last words on standard
+  // output): a row's characters (80 bytes; empty for a row off the
   // screen), and the whole screen as its rows joined by '\n', with trailing
   // blanks removed from each row and the blank rows at the bottom left out
   // (a blank screen gives "").

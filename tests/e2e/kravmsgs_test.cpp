@@ -1,0 +1,692 @@
+// The real busy door, kravmsgs, run as a board runs it: "kravmsgs KRAVMSGS.CFG"
+// in the board's folder, with the caller on a pseudo-terminal playing the
+// modem of COM1, on a connected socket handed down as a descriptor, or on
+// standard input and output, and the sysop's terminal a pseudo-terminal of
+// its own. What the caller's terminal and the sysop's terminal show (both
+// rendered by libvterm), the terminal's mode, PCBOARD.SYS and the rest of the
+// folder afterwards, and the exit code or the signal that ended the run.
+//
+// The door runs on the real clock, so a run lasts the few seconds of the
+// farewell animation; every wait sleeps in poll() until the door writes or
+// ends, with a generous time-out. Each test writes its board into folders of
+// its own.
+#include "door/kravmsgs.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "tests/support/child_process.h"
+#include "tests/support/pseudo_terminal.h"
+#include "tests/support/test_board.h"
+#include "tests/support/vterm_screen.h"
+
+extern char** environ;
+
+namespace {
+
+using testing_support::ChildProcess;
+using testing_support::ChildSetup;
+using testing_support::DropFile;
+using testing_support::ExitStatus;
+using testing_support::PseudoTerminal;
+using testing_support::TempDir;
+using testing_support::TestBoard;
+using testing_support::VtermScreen;
+
+// A whole run takes about three seconds, more under the sanitizers.
+constexpr int kRunTimeoutMs = 30000;
+
+const std::string kNotice = "This Door Is Currently Being Used, PLEASE Try Later . . .";
+const std::string kClosing = "Closing KravMsgs DOOR please wait, ";
+// The end of the closing line's text before the caller's first name, as it
+// goes on the line: the name comes in cyan.
+const std::string kBeforeTheName = "please wait, \x1b[0;1;36;40m";
+const std::string kReturning =
+    "Returning to Morvane Test Board.  Please wait while PCBoard reloads . . .";
+
+constexpr char kIac = '\xFF';
+constexpr char kWill = '\xFB';
+constexpr char kDo = '\xFD';
+constexpr char kDont = '\xFE';
+constexpr char kEcho = 1;
+constexpr char kSuppressGoAhead = 3;
+constexpr char kWindowSize = 31;
+
+// A descriptor of the test, closed when it goes.
+class Descriptor {
+ public:
+  explicit Descriptor(int fd = -1) : fd_(fd) {}
+  ~Descriptor() { reset(); }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int get() const { return fd_; }
+  void reset(int fd = -1) {
+    if (fd_ >= 0) close(fd_);
+    fd_ = fd;
+  }
+
+ private:
+  int fd_;
+};
+
+struct Pipe {
+  Pipe() {
+    int ends[2] = {-1, -1};
+    if (pipe2(ends, O_CLOEXEC) == 0) {
+      read_end.reset(ends[0]);
+      write_end.reset(ends[1]);
+    }
+  }
+  Descriptor read_end;
+  Descriptor write_end;
+};
+
+struct SocketPair {
+  SocketPair() {
+    int ends[2] = {-1, -1};
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) == 0) {
+      caller.reset(ends[0]);
+      door.reset(ends[1]);
+    }
+  }
+  Descriptor caller;  // the caller's telnet client
+  Descriptor door;    // handed down to the door
+};
+
+void send_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t count = write(fd, bytes.data(), bytes.size());
+    if (count <= 0) return;
+    bytes.remove_prefix(static_cast<std::size_t>(count));
+  }
+}
+
+// This test's environment without any setting of the door or a terminal
+// type, plus `settings`.
+std::vector<std::string> door_environment(const std::vector<std::string>& settings) {
+  std::vector<std::string> entries;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    std::string text = *entry;
+    if (text.rfind("MORVANE_", 0) == 0 || text.rfind("TERM=", 0) == 0) continue;
+    entries.push_back(text);
+  }
+  entries.insert(entries.end(), settings.begin(), settings.end());
+  return entries;
+}
+
+// The door started in `dir` as "kravmsgs <words>".
+ChildSetup door_setup(const TempDir& dir, const std::vector<std::string>& settings,
+                      std::vector<std::pair<int, int>> descriptors,
+                      const std::vector<std::string>& words = {"KRAVMSGS.CFG"}) {
+  ChildSetup setup;
+  setup.arguments.push_back(MORVANE_KRAVMSGS);
+  setup.arguments.insert(setup.arguments.end(), words.begin(), words.end());
+  setup.environment = door_environment(settings);
+  setup.directory = dir.path().string();
+  setup.descriptors = std::move(descriptors);
+  return setup;
+}
+
+// A caller on COM1 at 2400 bps, with a chat-minutes field of two blanks so
+// that a write-back shows: it puts this run's chat minutes (0) there.
+void remote_caller(TestBoard& board) {
+  board.drop.connect = "2400";
+  board.drop.port_speed = "2400";
+  board.drop.comm_port = "1";
+  board.drop.chat_minutes = std::nullopt;
+}
+
+// PCBOARD.SYS as the write-back leaves it: the file as it was, but the
+// chat-minutes field holding this run's chat minutes, none.
+std::string written_back(DropFile drop) {
+  drop.chat_minutes = 0;
+  return drop.encode();
+}
+
+using Snapshot = std::map<std::string, std::string>;
+
+std::vector<std::string> file_names(const Snapshot& files) {
+  std::vector<std::string> names;
+  for (const auto& entry : files) names.push_back(entry.first);
+  return names;
+}
+
+std::vector<std::string> file_names(const TempDir& dir) {
+  return file_names(testing_support::folder_snapshot(dir));
+}
+
+int row_of(const VtermScreen& screen, const std::string& text) {
+  for (int row = 1; row <= screen.rows(); ++row)
+    if (screen.row_text(row).find(text) != std::string::npos) return row;
+  return -1;
+}
+
+// Screen cells a UTF-8 text takes (one per character).
+int cells(const std::string& utf8) {
+  int count = 0;
+  for (char c : utf8) count += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  return count;
+}
+
+// The caller's screen after a whole run: the blank line and the empty line,
+// the banner in red, the notice in cyan with its blinking yellow part, the
+// farewell from column 25, the closing line with the dots in red, green and
+// yellow and " Click !" in magenta, and the return line. `first_name` is the
+// caller's first name as the screen shows it.
+void expect_notice_and_farewell(const VtermScreen& caller, const std::string& first_name) {
+  SCOPED_TRACE("caller's screen:\n" + caller.text());
+  const int banner = row_of(caller, door::kBanner);
+  ASSERT_GT(banner, 2);
+  EXPECT_EQ(caller.row_text(banner), door::kBanner);
+  EXPECT_EQ(caller.row_text(banner - 2), "");  // the line of one blank
+  EXPECT_EQ(caller.row_text(banner - 1), "");
+  EXPECT_EQ(caller.fg(banner, 1), 1);
+  EXPECT_TRUE(caller.bold(banner, 1));
+
+  const int notice = banner + 2;
+  EXPECT_EQ(caller.row_text(notice - 1), "");
+  EXPECT_EQ(caller.row_text(notice), kNotice);
+  EXPECT_EQ(caller.fg(notice, 1), 6);
+  EXPECT_FALSE(caller.blink(notice, 35));
+  EXPECT_EQ(caller.fg(notice, 36), 3);  // "PLEASE Try Later . . ." blinks
+  EXPECT_TRUE(caller.blink(notice, 36));
+  EXPECT_TRUE(caller.blink(notice, 57));
+
+  const int farewell = notice + 4;  // two empty lines, then the one of DOOR.CLOSE
+  EXPECT_EQ(caller.row_text(farewell), std::string(24, ' ') + "Thank you for using KravMsgs !");
+  EXPECT_EQ(caller.fg(farewell, 25), 2);
+  EXPECT_EQ(caller.fg(farewell, 45), 7);  // the door's name
+  EXPECT_EQ(caller.row_text(farewell + 1), "");
+
+  const int closing = farewell + 2;
+  EXPECT_EQ(caller.row_text(closing), kClosing + first_name + " . . . Click !");
+  const int name_end = cells(kClosing + first_name);
+  EXPECT_EQ(caller.fg(closing, name_end), 6);
+  for (int dot = 1; dot <= 3; ++dot) {
+    EXPECT_EQ(caller.cell_text(closing, name_end + 2 * dot), ".");
+    EXPECT_EQ(caller.fg(closing, name_end + 2 * dot), dot) << "dot " << dot;
+  }
+  EXPECT_EQ(caller.fg(closing, name_end + 8), 5);  // " Click !"
+  EXPECT_EQ(caller.row_text(closing + 1), kReturning);
+  EXPECT_EQ(caller.fg(closing + 1, 53), 1);  // "PCBoard"
+}
+
+void expect_exit(const std::optional<ExitStatus>& status, int code) {
+  ASSERT_TRUE(status.has_value()) << "the door was still running after the time-out";
+  EXPECT_TRUE(status->exited && status->code == code)
+      << "ended by " << describe(*status) << ", expected exit code " << code;
+}
+
+// ---------------------------------------------------------------------------
+// The caller on COM1, a pseudo-terminal standing in for the modem.
+
+TEST(KravmsgsOnAModem, CallerSeesTheNoticeAndFarewellAndPcboardSysIsWrittenBack) {
+  struct Case {
+    const char* title;
+    std::string extension;  // PCBOARD.SYS bytes beyond the 128 of the record
+  };
+  static const char kExtension[] = "EXTENSION\0\x01\x7f\x80\xfe\xff tail\r\n";
+  const Case cases[] = {
+      {"a record of exactly 128 bytes", ""},
+      {"a record with an extension", std::string(kExtension, sizeof kExtension - 1)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    PseudoTerminal modem;
+    if (!modem.ok()) GTEST_SKIP() << "no pseudo-terminal";
+    termios raw{};
+    ASSERT_EQ(tcgetattr(modem.terminal(), &raw), 0);
+    cfmakeraw(&raw);
+    ASSERT_EQ(tcsetattr(modem.terminal(), TCSANOW, &raw), 0);
+    const std::string device = ttyname(modem.terminal());
+
+    TempDir dir;
+    TestBoard board;
+    remote_caller(board);
+    board.drop.extension = c.extension;
+    board.write(dir);
+    Pipe errors;
+
+    ChildProcess door(door_setup(dir, {"MORVANE_COM1=" + device}, {{2, errors.write_end.get()}}));
+    ASSERT_TRUE(door.started());
+    errors.write_end.reset();
+    VtermScreen caller(25, 80, VtermScreen::Encoding::Cp437);
+    door.collect(modem.controller(), [&](std::string_view bytes) { caller.feed(bytes); });
+    door.collect(errors.read_end.get());
+    // Once the door has written, it holds the device open itself; from then
+    // on the door's closing of the port is the end of the caller's bytes.
+    ASSERT_TRUE(door.read_until([&] { return !door.collected(modem.controller()).empty(); },
+                                kRunTimeoutMs));
+    modem.close_terminal();
+
+    expect_exit(door.wait(kRunTimeoutMs), 0);
+    expect_notice_and_farewell(caller, "JOHN");
+    const std::string after = dir.read("PCBOARD.SYS");
+    EXPECT_EQ(after.size(), 128 + c.extension.size());
+    EXPECT_EQ(after, written_back(board.drop));
+    EXPECT_EQ(after.substr(128), c.extension);
+    EXPECT_FALSE(dir.exists("MORVANE.ERR"));
+    EXPECT_FALSE(dir.exists("KRAVMSGS.NET"));
+    EXPECT_EQ(door.collected(errors.read_end.get()), "");
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The caller on a connected socket handed down by the board.
+
+// The data bytes of a telnet stream and, apart, its commands (IAC and what
+// follows), as the caller's telnet client parts them.
+std::pair<std::string, std::string> telnet_data_and_commands(const std::string& wire) {
+  std::string data;
+  std::string commands;
+  for (std::size_t i = 0; i < wire.size(); ++i) {
+    if (wire[i] != kIac) {
+      data += wire[i];
+    } else if (i + 1 < wire.size() && wire[i + 1] == kIac) {
+      data += kIac;
+      ++i;
+    } else {
+      const bool negotiation =
+          i + 1 < wire.size() && static_cast<unsigned char>(wire[i + 1]) >= 0xFB;
+      const std::size_t length = negotiation ? 3 : 2;
+      commands += wire.substr(i, length);
+      i += length - 1;
+    }
+  }
+  return {data, commands};
+}
+
+TEST(KravmsgsOnASocket, TelnetDoublesTheByte255AndNegotiationNeverShows) {
+  struct Case {
+    const char* title;
+    std::vector<std::string> settings;
+    bool telnet;
+    VtermScreen::Encoding encoding;  // of the caller's terminal
+    std::string name_on_the_wire;    // the first name within the closing line
+  };
+  // A first name holding the byte 255, code page 437's non-breaking blank.
+  const std::string byte255(1, '\xFF');
+  const std::string name = "JO" + byte255 + "ANN";
+  const std::string doubled = "JO" + byte255 + byte255 + "ANN";
+  const std::string shown = "JO" + std::string("\xC2\xA0") + "ANN";  // as UTF-8
+  const Case cases[] = {
+      {"telnet by default", {}, true, VtermScreen::Encoding::Cp437, doubled},
+      {"MORVANE_TELNET=0", {"MORVANE_TELNET=0"}, false, VtermScreen::Encoding::Cp437, name},
+      {"MORVANE_UTF8=1: 255 goes as UTF-8, nothing to double",
+       {"MORVANE_UTF8=1"},
+       true,
+       VtermScreen::Encoding::Utf8,
+       shown},
+  };
+  // The caller's client agrees to the door's offers and offers its window
+  // size, which the door does not do.
+  const std::string negotiation = {kIac, kDo,   kEcho,      kIac, kDo, kSuppressGoAhead,
+                                   kIac, kWill, kWindowSize};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    TempDir dir;
+    TestBoard board;
+    remote_caller(board);
+    board.drop.first_name = name;
+    board.write(dir);
+    SocketPair line;
+    ASSERT_GE(line.caller.get(), 0);
+    Pipe errors;
+    send_all(line.caller.get(), negotiation);
+
+    std::vector<std::string> settings = c.settings;
+    settings.push_back("MORVANE_SOCKET=3");
+    ChildProcess door(
+        door_setup(dir, settings, {{3, line.door.get()}, {2, errors.write_end.get()}}));
+    ASSERT_TRUE(door.started());
+    line.door.reset();
+    errors.write_end.reset();
+    door.collect(line.caller.get());
+    door.collect(errors.read_end.get());
+    expect_exit(door.wait(kRunTimeoutMs), 0);
+
+    const std::string& wire = door.collected(line.caller.get());
+    EXPECT_NE(wire.find(kBeforeTheName + c.name_on_the_wire), std::string::npos);
+    std::string data = wire;
+    if (c.telnet) {
+      auto [bytes, commands] = telnet_data_and_commands(wire);
+      data = bytes;
+      // The offers at the start; the agreement is not answered again; the
+      // window size is refused.
+      EXPECT_EQ(wire.substr(0, 6),
+                std::string({kIac, kWill, kEcho, kIac, kWill, kSuppressGoAhead}));
+      EXPECT_EQ(commands, std::string({kIac, kWill, kEcho, kIac, kWill, kSuppressGoAhead, kIac,
+                                       kDont, kWindowSize}));
+    } else {
+      EXPECT_EQ(std::count(wire.begin(), wire.end(), kIac), 1) << "only the name's byte 255";
+    }
+    VtermScreen caller(25, 80, c.encoding);
+    caller.feed(data);
+    expect_notice_and_farewell(caller, shown);
+    EXPECT_EQ(dir.read("PCBOARD.SYS"), written_back(board.drop));
+    EXPECT_FALSE(dir.exists("MORVANE.ERR"));
+    EXPECT_EQ(door.collected(errors.read_end.get()), "");
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The caller hangs up during the farewell: the run ends there with exit code
+// 0, without the rest of the farewell, without writing PCBOARD.SYS back,
+// without a log entry.
+
+TEST(KravmsgsCarrierLoss, CallerGoneDuringTheFarewellEndsTheRunAtOnce) {
+  enum class HangUp { kSocketClosed, kHangUpSignal, kEndOfInput };
+  struct Case {
+    const char* title;
+    HangUp hang_up;
+  };
+  const Case cases[] = {
+      {"the caller's socket closes", HangUp::kSocketClosed},
+      {"SIGHUP, the caller on standard input and output", HangUp::kHangUpSignal},
+      {"standard input ends, the caller on standard input and output", HangUp::kEndOfInput},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    TempDir dir;
+    TestBoard board;
+    remote_caller(board);
+    board.write(dir);
+    const auto before = testing_support::folder_snapshot(dir);
+    Pipe errors;
+    SocketPair socket;
+    Pipe input;   // the door's standard input, the caller's keys
+    Pipe output;  // the door's standard output, the caller's screen
+
+    const bool on_socket = c.hang_up == HangUp::kSocketClosed;
+    ChildSetup setup = on_socket ? door_setup(dir, {"MORVANE_SOCKET=3"},
+                                              {{3, socket.door.get()}, {2, errors.write_end.get()}})
+                                 : door_setup(dir, {"MORVANE_STDIO=1"},
+                                              {{0, input.read_end.get()},
+                                               {1, output.write_end.get()},
+                                               {2, errors.write_end.get()}});
+    ChildProcess door(setup);
+    ASSERT_TRUE(door.started());
+    socket.door.reset();
+    input.read_end.reset();
+    output.write_end.reset();
+    errors.write_end.reset();
+    const int caller_fd = on_socket ? socket.caller.get() : output.read_end.get();
+    VtermScreen caller(25, 80, VtermScreen::Encoding::Cp437);
+    door.collect(caller_fd, [&](std::string_view bytes) { caller.feed(bytes); });
+    door.collect(errors.read_end.get());
+
+    ASSERT_TRUE(door.read_until_collected(caller_fd, kBeforeTheName + "JOHN", kRunTimeoutMs));
+    EXPECT_GT(row_of(caller, kNotice), 0) << caller.text();
+    switch (c.hang_up) {
+      case HangUp::kSocketClosed:
+        shutdown(socket.caller.get(), SHUT_RDWR);
+        break;
+      case HangUp::kHangUpSignal:
+        EXPECT_TRUE(door.send_signal(SIGHUP));
+        break;
+      case HangUp::kEndOfInput:
+        input.write_end.reset();
+        break;
+    }
+
+    expect_exit(door.wait(kRunTimeoutMs), 0);
+    const std::string& wire = door.collected(caller_fd);
+    EXPECT_EQ(wire.find(" Click !"), std::string::npos);
+    EXPECT_EQ(wire.find("Returning to"), std::string::npos);
+    EXPECT_EQ(dir.read("PCBOARD.SYS"), before.at("PCBOARD.SYS")) << "written back";
+    EXPECT_EQ(file_names(dir), file_names(before));
+    EXPECT_EQ(door.collected(errors.read_end.get()), "");
+  }
+}
+
+// ---------------------------------------------------------------------------
+// A local caller: the sysop's terminal is the only screen.
+
+TEST(KravmsgsLocal, MirrorShowsTheNoticeAndTheTerminalComesBackHoweverTheRunEnds) {
+  enum class Ending { kRunsToTheEnd, kTerminateSignal, kControlC };
+  struct Case {
+    const char* title;
+    Ending ending;
+    int ended_by;  // the signal that ends the process; 0 when it exits with code 0
+  };
+  const Case cases[] = {
+      {"the run ends by itself", Ending::kRunsToTheEnd, 0},
+      {"SIGTERM mid-run", Ending::kTerminateSignal, SIGTERM},
+      {"Ctrl-C typed at the sysop's keyboard mid-run", Ending::kControlC, SIGINT},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    PseudoTerminal sysop(25, 80);
+    PseudoTerminal modem;  // COM1: a local caller must not open it
+    if (!sysop.ok() || !modem.ok()) GTEST_SKIP() << "no pseudo-terminal";
+    termios before{};
+    termios modem_before{};
+    ASSERT_EQ(tcgetattr(sysop.terminal(), &before), 0);
+    ASSERT_EQ(tcgetattr(modem.terminal(), &modem_before), 0);
+    ASSERT_TRUE(before.c_lflag & ICANON);
+
+    TempDir dir;
+    TestBoard board;  // a local caller; the drop file names COM1 all the same
+    board.drop.comm_port = "1";
+    board.drop.chat_minutes = std::nullopt;
+    board.write(dir);
+    const auto files_before = testing_support::folder_snapshot(dir);
+    Pipe errors;
+    ChildSetup setup = door_setup(
+        dir, {"TERM=xterm-256color", std::string("MORVANE_COM1=") + ttyname(modem.terminal())},
+        {{0, sysop.terminal()}, {1, sysop.terminal()}, {2, errors.write_end.get()}});
+    setup.controlling_terminal = 0;
+    ChildProcess door(setup);
+    ASSERT_TRUE(door.started());
+    sysop.close_terminal();  // the door has its own; the controller reads its mode
+    errors.write_end.reset();
+    VtermScreen screen(25, 80);
+    door.collect(sysop.controller(), [&](std::string_view bytes) { screen.feed(bytes); });
+    door.collect(errors.read_end.get());
+
+    // The mirror draws the local screen on the terminal's alternate screen.
+    ASSERT_TRUE(door.read_until(
+        [&] { return screen.alternate_screen() && row_of(screen, kNotice) > 0; }, kRunTimeoutMs))
+        << screen.text();
+    {
+      const int notice = row_of(screen, kNotice);
+      SCOPED_TRACE("sysop's screen:\n" + screen.text());
+      EXPECT_EQ(screen.row_text(notice), kNotice);
+      EXPECT_EQ(screen.fg(notice, 1), 6);  // bright cyan
+      EXPECT_TRUE(screen.bold(notice, 1));
+      EXPECT_FALSE(screen.blink(notice, 1));
+      EXPECT_EQ(screen.fg(notice, 36), 3);  // blinking bright yellow
+      EXPECT_TRUE(screen.bold(notice, 36));
+      EXPECT_TRUE(screen.blink(notice, 36));
+      EXPECT_GT(row_of(screen, door::kBanner), 0);
+    }
+    termios during{};
+    ASSERT_EQ(tcgetattr(sysop.controller(), &during), 0);
+    EXPECT_FALSE(during.c_lflag & ICANON) << "the keyboard reads the terminal raw";
+
+    switch (c.ending) {
+      case Ending::kRunsToTheEnd:
+        break;
+      case Ending::kTerminateSignal:
+        EXPECT_TRUE(door.send_signal(SIGTERM));
+        break;
+      case Ending::kControlC:
+        sysop.type("\x03");
+        break;
+    }
+    const std::optional<ExitStatus> status = door.wait(kRunTimeoutMs);
+    if (c.ended_by == 0) {
+      expect_exit(status, 0);
+      EXPECT_EQ(dir.read("PCBOARD.SYS"), written_back(board.drop));
+    } else {
+      // Ended at once by the signal, none of the run's own closing done.
+      ASSERT_TRUE(status.has_value()) << "the door was still running after the time-out";
+      EXPECT_TRUE(!status->exited && status->signal == c.ended_by) << describe(*status);
+      EXPECT_EQ(dir.read("PCBOARD.SYS"), files_before.at("PCBOARD.SYS"));
+      EXPECT_EQ(file_names(dir), file_names(files_before));
+    }
+
+    termios after{};
+    ASSERT_EQ(tcgetattr(sysop.controller(), &after), 0);
+    EXPECT_EQ(after.c_lflag, before.c_lflag);
+    EXPECT_EQ(after.c_iflag, before.c_iflag);
+    EXPECT_EQ(after.c_oflag, before.c_oflag);
+    EXPECT_FALSE(screen.alternate_screen());
+    EXPECT_TRUE(screen.cursor_visible());
+    EXPECT_EQ(door.collected(errors.read_end.get()), "");
+
+    // No port was opened: COM1's device kept its mode and got nothing.
+    termios modem_after{};
+    ASSERT_EQ(tcgetattr(modem.terminal(), &modem_after), 0);
+    EXPECT_EQ(modem_after.c_lflag, modem_before.c_lflag);
+    EXPECT_EQ(modem_after.c_cflag, modem_before.c_cflag);
+    pollfd sent{modem.controller(), POLLIN, 0};
+    EXPECT_EQ(poll(&sent, 1, 0), 0) << "bytes on COM1";
+  }
+}
+
+// ---------------------------------------------------------------------------
+// A start-up check fails: the message for the sysop, exit code 16, nothing
+// for the caller and nothing written.
+
+TEST(KravmsgsStartupFailure, MessageForTheSysopExitCode16NothingWritten) {
+  struct Case {
+    const char* title;
+    std::vector<std::string> words;
+    std::string comm_port;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"no command-line argument",
+       {},
+       "1",
+       "Configuration file (.CFG) parameter is missing. See DOC"},
+      {"the configuration file is missing",
+       {"NOSUCH.CFG"},
+       "1",
+       "MVnn: Configuration File NOT Found, See Documentation"},
+      {"an invalid COM port in PCBOARD.SYS",
+       {"KRAVMSGS.CFG"},
+       "7",
+       "MVnn: Invalid COM port value in PCBOARD.SYS"},
+  };
+  for (const Case& c : cases) {
+    for (const bool on_terminal : {true, false}) {
+      SCOPED_TRACE(std::string(c.title) + (on_terminal ? ", on a terminal" : ", output to a pipe"));
+      TempDir dir;
+      TestBoard board;
+      remote_caller(board);
+      board.drop.comm_port = c.comm_port;
+      board.write(dir);
+      const auto before = testing_support::folder_snapshot(dir);
+      PseudoTerminal sysop(25, 80);
+      if (!sysop.ok()) GTEST_SKIP() << "no pseudo-terminal";
+      Pipe output;
+      Pipe errors;
+      SocketPair line;
+
+      std::vector<std::pair<int, int>> descriptors = {{3, line.door.get()},
+                                                      {2, errors.write_end.get()}};
+      if (on_terminal) {
+        descriptors.push_back({0, sysop.terminal()});
+        descriptors.push_back({1, sysop.terminal()});
+      } else {
+        descriptors.push_back({1, output.write_end.get()});
+      }
+      ChildSetup setup = door_setup(dir, {"MORVANE_SOCKET=3", "TERM=xterm-256color"},
+                                    std::move(descriptors), c.words);
+      if (on_terminal) setup.controlling_terminal = 0;
+      ChildProcess door(setup);
+      ASSERT_TRUE(door.started());
+      sysop.close_terminal();
+      line.door.reset();
+      output.write_end.reset();
+      errors.write_end.reset();
+      VtermScreen screen(25, 80);
+      const int shown_fd = on_terminal ? sysop.controller() : output.read_end.get();
+      door.collect(shown_fd, [&](std::string_view bytes) { screen.feed(bytes); });
+      door.collect(line.caller.get());
+      door.collect(errors.read_end.get());
+
+      expect_exit(door.wait(kRunTimeoutMs), 16);
+      if (on_terminal) {
+        // The terminal is given back, and the message stays on it.
+        EXPECT_FALSE(screen.alternate_screen());
+        EXPECT_GT(row_of(screen, c.message), 0) << screen.text();
+      } else {
+        EXPECT_EQ(door.collected(shown_fd), c.message + "\n");
+      }
+      EXPECT_EQ(door.collected(line.caller.get()), "") << "the caller got bytes";
+      EXPECT_EQ(file_names(dir), file_names(before));
+      EXPECT_TRUE(testing_support::folder_snapshot(dir) == before) << "a file was changed";
+      EXPECT_EQ(door.collected(errors.read_end.get()), "");
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// A failure report ends the run: once the terminal is given back, the report
+// stays in front of the sysop (or reaches standard output's log), and the log
+// file has its entry.
+
+TEST(KravmsgsFailureReport, ReportOutlivesTheLocalScreen) {
+  for (const bool on_terminal : {true, false}) {
+    SCOPED_TRACE(on_terminal ? "on a terminal" : "output to a pipe");
+    TempDir dir;
+    TestBoard board;
+    board.data.items.resize(149);  // PCBOARD.DAT ends one item short
+    board.write(dir);
+    PseudoTerminal sysop(25, 80);
+    if (!sysop.ok()) GTEST_SKIP() << "no pseudo-terminal";
+    Pipe output;
+    Pipe errors;
+    std::vector<std::pair<int, int>> descriptors = {{2, errors.write_end.get()}};
+    if (on_terminal) {
+      descriptors.push_back({0, sysop.terminal()});
+      descriptors.push_back({1, sysop.terminal()});
+    } else {
+      descriptors.push_back({1, output.write_end.get()});
+    }
+    ChildSetup setup =
+        door_setup(dir, {"TERM=xterm-256color"}, std::move(descriptors), {"KRAVMSGS.CFG"});
+    if (on_terminal) setup.controlling_terminal = 0;
+    ChildProcess door(setup);
+    ASSERT_TRUE(door.started());
+    sysop.close_terminal();
+    output.write_end.reset();
+    errors.write_end.reset();
+    VtermScreen screen(25, 80);
+    const int shown_fd = on_terminal ? sysop.controller() : output.read_end.get();
+    door.collect(shown_fd, [&](std::string_view bytes) { screen.feed(bytes); });
+    door.collect(errors.read_end.get());
+
+    expect_exit(door.wait(kRunTimeoutMs), 0);
+    for (const char* line : {"Error  62 in line  60044", "MV14: Error in PCBOARD.DAT file."}) {
+      if (on_terminal) {
+        EXPECT_FALSE(screen.alternate_screen());
+        EXPECT_GT(row_of(screen, line), 0) << screen.text();
+      } else {
+        EXPECT_NE(door.collected(shown_fd).find(line), std::string::npos)
+            << door.collected(shown_fd);
+      }
+    }
+    const std::string log = dir.read("MORVANE.ERR");
+    EXPECT_NE(log.find("MORVNE35 Sub Error  62 At Line  60044 ON "), std::string::npos) << log;
+    EXPECT_EQ(door.collected(errors.read_end.get()), "");
+  }
+}
+
+}  // namespace
