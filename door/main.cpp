@@ -78,13 +78,10 @@ int main(int argc, char** argv) {
     mirror->restore();
   }
   keyboard.restore();
-  try {
-    if ((code == kStartupRefused || reported) && !line_is_stdio) {
-      const std::string shown = screen.text();
-      if (!shown.empty()) process->write_standard_output(platform::cp437_to_utf8(shown) + "\n");
-    }
-  } catch (const std::exception&) {
-    // Nobody reads standard output any more: the exit code still tells.
+  // Standard output that nobody reads takes the text silently: the exit code still tells.
+  if ((code == kStartupRefused || reported) && !line_is_stdio) {
+    const std::string shown = screen.text();
+    if (!shown.empty()) process->write_standard_output(platform::cp437_to_utf8(shown) + "\n");
   }
   if (!escaped.empty()) std::fprintf(stderr, "kravmsgs: %s\n", escaped.c_str());
   return code;

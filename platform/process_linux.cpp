@@ -1,12 +1,9 @@
 // The process on Linux: the command line as a DOS command tail, settings
 // from the environment, and standard output.
-#include <errno.h>
-#include <poll.h>
-#include <unistd.h>
-
 #include <cstdlib>
 
 #include "platform/process.h"
+#include "platform/write_all_linux.h"
 
 namespace platform {
 
@@ -33,24 +30,7 @@ class LinuxProcess : public Process {
   // Every byte, in order: writes are retried over EINTR and partial writes.
   // Standard output that is closed or gone takes nothing more, silently, as
   // DOS output to a missing device would.
-  void write_standard_output(BytesView bytes) override {
-    const char* next = bytes.data();
-    std::size_t left = bytes.size();
-    while (left > 0) {
-      ssize_t written = ::write(1, next, left);
-      if (written < 0) {
-        if (errno == EINTR) continue;
-        if (errno == EAGAIN || errno == EWOULDBLOCK) {
-          pollfd ready{1, POLLOUT, 0};
-          if (poll(&ready, 1, -1) < 0 && errno != EINTR) return;
-          continue;
-        }
-        return;
-      }
-      next += written;
-      left -= static_cast<std::size_t>(written);
-    }
-  }
+  void write_standard_output(BytesView bytes) override { write_all(1, bytes); }
 
  private:
   Bytes tail_;

@@ -92,7 +92,6 @@ class TerminalMirror {
 
  private:
   void go_headless();
-  bool write_all(const std::string& bytes);
 
   const VirtualScreen& screen_;
   int fd_;

@@ -3,14 +3,13 @@
 // Everything drawn goes out in one write per refresh (retried over EINTR and
 // partial writes). A write that fails for good means the terminal is gone: the
 // mirror is headless from then on.
-#include <errno.h>
-#include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
 #include "platform/signals_linux.h"
 #include "platform/terminal_mirror.h"
 #include "platform/terminal_restore_linux.h"
+#include "platform/write_all_linux.h"
 
 namespace platform {
 
@@ -19,10 +18,12 @@ TerminalMirror::TerminalMirror(const VirtualScreen& screen, int fd)
   if (fd_ < 0 || !isatty(fd_)) return;
   active_ = true;
   arm_screen_restore(fd_, ScreenPainter::leave_sequence());
-  if (!write_all(ScreenPainter::enter_sequence())) go_headless();
+  if (!write_all(fd_, ScreenPainter::enter_sequence())) go_headless();
 }
 
-TerminalMirror::~TerminalMirror() { restore(); }
+TerminalMirror::~TerminalMirror() {
+  restore();
+}
 
 void TerminalMirror::refresh() {
   if (!active()) return;
@@ -47,14 +48,14 @@ void TerminalMirror::refresh() {
   const std::string update = painter_.paint(rows_, columns_);
   drawn_generation_ = screen_.generation();
   drawn_once_ = true;
-  if (!update.empty() && !write_all(update)) go_headless();
+  if (!update.empty() && !write_all(fd_, update)) go_headless();
 }
 
 void TerminalMirror::restore() {
   if (!active_ || restored_) return;
   restored_ = true;
   disarm_screen_restore();
-  write_all(ScreenPainter::leave_sequence());
+  write_all(fd_, ScreenPainter::leave_sequence());
 }
 
 void TerminalMirror::resume() {
@@ -63,34 +64,12 @@ void TerminalMirror::resume() {
   arm_screen_restore(fd_, ScreenPainter::leave_sequence());
   painter_.invalidate();
   drawn_once_ = false;
-  if (!write_all(ScreenPainter::enter_sequence())) go_headless();
+  if (!write_all(fd_, ScreenPainter::enter_sequence())) go_headless();
 }
 
 void TerminalMirror::go_headless() {
   active_ = false;
   disarm_screen_restore();
-}
-
-bool TerminalMirror::write_all(const std::string& bytes) {
-  const char* next = bytes.data();
-  std::size_t left = bytes.size();
-  while (left > 0) {
-    ssize_t written = ::write(fd_, next, left);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      if (errno == EAGAIN || errno == EWOULDBLOCK) {
-        // Standard output was left non-blocking by someone else: sleep until
-        // the terminal takes more.
-        pollfd ready{fd_, POLLOUT, 0};
-        if (poll(&ready, 1, -1) < 0 && errno != EINTR) return false;
-        continue;
-      }
-      return false;
-    }
-    next += written;
-    left -= static_cast<std::size_t>(written);
-  }
-  return true;
 }
 
 }  // namespace platform

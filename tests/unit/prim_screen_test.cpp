@@ -4,21 +4,14 @@
 #include <string>
 
 #include "prim/screen.h"
+#include "tests/support/screen_fill.h"
 
 namespace {
 
 using platform::Adapter;
 using platform::Cell;
 using platform::VirtualScreen;
-
-// Fills every row with its own letter ("A" on row 1, ...) in attribute 0x1E.
-void fill_rows(VirtualScreen& screen) {
-  for (int row = 1; row <= VirtualScreen::kRows; ++row) {
-    for (int column = 1; column <= VirtualScreen::kColumns; ++column) {
-      screen.put(row, column, Cell{static_cast<std::uint8_t>('A' + row - 1), 0x1E});
-    }
-  }
-}
+using testing_support::fill_rows;
 
 TEST(PrimMakeAttr, Table) {
   struct Case {
@@ -37,7 +30,7 @@ TEST(PrimMakeAttr, Table) {
 
 TEST(PrimScrollUp, ScrollsTheWindowOneLineAndParksTheCursor) {
   VirtualScreen screen;
-  fill_rows(screen);
+  fill_rows(screen, 0x1E);
   screen.set_cursor(20, 40);
   prim::SCROLL_UP(screen, 1, 1, 23, 80, prim::MAKE_ATTR(7, 0), 1);
   EXPECT_EQ(screen.row_text(1), std::string(80, 'B'));
@@ -53,7 +46,7 @@ TEST(PrimScrollUp, ScrollsTheWindowOneLineAndParksTheCursor) {
 
 TEST(PrimScrollUp, ZeroLinesBlanksAnInnerWindowInTheAttribute) {
   VirtualScreen screen;
-  fill_rows(screen);
+  fill_rows(screen, 0x1E);
   prim::SCROLL_UP(screen, 3, 10, 5, 20, 0x4F, 0);
   for (int row = 1; row <= 25; ++row) {
     for (int column = 1; column <= 80; ++column) {
@@ -69,7 +62,7 @@ TEST(PrimScrollUp, ZeroLinesBlanksAnInnerWindowInTheAttribute) {
 
 TEST(PrimScrollUp, TwoLinesInAnInnerWindow) {
   VirtualScreen screen;
-  fill_rows(screen);
+  fill_rows(screen, 0x1E);
   prim::SCROLL_UP(screen, 2, 1, 5, 80, 0x07, 2);
   EXPECT_EQ(screen.row_text(1)[0], 'A');
   EXPECT_EQ(screen.row_text(2)[0], 'D');

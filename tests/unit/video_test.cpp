@@ -4,20 +4,14 @@
 
 #include <string>
 
+#include "tests/support/screen_fill.h"
+
 namespace {
 
 using platform::Adapter;
 using platform::Cell;
 using platform::VirtualScreen;
-
-// Writes a letter per row (row 1 'A', row 2 'B', ...) across all 80 columns.
-void fill_rows(VirtualScreen& screen) {
-  for (int row = 1; row <= VirtualScreen::kRows; ++row) {
-    for (int column = 1; column <= VirtualScreen::kColumns; ++column) {
-      screen.put(row, column, Cell{static_cast<std::uint8_t>('A' + row - 1), 0x07});
-    }
-  }
-}
+using testing_support::fill_rows;
 
 TEST(VirtualScreen, StartsBlankWithTheAdaptersUnderlineCursor) {
   struct Case {
@@ -119,7 +113,7 @@ TEST(VirtualScreen, ScrollUpMovesOnlyTheWindow) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     VirtualScreen screen;
-    fill_rows(screen);
+    fill_rows(screen, 0x07);
     screen.set_cursor(12, 34);
     screen.scroll_up(c.top, c.left, c.bottom, c.right, 0x1E, c.lines);
     for (int row = 1; row <= 25; ++row) {
@@ -141,7 +135,7 @@ TEST(VirtualScreen, ScrollUpMovesOnlyTheWindow) {
 
 TEST(VirtualScreen, ScrollUpKeepsTheColumnsBesideTheWindow) {
   VirtualScreen screen;
-  fill_rows(screen);
+  fill_rows(screen, 0x07);
   screen.scroll_up(1, 3, 25, 78, 0x70, 1);
   EXPECT_EQ(screen.row_text(1), "AA" + std::string(76, 'B') + "AA");
   EXPECT_EQ(screen.row_text(25), "YY" + std::string(76, ' ') + "YY");

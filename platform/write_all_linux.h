@@ -1,0 +1,15 @@
+// Writing a whole text to a descriptor that is no caller's line (standard
+// output, the sysop's terminal).
+#pragma once
+
+#include "platform/bytes.h"
+
+namespace platform {
+
+// Writes every byte in order, over interrupted and partial writes; on a
+// descriptor that someone else left non-blocking it sleeps in poll() until
+// more is taken. False when the descriptor takes no more (closed, gone, an
+// error); what went out before stays out.
+bool write_all(int fd, BytesView bytes);
+
+}  // namespace platform
