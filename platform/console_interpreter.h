@@ -1,0 +1,58 @@
+// The second layer of the console driver: the interpreter, actions onto the
+// virtual screen.
+//
+// It takes the parser's actions (print a byte, execute a control byte,
+// dispatch a control sequence) and carries them out the way a DOS ANSI
+// console driver does: SGR 0/1/5/7/30-37/40-47, cursor position H and f,
+// cursor up/down/forward/back, 2J, erase to end of line, save and restore
+// cursor, bell, backspace, CR, LF, tab, wrap at column 80 and scrolling at the
+// bottom row. Text goes in at the screen's cursor, so a cursor placed by the
+// screen primitives is where the next print starts.
+//
+// plain_print() is the plain screen print: no escape interpretation, the
+// screen's current attribute, and the whole screen scrolls past the bottom.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/bytes.h"
+#include "platform/console_parser.h"
+#include "platform/video.h"
+
+namespace platform {
+
+class ConsoleInterpreter final : public ConsoleActions {
+ public:
+  explicit ConsoleInterpreter(VirtualScreen& screen);
+
+  void print(std::uint8_t byte) override;
+  void execute(std::uint8_t control) override;
+  void dispatch(std::uint8_t final_byte, const SequenceParameters& parameters) override;
+
+  // The attribute text is written in now (07 until a colour sequence arrives).
+  std::uint8_t attribute() const { return attr_; }
+
+ private:
+  void sgr(const SequenceParameters& parameters);
+  void update_attribute();
+
+  VirtualScreen& screen_;
+
+  // The look of text, kept as ANSI asks for it; attr_ is the PC attribute
+  // it gives. Colours here are PC colour numbers (blue 1, red 4).
+  int foreground_ = 7;
+  int background_ = 0;
+  bool bright_ = false;
+  bool blink_ = false;
+  bool reverse_ = false;
+  std::uint8_t attr_ = 0x07;
+
+  int saved_row_ = 1;
+  int saved_column_ = 1;
+};
+
+// Prints one line (with its line end) at the cursor in the attribute of the
+// cell under the cursor, without interpreting any byte but the text itself.
+void plain_print(VirtualScreen& screen, BytesView line);
+
+}  // namespace platform
