@@ -1,0 +1,225 @@
+// An open file on Linux: the text, item and record readers and the writer.
+//
+// Input is read through a buffer in chunks and taken one byte at a time;
+// records are read and written at their offsets with pread(2) and pwrite(2),
+// so a record file has no position of its own.
+#include "platform/file_readers_linux.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+
+#include "platform/dos_names_linux.h"
+#include "platform/failure.h"
+#include "platform/record_locks_linux.h"
+
+namespace platform {
+namespace {
+
+constexpr char kEndOfFileMark = 0x1A;  // Ctrl-Z
+constexpr std::size_t kReadChunk = 64 * 1024;
+
+class LinuxFile : public File {
+ public:
+  LinuxFile(int descriptor, std::string path, const OpenRequest& request, bool writable)
+      : descriptor_(descriptor),
+        path_(std::move(path)),
+        mode_(request.mode),
+        record_length_(request.record_length),
+        writable_(writable) {}
+  ~LinuxFile() override { ::close(descriptor_); }
+
+  Bytes read_line() override {
+    require(FileMode::Input);
+    if (at_end()) throw Failure(failure::kInputPastEnd, path_);
+    Bytes line;
+    for (;;) {
+      int c = next();
+      if (c < 0 || c == '\n') break;
+      line.push_back(static_cast<char>(c));
+    }
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return line;
+  }
+
+  Bytes read_item() override {
+    require(FileMode::Input);
+    if (at_end()) throw Failure(failure::kInputPastEnd, path_);
+    while (peek() == ' ' || peek() == '\t') next();
+    Bytes item;
+    if (peek() == '"') {
+      next();
+      for (int c = peek(); c >= 0 && c != '"' && !at_line_end(); c = peek()) {
+        item.push_back(static_cast<char>(next()));
+      }
+      if (peek() == '"') next();
+      while (peek() >= 0 && peek() != ',' && !at_line_end()) next();
+      end_item();
+      return item;
+    }
+    while (peek() >= 0 && peek() != ',' && !at_line_end())
+      item.push_back(static_cast<char>(next()));
+    end_item();
+    while (!item.empty() && (item.back() == ' ' || item.back() == '\t')) item.pop_back();
+    return item;
+  }
+
+  bool at_end() override {
+    require(FileMode::Input);
+    return peek() < 0;
+  }
+
+  void write(BytesView bytes) override {
+    if (mode_ != FileMode::Output && mode_ != FileMode::Append) bad_mode();
+    // One write(2) per call: on an O_APPEND descriptor the kernel places the
+    // whole entry at the end at once, so entries of nodes writing at the same
+    // moment never interleave. A short write means the disk is full; the rest
+    // is tried once more so the real error is reported.
+    while (!bytes.empty()) {
+      ssize_t written = ::write(descriptor_, bytes.data(), bytes.size());
+      if (written < 0) {
+        if (errno == EINTR) continue;
+        fail_on(errno, path_);
+      }
+      bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+  }
+
+  std::int64_t length() override {
+    struct stat status;
+    if (::fstat(descriptor_, &status) != 0) fail_on(errno, path_);
+    return status.st_size;
+  }
+
+  Bytes get_record(std::int64_t number) override {
+    require(FileMode::Random);
+    std::int64_t offset = record_offset(number);
+    // No such record is reading past the end of the file. (63 is not used
+    // for it: the failure trap repeats 63 like a lock conflict on shared files.)
+    if (offset >= length()) {
+      throw Failure(failure::kInputPastEnd, path_ + ": record " + std::to_string(number));
+    }
+    Bytes record(static_cast<std::size_t>(record_length_), '\0');
+    std::size_t done = 0;
+    while (done < record.size()) {
+      ssize_t got = ::pread(descriptor_, record.data() + done, record.size() - done,
+                            static_cast<off_t>(offset + static_cast<std::int64_t>(done)));
+      if (got < 0) {
+        if (errno == EINTR) continue;
+        fail_on(errno, path_);
+      }
+      if (got == 0) break;  // a last partial record: the rest stays NUL
+      done += static_cast<std::size_t>(got);
+    }
+    return record;
+  }
+
+  void put_record(std::int64_t number, BytesView bytes) override {
+    require(FileMode::Random);
+    if (!writable_) bad_mode();
+    if (record_length_ < 1) throw Failure(failure::kBadRecordNumber, path_);
+    std::int64_t offset = record_offset(number);
+    Bytes record(bytes.substr(0, static_cast<std::size_t>(record_length_)));
+    record.resize(static_cast<std::size_t>(record_length_), '\0');
+    std::size_t done = 0;
+    while (done < record.size()) {
+      ssize_t put = ::pwrite(descriptor_, record.data() + done, record.size() - done,
+                             static_cast<off_t>(offset + static_cast<std::int64_t>(done)));
+      if (put < 0) {
+        if (errno == EINTR) continue;
+        fail_on(errno, path_);
+      }
+      done += static_cast<std::size_t>(put);
+    }
+  }
+
+  void lock() override { set_whole_file_lock(descriptor_, writable_ ? F_WRLCK : F_RDLCK, path_); }
+  void unlock() override { set_whole_file_lock(descriptor_, F_UNLCK, path_); }
+
+ private:
+  void require(FileMode mode) {
+    if (mode_ != mode) bad_mode();
+  }
+  [[noreturn]] void bad_mode() { throw Failure(failure::kBadFileMode, path_); }
+
+  std::int64_t record_offset(std::int64_t number) {
+    if (record_length_ < 1) throw Failure(failure::kBadRecordNumber, path_ + ": record length 0");
+    if (number < 1 || number - 1 > (INT64_MAX / 2) / static_cast<std::int64_t>(record_length_)) {
+      throw Failure(failure::kInputPastEnd, path_ + ": no record " + std::to_string(number));
+    }
+    return (number - 1) * record_length_;
+  }
+
+  // Input reading, one byte at a time from a buffer; -1 at the end of the
+  // input (the end of the file or a Ctrl-Z).
+  int peek() {
+    if (position_ == buffer_.size() && !fill()) return -1;
+    return static_cast<unsigned char>(buffer_[position_]);
+  }
+  int next() {
+    int c = peek();
+    if (c >= 0) ++position_;
+    return c;
+  }
+  bool fill() {
+    if (ended_) return false;
+    buffer_.erase(0, position_);
+    position_ = 0;
+    std::size_t old_size = buffer_.size();
+    buffer_.resize(old_size + kReadChunk);
+    ssize_t got;
+    do {
+      got = ::read(descriptor_, buffer_.data() + old_size, kReadChunk);
+    } while (got < 0 && errno == EINTR);
+    if (got < 0) {
+      int error_number = errno;
+      buffer_.resize(old_size);
+      fail_on(error_number, path_);
+    }
+    buffer_.resize(old_size + static_cast<std::size_t>(got));
+    std::size_t mark = buffer_.find(kEndOfFileMark, old_size);
+    if (mark != Bytes::npos) {
+      buffer_.resize(mark);
+      ended_ = true;
+    }
+    if (got == 0) ended_ = true;
+    return buffer_.size() > position_;
+  }
+  // At a CR LF or LF (a lone CR is data, unless it is the last byte).
+  bool at_line_end() {
+    int c = peek();
+    if (c == '\n') return true;
+    if (c != '\r') return false;
+    if (position_ + 1 >= buffer_.size()) fill();
+    return position_ + 1 >= buffer_.size() || buffer_[position_ + 1] == '\n';
+  }
+  // Takes the comma or line end that ends an item.
+  void end_item() {
+    if (peek() == ',') {
+      next();
+    } else if (at_line_end()) {
+      if (next() == '\r') next();
+    }
+  }
+
+  int descriptor_;
+  std::string path_;
+  FileMode mode_;
+  int record_length_;
+  bool writable_;
+  Bytes buffer_;
+  std::size_t position_ = 0;
+  bool ended_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<File> make_open_file(int descriptor, std::string path, const OpenRequest& request,
+                                     bool writable) {
+  return std::make_unique<LinuxFile>(descriptor, std::move(path), request, writable);
+}
+
+}  // namespace platform
