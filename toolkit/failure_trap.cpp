@@ -27,6 +27,8 @@ namespace toolkit {
 
 namespace {
 
+namespace failure = platform::failure;
+
 constexpr int kRetryLimit = 75;
 
 bool is_port_step(int step_label) {
@@ -61,6 +63,8 @@ void show(Session& s, const Bytes& text) {
 
 [[noreturn]] void report(Session& s, int number, int step_label) {
   s.reporting = true;
+  // Strictly inside the start-up range, unlike in_startup(): at its first and
+  // last labels USEPUT is left as it stands.
   if ((step_label > label::kStartup && step_label < label::kStartupLast) ||
       step_label == label::kOutPut)
     s.USEPUT = 0;  // the report goes to the local screen only
@@ -90,8 +94,12 @@ void show(Session& s, const Bytes& text) {
       else
         show(s, "MV22: Unknown ...");
   }
-  bool ends_at_once = (number >= 1 && number <= 24) || number == 57 || number == 68 ||
-                      number == 69 || in_startup(step_label) || step_label == label::kOutPut;
+  // Every failure number from 1 up to the port time-out, the device failures,
+  // and failures in start-up or OUT_PUT end the run without the closing.
+  bool ends_at_once = (number >= 1 && number <= failure::kPortTimeout) ||
+                      number == failure::kDeviceIo || number == failure::kDeviceUnavailable ||
+                      number == failure::kBufferOverflow || in_startup(step_label) ||
+                      step_label == label::kOutPut;
   // A failure in DOOR_EXIT's own steps: the farewell and the PCBOARD.SYS
   // write-back are done already and must not run a second time.
   if (ends_at_once || s.door_exit_entries > 0) DOOR_EXIT(s);
@@ -111,22 +119,22 @@ TrapOutcome ERROR_TRAP(Session& s, int number, int step_label) {
     return outcome;
   };
   switch (number) {
-    case 24:
+    case failure::kPortTimeout:
       ++s.RETRIES;
       pause_tenths(s, 1);
       if (s.RETRIES < kRetryLimit) return cured(TrapOutcome::Repeat);
       s.OUTTEXT_S = "MV01: Device Timed out - Comm Port CD, DSR, or CTS";
       break;
-    case 53:
-      if (s.ERRMODE == 53) {
+    case failure::kFileNotFound:
+      if (s.ERRMODE == failure::kFileNotFound) {
         s.OUTTEXT_S.clear();
         s.ERRMODE = 1;
         return cured(TrapOutcome::Skip);
       }
       s.OUTTEXT_S = "MV02: File not found";
       break;
-    case 54: s.OUTTEXT_S = "MV03: Bad file mode or file not open"; break;
-    case 57:
+    case failure::kBadFileMode: s.OUTTEXT_S = "MV03: Bad file mode or file not open"; break;
+    case failure::kDeviceIo:
       if (!is_port_step(step_label)) break;  // reported with OUTTEXT_S as it stands
       ++s.RETRIES;
       if (s.RETRIES < kRetryLimit) {
@@ -135,16 +143,16 @@ TrapOutcome ERROR_TRAP(Session& s, int number, int step_label) {
       }
       s.OUTTEXT_S = "MV04: Comm Port I/O Error";
       break;
-    case 61: s.OUTTEXT_S = "MV05: Disk is full !"; break;
-    case 62: s.OUTTEXT_S = "MV06: Input past end of file"; break;
-    case 64: s.OUTTEXT_S = "MV07: Bad file name specified"; break;
-    case 68: s.OUTTEXT_S = "MV08: Device unavailable"; break;
-    case 69: s.OUTTEXT_S = "MV09: Communications buffer overflow"; break;
-    case 75: s.OUTTEXT_S = "MV10: Path/File access error"; break;
-    case 76: s.OUTTEXT_S = "MV11: Path not found"; break;
-    case 63:
-    case 70:
-      if (s.ERRMODE != 70) break;
+    case failure::kDiskFull: s.OUTTEXT_S = "MV05: Disk is full !"; break;
+    case failure::kInputPastEnd: s.OUTTEXT_S = "MV06: Input past end of file"; break;
+    case failure::kBadFileName: s.OUTTEXT_S = "MV07: Bad file name specified"; break;
+    case failure::kDeviceUnavailable: s.OUTTEXT_S = "MV08: Device unavailable"; break;
+    case failure::kBufferOverflow: s.OUTTEXT_S = "MV09: Communications buffer overflow"; break;
+    case failure::kPathFileAccess: s.OUTTEXT_S = "MV10: Path/File access error"; break;
+    case failure::kPathNotFound: s.OUTTEXT_S = "MV11: Path not found"; break;
+    case failure::kBadRecordNumber:
+    case failure::kPermissionDenied:
+      if (s.ERRMODE != failure::kPermissionDenied) break;
       if (s.RETRIES < kRetryLimit) {  // LOCK.RETRY
         ++s.RETRIES;
         pause_tenths(s, 1);

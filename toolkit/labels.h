@@ -1,23 +1,29 @@
 // Step labels: where a failure happened, shown as the "line" of a failure and
 // written to the error log. The failure trap decides by some of them.
+//
+// Labels that belong to no step of the toolkit: kConfigFile, kEndmonFile,
+// kNodeLockFile, kDoorPortStep and the range kHighScoreFirst to
+// kHighScoreLast. The failure trap has entries for them (a cause line, a
+// port step to repeat) that take effect only in a door program whose own
+// steps carry them. kStartupLast only closes the start-up range.
 #pragma once
 
 namespace toolkit::label {
 
-inline constexpr int kMainProgram = 0;
+inline constexpr int kMainProgram = 0;         // the door's main program
 inline constexpr int kTrapDispatch = 60000;
 inline constexpr int kTrapReport = 60019;
 inline constexpr int kReportLine = 60025;
 inline constexpr int kLockRetry = 60026;       // also CENTER.LINE and WINDOW.SCROLL
 inline constexpr int kStartup = 60040;         // INITIALIZE: set-up and configuration file
-inline constexpr int kConfigFile = 60041;
+inline constexpr int kConfigFile = 60041;      // no step
 inline constexpr int kDropFile = 60043;        // INITIALIZE: PCBOARD.SYS
 inline constexpr int kBoardData = 60044;       // INITIALIZE: PCBOARD.DAT
 inline constexpr int kPortAndLock = 60046;     // INITIALIZE: port, node lock, last steps
 inline constexpr int kUsersFile = 60080;       // INITIALIZE: USERS
-inline constexpr int kEndmonFile = 60083;
-inline constexpr int kNodeLockFile = 60084;
-inline constexpr int kStartupLast = 60090;     // end of the start-up range
+inline constexpr int kEndmonFile = 60083;      // no step
+inline constexpr int kNodeLockFile = 60084;    // no step
+inline constexpr int kStartupLast = 60090;     // no step: the end of the start-up range
 inline constexpr int kSysopKeys = 60125;
 inline constexpr int kOutPut = 60170;
 inline constexpr int kLocalPut = 60171;
@@ -43,7 +49,7 @@ inline constexpr int kCloseWriteBack = 60416;  // DOOR.CLOSE step 14
 inline constexpr int kDoorExit = 60420;        // DOOR.EXIT and SYS.FIELDS
 inline constexpr int kSysFields = 60420;
 inline constexpr int kCursorSeq = 60450;
-inline constexpr int kDoorPortStep = 60470;
+inline constexpr int kDoorPortStep = 60470;    // no step: a door program's port step
 inline constexpr int kPauseTenths = 60499;
 inline constexpr int kMusic = 60500;
 inline constexpr int kNameSplit = 60501;
@@ -51,7 +57,7 @@ inline constexpr int kColorSeq = 60550;
 inline constexpr int kClockText = 60800;
 inline constexpr int kClockRead = 60810;
 inline constexpr int kStatusRow24 = 60999;
-inline constexpr int kHighScoreFirst = 61000;
-inline constexpr int kHighScoreLast = 61500;
+inline constexpr int kHighScoreFirst = 61000;  // no step: a door program's high-score routine
+inline constexpr int kHighScoreLast = 61500;   // no step
 
 }  // namespace toolkit::label
