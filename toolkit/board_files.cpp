@@ -14,7 +14,8 @@
 #include "toolkit/failure_trap.h"
 #include "toolkit/field_image.h"
 #include "toolkit/labels.h"
-#include "toolkit/startup.h"
+#include "toolkit/channels.h"
+#include "toolkit/exit.h"
 #include "toolkit/sysop_keys.h"
 
 namespace toolkit {

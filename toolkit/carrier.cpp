@@ -7,6 +7,7 @@
 
 #include "platform/line.h"
 #include "prim/screen.h"
+#include "toolkit/channels.h"
 #include "toolkit/failure_trap.h"
 #include "toolkit/labels.h"
 #include "toolkit/output.h"

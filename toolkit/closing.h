@@ -1,16 +1,21 @@
-// Closing and exit.
+// Closing: DOOR_CLOSE, the normal end of a run.
 //
-// DOOR_CLOSE: the farewell with its dot animation, plain colours, the
-// PCBOARD.SYS write-back, then DOOR_EXIT. DOOR_EXIT: the error-log entry when
-// a failure is current, the line released with DTR kept up, the carrier
-// notice, the node-lock file removed, exit code 0. Neither returns.
+// The farewell with its dot animation, plain colours, the PCBOARD.SYS
+// write-back when start-up read it, then DOOR_EXIT (exit.h). It does not
+// return.
+//
+// Reads: PROGNAME_S, FIRSTNAME_S, BBSNAME_S, BBSTYPE_S, SYSREAD, the clock
+// (SECSNOW), last_dot_elapsed, and what OUT_PUT and the write-back read.
+// Sets: door_close_entries, TABCOL, FORECOLOR, BOLD, OUTTEXT_S,
+// last_dot_elapsed, CURROW, CURCOL, CURPAGE, and what OUT_PUT and the
+// write-back set; closes channel #2.
 #pragma once
 
+#include "toolkit/exit.h"
 #include "toolkit/session.h"
 
 namespace toolkit {
 
 [[noreturn]] void DOOR_CLOSE(Session& s);
-[[noreturn]] void DOOR_EXIT(Session& s);
 
 }  // namespace toolkit

@@ -1,5 +1,6 @@
 // DOOR_EXIT: the error log, the line released with DTR kept up, the carrier
-// notice, the node-lock file removed, and the end of the program.
+// notice, the node-lock file removed, and the end of the program; and the
+// start-up refusal.
 //
 // Each log entry is one line appended with a single write to MORVANE.ERR
 // opened for appending, so entries of nodes that end at the same moment are
@@ -7,9 +8,11 @@
 // When DOOR_EXIT is entered a second time (a failure in its own steps went to
 // the trap), it logs that failure if it has no entry yet and ends the program
 // at once: every reported failure leaves exactly one entry.
-#include "toolkit/closing.h"
+#include "toolkit/exit.h"
 
+#include "platform/console.h"
 #include "platform/line.h"
+#include "prim/system.h"
 #include "toolkit/clock.h"
 #include "toolkit/failure_trap.h"
 #include "toolkit/labels.h"
@@ -79,6 +82,11 @@ void DOOR_EXIT(Session& s) {
   if (s.ABORTED == 0 && s.ERR == 0) s.channel1.reset();
   if (s.NODESTATE == 2) STEP(s, label::kDoorExit, [&] { s.pc.files.remove(node_lock_name(s)); });
   platform::end_program(0);
+}
+
+void startup_fail(Session& s, const Bytes& message) {
+  platform::plain_print(s.pc.screen, message);
+  prim::EXIT_CODE(s.pc.screen, 16);
 }
 
 }  // namespace toolkit

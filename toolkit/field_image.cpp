@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "platform/failure.h"
+#include "prim/text.h"
 
 namespace toolkit {
 
@@ -21,6 +22,13 @@ Bytes trim_blanks(BytesView text) {
   if (first == BytesView::npos) return {};
   std::size_t last = text.find_last_not_of(' ');
   return Bytes(text.substr(first, last - first + 1));
+}
+
+Bytes word(const Bytes& text, int n) {
+  int start = 0;
+  int length = 0;
+  if (prim::WORD_FIND(text, n, start, length) != 0) return {};
+  return text.substr(static_cast<std::size_t>(start - 1), static_cast<std::size_t>(length));
 }
 
 int integer_of_image(BytesView image) {

@@ -18,6 +18,8 @@ using platform::BytesView;
 
 // The text without its leading and trailing blanks.
 Bytes trim_blanks(BytesView text);
+// The n-th blank-separated word of the text (from 1); empty when there is none.
+Bytes word(const Bytes& text, int n);
 
 // The 16-bit signed integer of a 2-byte image (missing bytes count as 0).
 int integer_of_image(BytesView image);

@@ -12,7 +12,7 @@
 #include "toolkit/failure_trap.h"
 #include "toolkit/labels.h"
 #include "toolkit/output.h"
-#include "toolkit/startup.h"
+#include "toolkit/channels.h"
 #include "toolkit/sysop_keys.h"
 
 namespace toolkit {

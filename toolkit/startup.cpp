@@ -1,4 +1,4 @@
-// INITIALIZE, its start values, the caller-name split and the start-up checks.
+// INITIALIZE, its start values and the start-up checks.
 //
 // The steps run in a fixed order: the failure trap first, the clock, the
 // console, the start values, the PROGB_S checks, the screen, the command line,
@@ -8,7 +8,6 @@
 // label of its group, so its failures reach the trap with that label.
 #include "toolkit/startup.h"
 
-#include "platform/console.h"
 #include "platform/failure.h"
 #include "prim/screen.h"
 #include "prim/system.h"
@@ -18,6 +17,7 @@
 #include "toolkit/clock.h"
 #include "toolkit/closing.h"
 #include "toolkit/drop_file.h"
+#include "toolkit/exit.h"
 #include "toolkit/failure_trap.h"
 #include "toolkit/field_image.h"
 #include "toolkit/labels.h"
@@ -36,13 +36,6 @@ namespace {
 constexpr int kCommandTailLength = 127;
 // PCBOARD.SYS: the file name that ends configuration line 1.
 constexpr std::size_t kDropFileNameLength = 11;
-
-Bytes word(const Bytes& text, int n) {
-  int start = 0;
-  int length = 0;
-  if (prim::WORD_FIND(text, n, start, length) != 0) return {};
-  return text.substr(static_cast<std::size_t>(start - 1), static_cast<std::size_t>(length));
-}
 
 // Step 5: the base name must have at most 8 characters before a dot, and
 // ends in a dot afterwards.
@@ -129,16 +122,6 @@ void draw_start_screen(Session& s) {
 
 }  // namespace
 
-platform::File& channel2_file(Session& s) {
-  if (!s.channel2) throw Failure(failure::kBadFileMode, "no file open on channel #2");
-  return *s.channel2;
-}
-
-void startup_fail(Session& s, const Bytes& message) {
-  platform::plain_print(s.pc.screen, message);
-  prim::EXIT_CODE(s.pc.screen, 16);
-}
-
 void set_start_values(Session& s) {
   s.STARTSECS = s.SECSNOW;
   s.TABCOL = 1;
@@ -173,19 +156,6 @@ void check_chat_time(Session& s) {
   s.OUTTEXT_S = "MV26: Invalid data in PCBOARD.SYS file: CHATTIME exceeds 1440 min.";
   OUT_PUT(s);
   DOOR_CLOSE(s);
-}
-
-void NAME_SPLIT(Session& s) {
-  s.ANSWER_S = trim_blanks(s.ANSWER_S);
-  int words = prim::WORD_COUNT(s.ANSWER_S);
-  if (words == 0 || words >= 5) return;
-  Bytes first = word(s.ANSWER_S, 1);
-  Bytes last;
-  for (int n = 2; n <= words; ++n) last += word(s.ANSWER_S, n);  // run together, no blanks
-  prim::NAME_CASE(first);
-  prim::NAME_CASE(last);
-  s.LASTNAME_S = last;
-  s.ANSWER_S = first + " " + last;
 }
 
 void INITIALIZE(Session& s) {

@@ -1,4 +1,4 @@
-// Start-up: INITIALIZE and the caller-name split.
+// Start-up: INITIALIZE.
 //
 // INITIALIZE runs once, after the door program has set PROGNAME_S, PROGB_S,
 // PROGVER_S and NODESTATE: it checks PROGB_S, prepares the local screen,
@@ -8,32 +8,23 @@
 // screen. It returns only after a complete start-up.
 //
 // A check that start-up makes itself prints its message on the local screen
-// with the plain screen print and ends the run with exit code 16: nothing
-// reaches the caller and no file is written. Failures of the file and port
+// with the plain screen print and ends the run with exit code 16 (startup_fail,
+// exit.h): nothing reaches the caller and no file is written. Failures of the file and port
 // steps go to the failure trap under the step label of their group:
 // 60040 set-up and configuration file, 60043 PCBOARD.SYS, 60044 PCBOARD.DAT,
-// 60080 USERS, 60046 port, node lock and the last steps, 60501 NAME_SPLIT.
+// 60080 USERS, 60046 port, node lock and the last steps.
 #pragma once
 
-#include "platform/files.h"
 #include "toolkit/session.h"
 
 namespace toolkit {
 
 void INITIALIZE(Session& s);
-// ANSWER_S in: a full name. Out: "First Last" capitalised; LASTNAME_S.
-// With no word, or five or more, ANSWER_S is only trimmed.
-void NAME_SPLIT(Session& s);
-// Prints a start-up message on the local screen and ends with exit code 16.
-[[noreturn]] void startup_fail(Session& s, const Bytes& message);
 
 // INITIALIZE step 4: the session's start values and fixed texts.
 void set_start_values(Session& s);
 // INITIALIZE step 15: a chat-minutes field above 1440 minutes shows MV26
 // and closes the door.
 void check_chat_time(Session& s);
-
-// The file open on channel #2; failure 54 (file not open) when none is.
-platform::File& channel2_file(Session& s);
 
 }  // namespace toolkit

@@ -1,5 +1,5 @@
 // Start-up: the checks INITIALIZE makes itself, PROGB_S and DOORPARMS_S, the
-// configuration file, NAME_SPLIT, a whole start-up, and a drop file cut short.
+// configuration file, a whole start-up, and a drop file cut short.
 #include "toolkit/startup.h"
 
 #include <gtest/gtest.h>
@@ -182,33 +182,6 @@ TEST(StartupChecks, ConfigurationFileFailuresAreTrappedUnderTheStartLabel) {
     EXPECT_FALSE(shows(screen, "Thank you for using")) << c.what;
     EXPECT_TRUE(rig.machine.line.sent().empty()) << c.what;
     EXPECT_TRUE(shows(rig.machine.dir.read("MORVANE.ERR"), "At Line  60040")) << c.what;
-  }
-}
-
-TEST(NameSplit, RebuildsFirstAndLastName) {
-  struct Case {
-    Bytes given;
-    Bytes answer;
-    Bytes last;
-  };
-  const Case cases[] = {
-      {"  JOHN    SMITH  ", "John Smith", "Smith"},
-      {"MARY ANN VAN DYKE", "Mary Annvandyke", "Annvandyke"},
-      {"JOHN Q PUBLIC", "John Qpublic", "Qpublic"},
-      {"SYSOP", "Sysop ", ""},
-      {"o'brien patrick", "O'Brien Patrick", "Patrick"},
-      {"  A B C D E  ", "A B C D E", "(kept)"},  // five words: trimmed only
-      {"   ", "", "(kept)"},
-      {"", "", "(kept)"},
-  };
-  for (const Case& c : cases) {
-    testing_support::FakeMachine machine;
-    toolkit::Session s(machine.pc);
-    s.LASTNAME_S = "(kept)";
-    s.ANSWER_S = c.given;
-    toolkit::NAME_SPLIT(s);
-    EXPECT_EQ(s.ANSWER_S, c.answer) << "'" << c.given << "'";
-    EXPECT_EQ(s.LASTNAME_S, c.last) << "'" << c.given << "'";
   }
 }
 
