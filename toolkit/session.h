@@ -52,7 +52,6 @@ struct Session {
   std::unique_ptr<platform::File> channel2;  // #2 one file at a time
   ChannelColumn port_column;                 // #3, the line itself is pc.line
   ChannelColumn console_column;              // #4, the console is pc.console
-  bool console_open = false;
 
   // --- Identity, set by the door program before INITIALIZE -----------------
   Bytes PROGNAME_S;
@@ -193,7 +192,6 @@ struct Session {
   int ERR = 0;  // the current failure number, 0 when none
   int ERL = 0;  // the step label of the current failure
   bool failure_logged = false;    // the current failure has its MORVANE.ERR entry
-  bool trap_in_force = false;
   bool reporting = false;         // a report, or the closing after it, is running
   int door_close_entries = 0;     // how often DOOR_CLOSE has been entered
   int door_exit_entries = 0;      // how often DOOR_EXIT has been entered

@@ -159,9 +159,8 @@ void check_chat_time(Session& s) {
 }
 
 void INITIALIZE(Session& s) {
-  s.trap_in_force = true;  // step 1: every failure from here on goes to ERROR_TRAP
+  // From here on every failure goes to ERROR_TRAP: each step runs under STEP.
   CLOCK_READ(s);
-  s.console_open = true;  // channel #4, "CONS:"
   set_start_values(s);
   check_base_name(s);
   prepare_screen(s);

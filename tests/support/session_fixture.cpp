@@ -23,8 +23,6 @@ void fill_session(toolkit::Session& s, FakeMachine& machine, CallerSetup setup) 
   s.SCREENON = setup.screen_on ? 1 : 0;
   s.GRAPHICS = setup.graphics ? 1 : 0;
   s.LOCALMODE = s.LOCALUSER = setup.local ? 1 : 0;
-  s.trap_in_force = true;
-  s.console_open = true;
   s.NODESTATE = 1;
   if (!setup.local) {
     s.COMPORT_S = "1";

@@ -192,8 +192,6 @@ TEST(Startup, LocalCallerStartsWithoutALine) {
   ASSERT_EQ(rig.initialize(), -1) << rig.screen();
 
   const toolkit::Session& s = rig.s;
-  EXPECT_TRUE(s.trap_in_force);
-  EXPECT_TRUE(s.console_open);
   ASSERT_TRUE(s.channel1);  // left open for the door program
   EXPECT_FALSE(s.channel2);
   EXPECT_EQ(rig.machine.line.opens(), 0);
