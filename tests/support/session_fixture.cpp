@@ -1,24 +1,16 @@
 #include "tests/support/session_fixture.h"
 
+#include "toolkit/startup.h"
+
 namespace testing_support {
 
 void fill_session(toolkit::Session& s, FakeMachine& machine, CallerSetup setup) {
-  s.CR_S = "\r";
-  s.LF_S = "\n";
-  s.ESC_S = "\x1b";
-  s.CLS_S = s.ESC_S + "[2J";
-  s.REVERSE_S = s.ESC_S + "[0;30;47m";
+  toolkit::set_start_values(s);
   s.BBSTYPE_S = "PCBoard";
   s.BBSNAME_S = "The Test Board";
   s.PROGNAME_S = "KravMsgs";
   s.PROGB_S = "KRAVMSGS.";
   s.FIRSTNAME_S = "John";
-  s.TABCOL = 1;
-  s.BOLD = 1;
-  s.FORECOLOR = 3;
-  s.INCASE = 1;
-  s.STATUSPAGE = 2;
-  s.WINBOTTOM = 23;
   s.CURSTART = s.CURSTOP = 7;
   s.SCREENON = setup.screen_on ? 1 : 0;
   s.GRAPHICS = setup.graphics ? 1 : 0;
@@ -32,6 +24,13 @@ void fill_session(toolkit::Session& s, FakeMachine& machine, CallerSetup setup) 
     s.USEPUT = 1;
   }
   machine.screen.set_cursor(1, 1);
+}
+
+void default_look_sent(toolkit::Session& s) {
+  s.LASTFORE = 3;
+  s.LASTBACK = 0;
+  s.LASTBOLD = 1;
+  s.LASTBLINK = 0;
 }
 
 }  // namespace testing_support

@@ -20,9 +20,13 @@ inline std::string screen_text(const platform::VirtualScreen& screen) {
   return text;
 }
 
-// Sets the session as a successful start-up would: fixed texts, defaults,
-// a caller on COM1 with the line open (unless local), the local screen
-// cleared, cursor at the top left.
+// Sets the session as a successful start-up would: start-up's start values
+// and fixed texts, a caller on COM1 with the line open (unless local), the
+// local screen cleared, cursor at the top left.
 void fill_session(toolkit::Session& s, FakeMachine& machine, CallerSetup setup = {});
+
+// Marks the default look (FORECOLOR 3, BACKCOLOR 0, BOLD 1, BLINK 0) as the
+// one last sent, so the next line in that look carries no colour sequence.
+void default_look_sent(toolkit::Session& s);
 
 }  // namespace testing_support

@@ -17,7 +17,7 @@ struct CarrierTest : ::testing::Test {
   Session s{machine.pc};
   void SetUp() override {
     testing_support::fill_session(s, machine);
-    s.LASTFORE = 3, s.LASTBACK = 0, s.LASTBOLD = 1, s.LASTBLINK = 0;
+    testing_support::default_look_sent(s);
   }
 };
 

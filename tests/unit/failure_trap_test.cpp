@@ -18,7 +18,7 @@ struct TrapTest : ::testing::Test {
   Session s{machine.pc};
   void SetUp() override {
     testing_support::fill_session(s, machine);
-    s.LASTFORE = 3, s.LASTBACK = 0, s.LASTBOLD = 1, s.LASTBLINK = 0;
+    testing_support::default_look_sent(s);
   }
   // Runs an operation under the trap that fails `times` times with `number`.
   int run_failing(int number, int step_label, int times = 1000, bool* done = nullptr) {

@@ -34,7 +34,7 @@ TEST_F(OutputTest, FirstLineCarriesTheDefaultColourAndTheNextNone) {
 }
 
 TEST_F(OutputTest, EmptyLineIsALineEndOnBothSides) {
-  s.LASTFORE = 3, s.LASTBACK = 0, s.LASTBOLD = 1, s.LASTBLINK = 0;
+  testing_support::default_look_sent(s);
   line("");
   EXPECT_EQ(machine.line.sent(), "\r\n");
   EXPECT_EQ(machine.screen.cursor_row(), 2);
@@ -70,7 +70,7 @@ TEST_F(OutputTest, TabAfterALineEndWritesBlanksInThePreviousColour) {
 TEST_F(OutputTest, TabColumnsZeroAndOneWriteNoBlanks) {
   for (int tab : {0, 1}) {
     machine.line.clear_sent();
-    s.LASTFORE = 3, s.LASTBACK = 0, s.LASTBOLD = 1, s.LASTBLINK = 0;
+    testing_support::default_look_sent(s);
     s.TABCOL = tab;
     line("x");
     EXPECT_EQ(machine.line.sent(), "x\r\n") << tab;
@@ -100,7 +100,7 @@ TEST_F(OutputTest, CentringTable) {
 }
 
 TEST_F(OutputTest, CentredLineWinsOverTheTabColumn) {
-  s.LASTFORE = 3, s.LASTBACK = 0, s.LASTBOLD = 1, s.LASTBLINK = 0;
+  testing_support::default_look_sent(s);
   s.CENTER = 1;
   s.TABCOL = 20;
   line("ABC");
@@ -189,7 +189,7 @@ TEST_F(OutputTest, WindowScrollsAboveTheStatusRows) {
 }
 
 TEST_F(OutputTest, PortWriteFailingTwiceIsRetriedAndSentOnce) {
-  s.LASTFORE = 3, s.LASTBACK = 0, s.LASTBOLD = 1, s.LASTBLINK = 0;
+  testing_support::default_look_sent(s);
   machine.line.fail_writes(2, 57);
   line("once");
   EXPECT_EQ(machine.line.sent(), "once\r\n");
