@@ -37,11 +37,6 @@ const Bytes kInvalid = "Invalid Parameters Passed - Aborting";
 // What the run will do to the flag once all its output is written.
 enum class FlagChange { None, SetIfClear, Clear };
 
-// A number in a message: decimal, one leading blank in the sign's place.
-Bytes signed_number(int number) {
-  return number < 0 ? std::to_string(number) : " " + std::to_string(number);
-}
-
 // The command line without its leading blanks and with a to z in upper case
 // (only those: other bytes of the code page stay as they are).
 Bytes command_line(platform::Process& process) {
@@ -97,8 +92,8 @@ int act_on_keyword(platform::Process& process, platform::SharedFlag& flag, FlagC
 // the exit code still tells the batch file.
 void report_failure(platform::Process& process, int number) {
   try {
-    error_line(process, "UnExpected Error Code: " + signed_number(number) + " in line " +
-                            signed_number(kFailingStatement));
+    error_line(process, "UnExpected Error Code: " + prim::decimal_text(number) + " in line " +
+                            prim::decimal_text(kFailingStatement));
     prim::DOS_PRINT(process, kReset);
   } catch (const platform::Failure&) {
   } catch (const std::exception&) {

@@ -1,9 +1,11 @@
 // Text primitives: centring, words, name capitals, bits and character
-// replacement. Every routine works in place in one pass and never changes the
-// length of the string; a blank is byte 32 only (a tab is text).
+// replacement, and numbers as text. Every routine but decimal_text works in
+// place in one pass and never changes the length of the string; a blank is
+// byte 32 only (a tab is text).
 #include "prim/text.h"
 
 #include <algorithm>
+#include <string>
 
 namespace prim {
 
@@ -108,6 +110,10 @@ void BIT_STRING(const platform::Bytes& mode, platform::Bytes& byte, platform::By
 void CHAR_REPLACE(platform::Bytes& text, const platform::Bytes& from, const platform::Bytes& to) {
   if (from.size() != 1 || to.size() != 1) return;
   std::replace(text.begin(), text.end(), from[0], to[0]);
+}
+
+platform::Bytes decimal_text(long number) {
+  return number < 0 ? std::to_string(number) : " " + std::to_string(number);
 }
 
 }  // namespace prim

@@ -1,5 +1,6 @@
 // Text primitives. Each works in place in one pass and never changes the
-// length of the string it is given. A blank is byte 32 only.
+// length of the string it is given, except decimal_text, which builds a new
+// text. A blank is byte 32 only.
 #pragma once
 
 #include "platform/bytes.h"
@@ -20,5 +21,9 @@ void NAME_CASE(platform::Bytes& name);
 void BIT_STRING(const platform::Bytes& mode, platform::Bytes& byte, platform::Bytes& bits);
 // Replaces every `from` character of `text` by `to` (each one character).
 void CHAR_REPLACE(platform::Bytes& text, const platform::Bytes& from, const platform::Bytes& to);
+
+// A number as the board writes it in reports and logs: decimal, with one
+// leading blank in the sign's place (" 57", "-3").
+platform::Bytes decimal_text(long number);
 
 }  // namespace prim

@@ -1,8 +1,6 @@
 // The channel column of the door session's output channels.
 #include "toolkit/session.h"
 
-#include <string>
-
 namespace toolkit {
 
 void ChannelColumn::advance(platform::BytesView bytes) {
@@ -12,10 +10,6 @@ void ChannelColumn::advance(platform::BytesView bytes) {
     else
       ++column;
   }
-}
-
-Bytes decimal_text(long number) {
-  return number < 0 ? std::to_string(number) : " " + std::to_string(number);
 }
 
 Bytes ChannelColumn::tab_to(int n) const {

@@ -21,6 +21,7 @@
 #include "platform/bytes.h"
 #include "platform/files.h"
 #include "platform/machine.h"
+#include "prim/text.h"
 
 namespace toolkit {
 
@@ -36,9 +37,8 @@ struct ChannelColumn {
   Bytes tab_to(int n) const;
 };
 
-// A number as the board writes it in reports and the log: decimal, with one
-// leading blank in the sign position (" 57", "-3").
-Bytes decimal_text(long number);
+// A number as the board writes it in reports and the log (" 57", "-3").
+using prim::decimal_text;
 
 struct Session {
   explicit Session(platform::Machine& machine) : pc(machine) {}

@@ -1,4 +1,5 @@
-// Text primitives: centring, words, name capitals, bits, character replacement.
+// Text primitives: centring, words, name capitals, bits, character replacement,
+// numbers as text.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -183,6 +184,12 @@ TEST(PrimCharReplace, Table) {
     prim::CHAR_REPLACE(text, c.from, c.to);
     EXPECT_EQ(text, c.out) << "'" << c.text << "' '" << c.from << "' '" << c.to << "'";
   }
+}
+
+TEST(PrimDecimalText, OneBlankInTheSignsPlace) {
+  const std::pair<long, Bytes> cases[] = {
+      {0, " 0"}, {57, " 57"}, {-3, "-3"}, {60040, " 60040"}, {-32768, "-32768"}};
+  for (const auto& [number, text] : cases) EXPECT_EQ(prim::decimal_text(number), text) << number;
 }
 
 }  // namespace
