@@ -23,6 +23,9 @@ namespace toolkit {
 
 namespace {
 
+// Nothing in the toolkit sets RETRIES below 0 (the trap only counts up from
+// 0): a door program's own main module may, with ERRMODE above 0, to have a
+// failure of its own logged as a "Main Module Error" when it ends the run.
 bool failure_current(const Session& s) {
   return s.ERR > 0 || (s.ERRMODE > 0 && s.RETRIES < 0);
 }

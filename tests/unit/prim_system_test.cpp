@@ -86,7 +86,6 @@ TEST(PrimFileExists, NotFoundAndFailedSearchGiveMinusOne) {
 TEST(PrimFileExists, OnTheRealFileSystem) {
   testing_support::TempDir dir;
   auto files = platform::make_linux_file_system();
-  if (!files) GTEST_SKIP() << "the Linux file layer is not built in yet";
   dir.write("ORDINARY.TXT", "x");
   dir.write("READONLY.TXT", "x");
   std::filesystem::permissions(dir.file("READONLY.TXT"), std::filesystem::perms::owner_read);
