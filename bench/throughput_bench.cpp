@@ -25,7 +25,7 @@
 #include "platform/video.h"
 #include "prim/date.h"
 #include "prim/highlight.h"
-#include "tests/support/pseudo_terminal.h"
+#include "tools/pseudo_terminal.h"
 
 namespace {
 
@@ -206,7 +206,7 @@ class DrainedTerminal {
   std::int64_t received() const { return received_; }
 
  private:
-  testing_support::PseudoTerminal terminal_;
+  tools::PseudoTerminal terminal_;
   int stop_[2] = {-1, -1};
   std::thread reader_;
   std::atomic<std::int64_t> received_{0};

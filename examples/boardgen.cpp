@@ -9,7 +9,7 @@
 #include <fstream>
 #include <string>
 
-#include "tests/support/board_writer.h"
+#include "tools/board_writer.h"
 
 namespace {
 
@@ -29,8 +29,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::string folder = argv[1];
-  bool written =
-      write_file(folder + "/PCBOARD.SYS", testing_support::sample_drop_file().encode()) &&
-      write_file(folder + "/USERS", testing_support::users_file(testing_support::sample_users()));
+  bool written = write_file(folder + "/PCBOARD.SYS", tools::sample_drop_file().encode()) &&
+                 write_file(folder + "/USERS", tools::users_file(tools::sample_users()));
   return written ? 0 : 1;
 }

@@ -29,9 +29,9 @@
 #include <vector>
 
 #include "tests/support/child_process.h"
-#include "tests/support/pseudo_terminal.h"
 #include "tests/support/test_board.h"
 #include "tests/support/vterm_screen.h"
+#include "tools/pseudo_terminal.h"
 
 extern char** environ;
 
@@ -39,12 +39,12 @@ namespace {
 
 using testing_support::ChildProcess;
 using testing_support::ChildSetup;
-using testing_support::DropFile;
 using testing_support::ExitStatus;
-using testing_support::PseudoTerminal;
 using testing_support::TempDir;
 using testing_support::TestBoard;
 using testing_support::VtermScreen;
+using tools::DropFile;
+using tools::PseudoTerminal;
 
 // A whole run takes about three seconds, more under the sanitizers.
 constexpr int kRunTimeoutMs = 30000;

@@ -7,18 +7,18 @@
 namespace testing_support {
 
 void TestBoard::write(const TempDir& dir) const {
-  BoardData with_paths = data;
+  tools::BoardData with_paths = data;
   if (with_paths.items.size() >= 29) with_paths.item(29) = dir.file("USERS");
-  Bytes cfg;
+  std::string cfg;
   for (std::size_t n = 0; n < config.size(); ++n) {
-    Bytes line = config[n];
+    std::string line = config[n];
     if (n == 0 && line.empty()) line = dir.file("PCBOARD.SYS");
     cfg += line + "\r\n";
   }
   dir.write("KRAVMSGS.CFG", cfg);
   dir.write("PCBOARD.SYS", drop.encode());
   dir.write("PCBOARD.DAT", with_paths.encode());
-  dir.write("USERS", users_file(users));
+  dir.write("USERS", tools::users_file(users));
 }
 
 std::map<std::string, std::string> folder_snapshot(const TempDir& dir) {

@@ -10,19 +10,19 @@
 #include <vector>
 
 #include "platform/files_fake.h"
-#include "tests/support/board_writer.h"
 #include "tests/support/fake_machine.h"
 #include "toolkit/session.h"
+#include "tools/board_writer.h"
 
 namespace testing_support {
 
 struct TestBoard {
-  DropFile drop = sample_drop_file();
-  BoardData data;  // item 29 is pointed at the folder's USERS when written
-  std::vector<UsersRecord> users = sample_users();
+  tools::DropFile drop = tools::sample_drop_file();
+  tools::BoardData data;  // item 29 is pointed at the folder's USERS when written
+  std::vector<tools::UsersRecord> users = tools::sample_users();
   // Lines of the configuration file; an empty line 1 stands for the path of
   // the folder's PCBOARD.SYS.
-  std::vector<Bytes> config = {"", "Morvane Test Board", "Sam", "Sysop"};
+  std::vector<std::string> config = {"", "Morvane Test Board", "Sam", "Sysop"};
 
   // Writes KRAVMSGS.CFG, PCBOARD.SYS, PCBOARD.DAT and USERS into `dir`.
   void write(const TempDir& dir) const;

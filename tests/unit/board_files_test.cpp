@@ -95,7 +95,7 @@ TEST(BoardData, OtherVersionShowsThreeLinesPausesAndEnds) {
 TEST(BoardData, CommaInALineShiftsEveryLaterItem) {
   BoardRig rig;
   rig.prepare();
-  testing_support::BoardData data;
+  tools::BoardData data;
   data.item(5) = "FIRST,SECOND";
   for (int n = 6; n <= 160; ++n) data.item(n) = "item" + std::to_string(n);
   data.item(28) = rig.machine.dir.file("USERS");  // item 29 after the shift
@@ -138,7 +138,7 @@ TEST(BoardData, NumericItems) {
 TEST(BoardData, BlankPaddedUsersPathStillOpens) {
   BoardRig rig;
   rig.prepare();
-  testing_support::BoardData data;
+  tools::BoardData data;
   data.item(29) = "\"" + rig.machine.dir.file("USERS") + "      \"";
   data.item(90) = "\"-1  \"";
   rig.machine.dir.write("PCBOARD.DAT", data.encode());
@@ -169,7 +169,7 @@ TEST(BoardData, FewerThan150ItemsIsReportedAndLogged) {
 
 TEST(UsersRecord, FieldsOfTheCallersRecord) {
   BoardRig rig;
-  testing_support::UsersRecord caller;
+  tools::UsersRecord caller;
   caller.password = "OPEN SESAME";
   caller.data_phone = "217-555-0199";
   caller.voice_phone = "217-555-0198";
@@ -183,7 +183,7 @@ TEST(UsersRecord, FieldsOfTheCallersRecord) {
   caller.comment2 = "Second comment";
   caller.expiry_date = "900131";
   caller.conference_flags = Bytes("\x01\x80\x00\x00\xFF", 5);
-  rig.board.users = {testing_support::UsersRecord{}, testing_support::UsersRecord{}, caller};
+  rig.board.users = {tools::UsersRecord{}, tools::UsersRecord{}, caller};
   rig.board.drop.user_record = 3;
   rig.prepare();
   ASSERT_EQ(rig.read_both(), -1) << rig.screen();

@@ -187,7 +187,7 @@ TEST(ClosingExit, FailureInsideTheExitIsReportedLocallyWithoutASecondClosing) {
     EXPECT_EQ(count_of(log, "\r\n"), 1u) << log;
     EXPECT_NE(log.find("KravMsgs MORVNE35 Sub Error  53 At Line  60420 ON "), std::string::npos);
     // One write-back: the hour of chat is added once.
-    EXPECT_EQ(rig.machine.dir.read("PCBOARD.SYS").substr(78, 2), testing_support::integer_image(60))
+    EXPECT_EQ(rig.machine.dir.read("PCBOARD.SYS").substr(78, 2), tools::integer_image(60))
         << local;
   }
 }

@@ -14,10 +14,10 @@
 
 namespace {
 
-using testing_support::DropFile;
 using testing_support::StartupRig;
 using toolkit::Bytes;
 using toolkit::kSysFields;
+using tools::DropFile;
 
 // A rig whose session has just reached the PCBOARD.SYS step: start values,
 // the clock read at `time`, PCBSYS_S naming the folder's drop file.
@@ -231,7 +231,7 @@ TEST(DropFileRead, DerivedValues) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    DropFile drop = testing_support::sample_drop_file();
+    DropFile drop = tools::sample_drop_file();
     c.arrange(drop);
     DropRig rig(drop);
     rig.read();
@@ -261,7 +261,7 @@ TEST(DropFileRead, EventRule) {
       {0, 0, 0, "00:00", "-1", " 0", 2000, 86280},  // E = -120
   };
   for (const Case& c : cases) {
-    DropFile drop = testing_support::sample_drop_file();
+    DropFile drop = tools::sample_drop_file();
     drop.event_time = c.event_time;
     drop.event_active = c.event_active;
     drop.slide_event = c.slide_event;
@@ -276,7 +276,7 @@ TEST(DropFileRead, EventRule) {
 
 TEST(DropFileWriteBack, UnchangedSessionWritesTheSameBytes) {
   for (Bytes extension : {Bytes(), Bytes("X"), Bytes(300, '\x7F')}) {
-    DropFile drop = testing_support::sample_drop_file();
+    DropFile drop = tools::sample_drop_file();
     drop.extension = extension;
     DropRig rig(drop);
     rig.read();
@@ -290,7 +290,7 @@ TEST(DropFileWriteBack, UnchangedSessionWritesTheSameBytes) {
 // What another program changed meanwhile survives; the sysop's switches and
 // the chat minutes come from the session.
 TEST(DropFileWriteBack, KeepsWhatOthersChangedExceptTheSysopSwitches) {
-  DropFile drop = testing_support::sample_drop_file();
+  DropFile drop = tools::sample_drop_file();
   drop.extension = "OLD EXTENSION";
   DropRig rig(drop);
   rig.read();
@@ -336,7 +336,7 @@ TEST(DropFileWriteBack, ChatMinutesGrowByThisRunsChat) {
       {std::nullopt, 61, 1}, {5, 90, 6}, {0, 0, 0}, {1000, 3600, 1060},
   };
   for (const Case& c : cases) {
-    DropFile drop = testing_support::sample_drop_file();
+    DropFile drop = tools::sample_drop_file();
     drop.chat_minutes = c.stored;
     DropRig rig(drop);
     rig.read();
@@ -350,7 +350,7 @@ TEST(DropFileWriteBack, ChatMinutesGrowByThisRunsChat) {
 }
 
 TEST(DropFileWriteBack, NothingWhenTheDropFileWasNeverKnown) {
-  DropRig rig(testing_support::sample_drop_file());
+  DropRig rig(tools::sample_drop_file());
   rig.s.SYSREAD = 0;
   rig.files.clear_events();
   rig.write_back();
@@ -358,7 +358,7 @@ TEST(DropFileWriteBack, NothingWhenTheDropFileWasNeverKnown) {
 }
 
 TEST(DropFileWriteBack, NetworkBoardOpensSharedAndRetriesLockConflicts) {
-  DropRig rig(testing_support::sample_drop_file());
+  DropRig rig(tools::sample_drop_file());
   rig.read();
   rig.s.NETWORK = 1;
   rig.s.CHATSECS = 60;
@@ -372,14 +372,14 @@ TEST(DropFileWriteBack, NetworkBoardOpensSharedAndRetriesLockConflicts) {
   EXPECT_EQ(open.request.access, platform::FileAccess::ReadWrite);
   EXPECT_EQ(open.request.mode, platform::FileMode::Random);
   EXPECT_EQ(open.request.record_length, 128);
-  DropFile expected = testing_support::sample_drop_file();
+  DropFile expected = tools::sample_drop_file();
   expected.chat_minutes = 1;
   EXPECT_EQ(rig.file(), expected.encode());
   EXPECT_EQ(rig.s.ERRMODE, 0);
 }
 
 TEST(DropFileWriteBack, SingleNodeBoardOpensWithoutSharing) {
-  DropRig rig(testing_support::sample_drop_file());
+  DropRig rig(tools::sample_drop_file());
   rig.read();
   rig.files.clear_events();
   rig.write_back();
@@ -391,7 +391,7 @@ TEST(DropFileWriteBack, SingleNodeBoardOpensWithoutSharing) {
 }
 
 TEST(DropFileRead, OpensReadOnlyWithoutSharing) {
-  DropRig rig(testing_support::sample_drop_file());
+  DropRig rig(tools::sample_drop_file());
   rig.files.clear_events();
   rig.read();
   bool saw_record_open = false;

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "platform/lines_linux.h"
-#include "tests/support/pseudo_terminal.h"
+#include "tools/pseudo_terminal.h"
 
 namespace {
 
@@ -74,7 +74,7 @@ TEST(LinuxEventWait, BytesLeftUnreadOnTheLineDoNotKeepWakingIt) {
 }
 
 TEST(LinuxEventWait, KeysLeftUnreadDoNotKeepWakingIt) {
-  testing_support::PseudoTerminal pty;
+  tools::PseudoTerminal pty;
   if (!pty.ok()) GTEST_SKIP() << "no pseudo-terminal";
   FakeClock clock(just_before_a_second());
   platform::FakeLine line;

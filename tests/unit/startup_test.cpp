@@ -310,7 +310,7 @@ TEST(Startup, ChatTimeAbove1440MinutesClosesTheDoor) {
 // failure trap: the report on the local screen, exit code 0, no endless
 // repeat of the closing, and the file left as it was.
 TEST(Startup, DropFileCutShortEndsTheRunThroughTheTrap) {
-  const Bytes whole = testing_support::sample_drop_file().encode();
+  const Bytes whole = tools::sample_drop_file().encode();
   for (std::size_t length = 0; length < 128; ++length) {
     StartupRig rig;
     rig.write_board();

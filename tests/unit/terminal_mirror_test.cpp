@@ -8,8 +8,8 @@
 #include <string>
 
 #include "platform/cp437.h"
-#include "tests/support/pseudo_terminal.h"
 #include "tests/support/vterm_screen.h"
+#include "tools/pseudo_terminal.h"
 
 namespace {
 
@@ -18,8 +18,8 @@ using platform::Cell;
 using platform::ScreenPainter;
 using platform::TerminalMirror;
 using platform::VirtualScreen;
-using testing_support::PseudoTerminal;
 using testing_support::VtermScreen;
+using tools::PseudoTerminal;
 
 // ANSI colour number of a PC colour (blue and red swap places).
 int ansi(int pc_colour) { return ((pc_colour & 1) << 2) | (pc_colour & 2) | ((pc_colour & 4) >> 2); }

@@ -1,5 +1,5 @@
 // The pseudo-terminal of the tests.
-#include "tests/support/pseudo_terminal.h"
+#include "tools/pseudo_terminal.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -10,7 +10,7 @@
 
 #include <thread>
 
-namespace testing_support {
+namespace tools {
 
 namespace {
 
@@ -101,4 +101,4 @@ void PseudoTerminal::close_terminal() {
   terminal_ = -1;
 }
 
-}  // namespace testing_support
+}  // namespace tools

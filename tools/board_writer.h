@@ -1,5 +1,6 @@
 // The board writer: PCBOARD.SYS, USERS records and PCBOARD.DAT written field
-// by field, so tests and the sample board never hand-edit binary files.
+// by field, so tests and the sample board never hand-edit binary files, and
+// a program standing in for the board can write what a door reads.
 //
 // Each struct names every field of its record; the defaults are those of a
 // plausible local caller on node 1 of a single-node board. encode() lays the
@@ -8,15 +9,14 @@
 // fields as one byte. The layouts are written out here on their own, apart
 // from the toolkit's field map, so tests of the map check it against them.
 //
-// Depends on the standard library only: the sample-board tool links it
-// without the test framework.
+// Depends on the standard library only.
 #pragma once
 
 #include <optional>
 #include <string>
 #include <vector>
 
-namespace testing_support {
+namespace tools {
 
 using Bytes = std::string;
 
@@ -101,4 +101,4 @@ struct BoardData {
 DropFile sample_drop_file();
 std::vector<UsersRecord> sample_users();
 
-}  // namespace testing_support
+}  // namespace tools

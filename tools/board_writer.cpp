@@ -1,7 +1,7 @@
 // The board writer; see the header for the layouts' conventions.
-#include "tests/support/board_writer.h"
+#include "tools/board_writer.h"
 
-namespace testing_support {
+namespace tools {
 
 namespace {
 
@@ -152,4 +152,4 @@ std::vector<UsersRecord> sample_users() {
   return {sysop, john, mary};
 }
 
-}  // namespace testing_support
+}  // namespace tools

@@ -1,18 +1,19 @@
-// A pseudo-terminal for tests: the program under test gets the terminal side,
-// the test plays the person at the keyboard and screen on the other side.
+// A pseudo-terminal for tests and benchmarks: the program under test gets the
+// terminal side, the test plays the person at the keyboard and screen on the
+// other side.
 //
 // capture() runs a piece of code while a reader thread takes everything it
 // writes to the terminal side, so that output larger than the kernel's small
 // terminal buffer never blocks the writer; the reader sleeps in poll(), and
-// once the code has returned it takes what is left and stops. Tests that
-// cannot get a pseudo-terminal check ok() and GTEST_SKIP.
+// once the code has returned it takes what is left and stops. A test that
+// cannot get a pseudo-terminal checks ok() and says skipped.
 #pragma once
 
 #include <functional>
 #include <string>
 #include <string_view>
 
-namespace testing_support {
+namespace tools {
 
 class PseudoTerminal {
  public:
@@ -42,4 +43,4 @@ class PseudoTerminal {
   int terminal_ = -1;
 };
 
-}  // namespace testing_support
+}  // namespace tools
