@@ -34,6 +34,7 @@
 #include "platform/clock.h"
 #include "platform/descriptor_line_linux.h"
 #include "platform/line.h"
+#include "platform/port_open_text.h"
 #include "platform/process.h"
 
 namespace platform {
@@ -65,6 +66,13 @@ class SystemSerialControl : public SerialControl {
   std::optional<long> overruns(int fd) override;
   void pause_ms(int ms) override;
 };
+
+// The termios a serial line runs with, made from the device's own: raw bytes
+// (a read returns as soon as one byte is in), no XON/XOFF, the open text's
+// data bits, parity and stop bits, RTS/CTS flow control unless the text says
+// CS, the receiver on, the modem lines left to the line's own checks (CLOCAL),
+// DTR kept up at close (no HUPCL), and `speed` both ways.
+void set_serial_format(termios& settings, const PortOpenRequest& request, speed_t speed);
 
 struct SerialLineSettings {
   std::string com1_device = "/dev/ttyS0";

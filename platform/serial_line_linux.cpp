@@ -64,6 +64,21 @@ void clear_hangup_on_close(int fd) {
 
 }  // namespace
 
+void set_serial_format(termios& settings, const PortOpenRequest& request, speed_t speed) {
+  ::cfmakeraw(&settings);
+  settings.c_iflag &= ~(IXON | IXOFF | IXANY | INPCK);
+  settings.c_cflag &= ~(CSIZE | PARENB | PARODD | CSTOPB | HUPCL | CRTSCTS);
+  settings.c_cflag |= CREAD | CLOCAL | (request.data_bits == 7 ? CS7 : CS8);
+  if (request.parity != 'N') settings.c_cflag |= PARENB;
+  if (request.parity == 'O') settings.c_cflag |= PARODD;
+  if (request.stop_bits == 2) settings.c_cflag |= CSTOPB;
+  if (!request.ignore_clear_to_send) settings.c_cflag |= CRTSCTS;
+  settings.c_cc[VMIN] = 1;
+  settings.c_cc[VTIME] = 0;
+  ::cfsetispeed(&settings, speed);
+  ::cfsetospeed(&settings, speed);
+}
+
 std::optional<int> SystemSerialControl::read_lines(int fd) {
   int bits = 0;
   if (::ioctl(fd, TIOCMGET, &bits) != 0) return std::nullopt;
@@ -134,18 +149,7 @@ void SerialLine::open(const Bytes& open_text) {
     ::close(fd);
     unavailable(device, "not a serial device", error_number);
   }
-  ::cfmakeraw(&settings);
-  settings.c_iflag &= ~(IXON | IXOFF | IXANY | INPCK);
-  settings.c_cflag &= ~(CSIZE | PARENB | PARODD | CSTOPB | HUPCL | CRTSCTS);
-  settings.c_cflag |= CREAD | CLOCAL | (request.data_bits == 7 ? CS7 : CS8);
-  if (request.parity != 'N') settings.c_cflag |= PARENB;
-  if (request.parity == 'O') settings.c_cflag |= PARODD;
-  if (request.stop_bits == 2) settings.c_cflag |= CSTOPB;
-  if (!request.ignore_clear_to_send) settings.c_cflag |= CRTSCTS;
-  settings.c_cc[VMIN] = 1;
-  settings.c_cc[VTIME] = 0;
-  ::cfsetispeed(&settings, *speed);
-  ::cfsetospeed(&settings, *speed);
+  set_serial_format(settings, request, *speed);
   if (::tcsetattr(fd, TCSANOW, &settings) != 0) {
     int error_number = errno;
     ::close(fd);

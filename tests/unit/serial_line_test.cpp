@@ -230,7 +230,52 @@ TEST(SerialLine, BytesArriveInOrderBothWays) {
   EXPECT_EQ(line.waiting(), 0);
 }
 
-TEST(SerialLine, SetsRawModeSpeedAndFormat) {
+// The settings the line asks of the device, for every data format: no
+// device needed.
+TEST(SerialFormat, FollowsTheOpenText) {
+  struct Case {
+    const char* text;
+    tcflag_t size;
+    bool parity, odd, two_stop_bits, rts_cts;
+    speed_t speed;
+  };
+  const Case cases[] = {
+      {"COM1:19200,E,7,2,DS,CD,CS", CS7, true, false, true, false, B19200},
+      {"COM1:2400 ,N,8,1,DS,CD", CS8, false, false, false, true, B2400},
+      {"COM2:9600,O,8,1,CS", CS8, true, true, false, false, B9600},
+      {"COM1:38400", CS8, false, false, false, true, B38400},
+      {"COM1:300,E,7,1,DS,CD", CS7, true, false, false, true, B300},
+  };
+  for (const Case& c : cases) {
+    // A device left cooked, echoing, with XON/XOFF, HUPCL and another format.
+    termios settings{};
+    settings.c_iflag = ICRNL | IXON | IXOFF | ISTRIP | INPCK;
+    settings.c_oflag = OPOST | ONLCR;
+    settings.c_lflag = ICANON | ECHO | ISIG | IEXTEN;
+    settings.c_cflag = CS6 | PARENB | PARODD | CSTOPB | HUPCL | CRTSCTS;
+    const PortOpenRequest request = platform::parse_port_open_text(c.text);
+    platform::set_serial_format(settings, request, c.speed);
+    EXPECT_EQ(settings.c_cflag & CSIZE, c.size) << c.text;
+    EXPECT_EQ((settings.c_cflag & PARENB) != 0, c.parity) << c.text;
+    EXPECT_EQ((settings.c_cflag & PARODD) != 0, c.odd) << c.text;
+    EXPECT_EQ((settings.c_cflag & CSTOPB) != 0, c.two_stop_bits) << c.text;
+    EXPECT_EQ((settings.c_cflag & CRTSCTS) != 0, c.rts_cts) << c.text;
+    EXPECT_TRUE(settings.c_cflag & CREAD) << c.text;
+    EXPECT_TRUE(settings.c_cflag & CLOCAL) << c.text;
+    EXPECT_FALSE(settings.c_cflag & HUPCL) << c.text << ": closing must not drop DTR";
+    EXPECT_FALSE(settings.c_lflag & (ICANON | ECHO | ISIG | IEXTEN)) << c.text;
+    EXPECT_FALSE(settings.c_iflag & (ICRNL | IXON | IXOFF | ISTRIP | INPCK)) << c.text;
+    EXPECT_FALSE(settings.c_oflag & OPOST) << c.text;
+    EXPECT_EQ(settings.c_cc[VMIN], 1) << c.text;
+    EXPECT_EQ(settings.c_cc[VTIME], 0) << c.text;
+    EXPECT_EQ(::cfgetispeed(&settings), c.speed) << c.text;
+    EXPECT_EQ(::cfgetospeed(&settings), c.speed) << c.text;
+  }
+}
+
+// What a pseudo-terminal keeps of those settings (it has no data format of
+// its own: it stays at 8 bits without parity whatever is asked).
+TEST(SerialLine, SetsRawModeSpeedAndStopBits) {
   Modem modem;
   NEED_MODEM(modem);
   FakeClock clock;
@@ -245,11 +290,6 @@ TEST(SerialLine, SetsRawModeSpeedAndFormat) {
   EXPECT_FALSE(settings.c_iflag & (ICRNL | IXON | ISTRIP));
   EXPECT_FALSE(settings.c_oflag & OPOST);
   EXPECT_EQ(::cfgetospeed(&settings), static_cast<speed_t>(B19200));
-  if ((settings.c_cflag & CSIZE) == CS8 && !(settings.c_cflag & PARENB))
-    GTEST_SKIP() << "a pseudo-terminal always keeps 8 data bits without parity";
-  EXPECT_EQ(settings.c_cflag & CSIZE, static_cast<tcflag_t>(CS7));
-  EXPECT_TRUE(settings.c_cflag & PARENB);
-  EXPECT_FALSE(settings.c_cflag & PARODD);
 }
 
 TEST(SerialLine, CountWaitingIsZeroWithoutWaiting) {
@@ -308,18 +348,22 @@ TEST(SerialLine, ReopensAfterClose) {
   EXPECT_EQ(modem.receive(5), "again");
 }
 
-TEST(SerialLine, PseudoTerminalHasNoDtrToShow) {
+// A device without modem lines or overrun counts, as a pseudo-terminal is:
+// nothing to read, and raising or lowering DTR and RTS on it is harmless.
+// (DTR and the handshake lines are shown with the modem stand-in below.)
+TEST(SystemSerialControl, ADeviceWithoutModemLines) {
   Modem modem;
   NEED_MODEM(modem);
   platform::SystemSerialControl control;
   int fd = ::open(modem.device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
   ASSERT_GE(fd, 0);
-  std::optional<int> lines = control.read_lines(fd);
-  control.raise_lines(fd, TIOCM_DTR);  // must not fail loudly on a device without the line
+  EXPECT_EQ(control.read_lines(fd), std::nullopt);
+  EXPECT_EQ(control.overruns(fd), std::nullopt);
+  control.raise_lines(fd, TIOCM_DTR | TIOCM_RTS);
+  control.lower_lines(fd, TIOCM_DTR | TIOCM_RTS);
+  ASSERT_EQ(::write(fd, "ok", 2), 2);
+  EXPECT_EQ(modem.receive(2), "ok");
   ::close(fd);
-  if (!lines)
-    GTEST_SKIP() << "a pseudo-terminal has no DTR line; DTR is shown with a modem stand-in";
-  EXPECT_TRUE(*lines & TIOCM_DTR);
 }
 
 // -- handshake lines, DTR and overruns from a modem stand-in -------------------
