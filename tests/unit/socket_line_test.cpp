@@ -171,25 +171,41 @@ TEST(SocketLine, Utf8BothWays) {
   EXPECT_EQ(drain(line), "\x82t\x82");
 }
 
-void peer_close_is_carrier_loss(LineCodingOptions coding) {
-  Pair pair;
-  NEED(pair);
-  FakeClock clock;
-  SocketLine line(pair.line_end, coding, clock);
-  line.open(kOpenText);
-  EXPECT_TRUE(carrier(line));
-  pair.close_caller();
-  for (int i = 0; i < 3; ++i) line.write("Are you there?\r\n");  // EPIPE, never SIGPIPE
-  EXPECT_FALSE(carrier(line));
-  EXPECT_EQ(line.waiting(), 0);
-  EXPECT_EQ(line.poll_descriptor(), -1);
-}
-
-TEST(SocketLine, PeerCloseIsCarrierLoss) {
-  peer_close_is_carrier_loss(kTelnet);
-}
-TEST(SocketLine, PeerCloseIsCarrierLossWithTelnetOff) {
-  peer_close_is_carrier_loss(kRaw);
+// A caller who goes, by an orderly close or a reset, in either coding: the
+// line's writes find nobody (EPIPE, ECONNRESET, never SIGPIPE) and the
+// carrier is gone.
+TEST(SocketLine, PeerCloseOrResetIsCarrierLoss) {
+  struct Case {
+    const char* name;
+    LineCodingOptions coding;
+    bool reset;  // a TCP reset instead of an orderly close
+  };
+  const Case cases[] = {
+      {"close, telnet", kTelnet, false},
+      {"close, telnet off", kRaw, false},
+      {"reset, telnet", kTelnet, true},
+      {"reset, telnet off", kRaw, true},
+  };
+  for (const Case& c : cases) {
+    Pair local_pair;
+    TcpPair tcp_pair;
+    Pair& pair = c.reset ? tcp_pair : local_pair;
+    NEED(pair);
+    FakeClock clock;
+    SocketLine line(pair.line_end, c.coding, clock);
+    line.open(kOpenText);
+    EXPECT_TRUE(carrier(line)) << c.name;
+    if (c.reset) {
+      tcp_pair.reset_caller();
+      wait_for_event(pair.line_end);
+    } else {
+      pair.close_caller();
+    }
+    for (int i = 0; i < 3; ++i) line.write("Are you there?\r\n");
+    EXPECT_FALSE(carrier(line)) << c.name;
+    EXPECT_EQ(line.waiting(), 0) << c.name;
+    EXPECT_EQ(line.poll_descriptor(), -1) << c.name;
+  }
 }
 
 TEST(SocketLine, CarrierLossSeenWithoutAWrite) {
@@ -202,27 +218,6 @@ TEST(SocketLine, CarrierLossSeenWithoutAWrite) {
   pair.close_caller();
   EXPECT_FALSE(carrier(line));
   line.write("nobody reads this\r\n");
-}
-
-void peer_reset_is_carrier_loss(LineCodingOptions coding) {
-  TcpPair pair;
-  NEED(pair);
-  FakeClock clock;
-  SocketLine line(pair.line_end, coding, clock);
-  line.open(kOpenText);
-  EXPECT_TRUE(carrier(line));
-  pair.reset_caller();
-  wait_for_event(pair.line_end);
-  for (int i = 0; i < 3; ++i) line.write("hello?\r\n");  // ECONNRESET then EPIPE, no SIGPIPE
-  EXPECT_FALSE(carrier(line));
-  EXPECT_EQ(line.waiting(), 0);
-}
-
-TEST(SocketLine, PeerResetIsCarrierLoss) {
-  peer_reset_is_carrier_loss(kTelnet);
-}
-TEST(SocketLine, PeerResetIsCarrierLossWithTelnetOff) {
-  peer_reset_is_carrier_loss(kRaw);
 }
 
 TEST(SocketLine, TcpPeerCloseIsCarrierLoss) {
