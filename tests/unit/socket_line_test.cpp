@@ -208,29 +208,32 @@ TEST(SocketLine, PeerCloseOrResetIsCarrierLoss) {
   }
 }
 
+// A caller who typed and then hung up: the carrier is seen lost before any
+// write finds the peer gone, and a write after it is dropped quietly.
 TEST(SocketLine, CarrierLossSeenWithoutAWrite) {
-  Pair pair;
-  NEED(pair);
-  FakeClock clock;
-  SocketLine line(pair.line_end, kRaw, clock);
-  line.open(kOpenText);
-  send_all(pair.caller_end, "typed, then hung up");
-  pair.close_caller();
-  EXPECT_FALSE(carrier(line));
-  line.write("nobody reads this\r\n");
-}
-
-TEST(SocketLine, TcpPeerCloseIsCarrierLoss) {
-  TcpPair pair;
-  NEED(pair);
-  FakeClock clock;
-  SocketLine line(pair.line_end, kTelnet, clock);
-  line.open(kOpenText);
-  send_all(pair.caller_end, "bye");
-  pair.close_caller();
-  wait_for_event(pair.line_end);
-  EXPECT_FALSE(carrier(line));
-  line.write("gone\r\n");
+  struct Case {
+    const char* name;
+    LineCodingOptions coding;
+    bool tcp;  // over the loopback interface instead of a local socket pair
+  };
+  const Case cases[] = {
+      {"local socket, telnet off", kRaw, false},
+      {"TCP, telnet", kTelnet, true},
+  };
+  for (const Case& c : cases) {
+    Pair local_pair;
+    TcpPair tcp_pair;
+    Pair& pair = c.tcp ? tcp_pair : local_pair;
+    NEED(pair);
+    FakeClock clock;
+    SocketLine line(pair.line_end, c.coding, clock);
+    line.open(kOpenText);
+    send_all(pair.caller_end, "typed, then hung up");
+    pair.close_caller();
+    wait_for_event(pair.line_end);
+    EXPECT_FALSE(carrier(line)) << c.name;
+    line.write("nobody reads this\r\n");
+  }
 }
 
 TEST(SocketLine, CloseKeepsTheConnectionAndTheCarrierReadable) {
