@@ -86,6 +86,18 @@ struct TcpPair : Pair {
   }
 };
 
+// A socket line on the line's end of a fresh local socket pair, or of a TCP
+// pair over the loopback interface.
+struct LineOnPair {
+  LineOnPair(bool tcp, LineCodingOptions coding)
+      : pair(tcp ? tcp_pair : local_pair), line(pair.line_end, coding, clock) {}
+  Pair local_pair;
+  TcpPair tcp_pair;
+  Pair& pair;
+  FakeClock clock;
+  SocketLine line;
+};
+
 void send_all(int fd, const Bytes& bytes) {
   ASSERT_EQ(::send(fd, bytes.data(), bytes.size(), 0), static_cast<ssize_t>(bytes.size()));
 }
@@ -187,24 +199,20 @@ TEST(SocketLine, PeerCloseOrResetIsCarrierLoss) {
       {"reset, telnet off", kRaw, true},
   };
   for (const Case& c : cases) {
-    Pair local_pair;
-    TcpPair tcp_pair;
-    Pair& pair = c.reset ? tcp_pair : local_pair;
-    NEED(pair);
-    FakeClock clock;
-    SocketLine line(pair.line_end, c.coding, clock);
-    line.open(kOpenText);
-    EXPECT_TRUE(carrier(line)) << c.name;
+    LineOnPair t(c.reset, c.coding);
+    NEED(t.pair);
+    t.line.open(kOpenText);
+    EXPECT_TRUE(carrier(t.line)) << c.name;
     if (c.reset) {
-      tcp_pair.reset_caller();
-      wait_for_event(pair.line_end);
+      t.tcp_pair.reset_caller();
+      wait_for_event(t.pair.line_end);
     } else {
-      pair.close_caller();
+      t.pair.close_caller();
     }
-    for (int i = 0; i < 3; ++i) line.write("Are you there?\r\n");
-    EXPECT_FALSE(carrier(line)) << c.name;
-    EXPECT_EQ(line.waiting(), 0) << c.name;
-    EXPECT_EQ(line.poll_descriptor(), -1) << c.name;
+    for (int i = 0; i < 3; ++i) t.line.write("Are you there?\r\n");
+    EXPECT_FALSE(carrier(t.line)) << c.name;
+    EXPECT_EQ(t.line.waiting(), 0) << c.name;
+    EXPECT_EQ(t.line.poll_descriptor(), -1) << c.name;
   }
 }
 
@@ -221,18 +229,14 @@ TEST(SocketLine, CarrierLossSeenWithoutAWrite) {
       {"TCP, telnet", kTelnet, true},
   };
   for (const Case& c : cases) {
-    Pair local_pair;
-    TcpPair tcp_pair;
-    Pair& pair = c.tcp ? tcp_pair : local_pair;
-    NEED(pair);
-    FakeClock clock;
-    SocketLine line(pair.line_end, c.coding, clock);
-    line.open(kOpenText);
-    send_all(pair.caller_end, "typed, then hung up");
-    pair.close_caller();
-    wait_for_event(pair.line_end);
-    EXPECT_FALSE(carrier(line)) << c.name;
-    line.write("nobody reads this\r\n");
+    LineOnPair t(c.tcp, c.coding);
+    NEED(t.pair);
+    t.line.open(kOpenText);
+    send_all(t.pair.caller_end, "typed, then hung up");
+    t.pair.close_caller();
+    wait_for_event(t.pair.line_end);
+    EXPECT_FALSE(carrier(t.line)) << c.name;
+    t.line.write("nobody reads this\r\n");
   }
 }
 
