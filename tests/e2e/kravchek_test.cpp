@@ -1,13 +1,15 @@
 // The real kravchek binary, run as the board's batch files run it: the bytes
 // it writes, its exit code, and the tracking flag after each run.
 //
-// Each test uses a flag of its own (MORVANE_FLAG), reads and writes it
-// directly through shared memory as another program on the machine would,
-// and removes it afterwards.
+// Each test uses a flag of its own (MORVANE_FLAG), a shared-memory object or
+// a file, reads and writes it directly as another program on the machine
+// would, and removes it afterwards.
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
+#include <pwd.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -46,22 +48,45 @@ std::string run_bytes(const std::string& shown) {
   return kOpening + shown + kClosing;
 }
 
+// The two forms of the flag: the machine's shared-memory object, or a file
+// in a folder the nodes share.
+enum class FlagKind { kMemory, kFile };
+
+const char* describe(FlagKind kind) {
+  return kind == FlagKind::kMemory ? "shared-memory flag" : "file flag";
+}
+
 // A tracking flag of the test's own, seen from outside the utility.
 class TestFlag {
  public:
-  TestFlag() {
+  explicit TestFlag(FlagKind kind = FlagKind::kMemory) : kind_(kind) {
     static std::atomic<int> made{0};
-    name_ = "/morvane-test-" + std::to_string(getpid()) + "-" + std::to_string(made++);
-    shm_unlink(name_.c_str());
+    if (kind_ == FlagKind::kMemory) {
+      name_ = "/morvane-test-" + std::to_string(getpid()) + "-" + std::to_string(made++);
+      shm_unlink(name_.c_str());
+    } else {
+      folder_.emplace();
+      name_ = folder_->file("KRAVFLAG.DAT");
+    }
   }
-  ~TestFlag() { shm_unlink(name_.c_str()); }
+  ~TestFlag() {
+    if (kind_ == FlagKind::kMemory) shm_unlink(name_.c_str());
+  }
   TestFlag(const TestFlag&) = delete;
   TestFlag& operator=(const TestFlag&) = delete;
 
+  // The MORVANE_FLAG value, and where the flag lives in the file system.
   const std::string& name() const { return name_; }
+  std::string path() const { return kind_ == FlagKind::kMemory ? "/dev/shm" + name_ : name_; }
+  // The folder of a file flag; empty for the shared-memory one.
+  std::string folder() const { return folder_ ? folder_->path().string() : ""; }
 
   // Creates the one-byte object when needed and writes the byte.
   void set(std::uint8_t value) const {
+    if (kind_ == FlagKind::kFile) {
+      folder_->write("KRAVFLAG.DAT", std::string(1, static_cast<char>(value)));
+      return;
+    }
     int fd = shm_open(name_.c_str(), O_RDWR | O_CREAT, 0600);
     ASSERT_GE(fd, 0) << name_;
     ASSERT_EQ(ftruncate(fd, 1), 0);
@@ -72,8 +97,14 @@ class TestFlag {
     munmap(mapping, 1);
   }
 
-  // The byte, or nothing when no program has created the object.
+  // The byte, or nothing when no program has created the flag.
   std::optional<std::uint8_t> value() const {
+    if (kind_ == FlagKind::kFile) {
+      if (!folder_->exists("KRAVFLAG.DAT")) return std::nullopt;
+      std::string bytes = folder_->read("KRAVFLAG.DAT");
+      if (bytes.size() != 1) return std::nullopt;
+      return static_cast<std::uint8_t>(bytes[0]);
+    }
     int fd = shm_open(name_.c_str(), O_RDONLY, 0);
     if (fd < 0) return std::nullopt;
     struct stat status {};
@@ -90,9 +121,20 @@ class TestFlag {
     return byte;
   }
 
+  // The access mode of the flag, or nothing when there is none.
+  std::optional<mode_t> mode() const {
+    struct stat status {};
+    if (stat(path().c_str(), &status) != 0) return std::nullopt;
+    return status.st_mode & 07777;
+  }
+
  private:
+  FlagKind kind_;
+  std::optional<testing_support::TempDir> folder_;
   std::string name_;
 };
+
+const FlagKind kBothKinds[] = {FlagKind::kMemory, FlagKind::kFile};
 
 // The environment of this test with MORVANE_FLAG replaced (or removed when
 // `flag_name` is empty), plus `extra` entries.
@@ -116,16 +158,26 @@ std::vector<char*> pointers(std::vector<std::string>& texts) {
   return result;
 }
 
+// The exit code of a child that could not take on the account it was to run
+// under.
+constexpr int kNoSuchAccount = 125;
+
 // Starts `program` with `args` and `env`, standard output on `out`, standard
 // error on `err` and standard input on /dev/null. With a `barrier` read end
 // the child waits until every write end is closed, then starts the program.
+// With an `account` the program runs as that user, in that user's group
+// only.
 pid_t start(std::vector<std::string> args, std::vector<std::string> env, int out, int err,
-            int barrier_read = -1, int barrier_write = -1) {
+            int barrier_read = -1, int barrier_write = -1, const passwd* account = nullptr) {
   std::vector<char*> argv = pointers(args);
   std::vector<char*> envp = pointers(env);
   int null_input = open("/dev/null", O_RDONLY | O_CLOEXEC);
   pid_t pid = fork();
   if (pid == 0) {
+    if (account != nullptr && (setgroups(0, nullptr) != 0 || setgid(account->pw_gid) != 0 ||
+                               setuid(account->pw_uid) != 0)) {
+      _exit(kNoSuchAccount);
+    }
     if (barrier_read >= 0) {
       close(barrier_write);
       char ignored;
@@ -240,15 +292,17 @@ TEST(KravchekRun, EveryKeywordAndEdge) {
       {"unknown word, no flag: none is made", {"X"}, std::nullopt, kInvalid, 16, std::nullopt},
       {"code page letters are not upper-cased", {"FLAGO\x8e"}, 0, kInvalid, 16, 0},
   };
-  for (const RunCase& c : cases) {
-    SCOPED_TRACE(c.title);
-    TestFlag flag;
-    if (c.before) flag.set(*c.before);
-    RunResult run = run_kravchek(c.words, flag.name());
-    EXPECT_EQ(run.output, run_bytes(c.shown));
-    EXPECT_EQ(run.errors, "");
-    EXPECT_EQ(run.exit_code, c.exit_code);
-    EXPECT_EQ(flag.value(), c.after);
+  for (FlagKind kind : kBothKinds) {
+    for (const RunCase& c : cases) {
+      SCOPED_TRACE(std::string(describe(kind)) + ": " + c.title);
+      TestFlag flag(kind);
+      if (c.before) flag.set(*c.before);
+      RunResult run = run_kravchek(c.words, flag.name());
+      EXPECT_EQ(run.output, run_bytes(c.shown));
+      EXPECT_EQ(run.errors, "");
+      EXPECT_EQ(run.exit_code, c.exit_code);
+      EXPECT_EQ(flag.value(), c.after);
+    }
   }
 }
 
@@ -266,14 +320,16 @@ TEST(KravchekRun, FlagKeepsItsValueFromRunToRun) {
       {{"FLAGOFF"}, "", 0, 0},  {{"DISPLAY"}, kShowsOff, 0, 0}, {{"FLAGOFF"}, "", 0, 0},
       {{"flagon"}, "", 0, 255},
   };
-  TestFlag flag;
-  int number = 0;
-  for (const Step& step : steps) {
-    SCOPED_TRACE("step " + std::to_string(++number));
-    RunResult run = run_kravchek(step.words, flag.name());
-    EXPECT_EQ(run.output, run_bytes(step.shown));
-    EXPECT_EQ(run.exit_code, step.exit_code);
-    EXPECT_EQ(flag.value(), step.after);
+  for (FlagKind kind : kBothKinds) {
+    TestFlag flag(kind);
+    int number = 0;
+    for (const Step& step : steps) {
+      SCOPED_TRACE(std::string(describe(kind)) + ", step " + std::to_string(++number));
+      RunResult run = run_kravchek(step.words, flag.name());
+      EXPECT_EQ(run.output, run_bytes(step.shown));
+      EXPECT_EQ(run.exit_code, step.exit_code);
+      EXPECT_EQ(flag.value(), step.after);
+    }
   }
 }
 
@@ -341,42 +397,153 @@ TEST(KravchekRun, MachineFlagByDefault) {
   if (!was_there) shm_unlink(kMachineFlag);
 }
 
-// Many nodes setting the flag at the same moment: exactly one gets in.
+// Many nodes setting the flag at the same moment: exactly one gets in, round
+// after round. The file flag is the one nodes on several machines share.
 TEST(KravchekRace, ExactlyOneFlagonWins) {
-  constexpr int kRacers = 32;
-  constexpr int kRounds = 40;
-  TestFlag flag;
-  std::vector<std::string> env = environment(flag.name());
-  for (int round = 1; round <= kRounds; ++round) {
-    SCOPED_TRACE("round " + std::to_string(round));
-    flag.set(0);
-    int barrier[2];
-    ASSERT_EQ(pipe2(barrier, O_CLOEXEC), 0);
-    std::vector<pid_t> racers;
-    std::vector<int> outputs;
-    for (int i = 0; i < kRacers; ++i) {
+  struct Case {
+    FlagKind kind;
+    int racers;
+    int rounds;
+  };
+  const Case cases[] = {{FlagKind::kMemory, 32, 40}, {FlagKind::kFile, 50, 20}};
+  for (const Case& c : cases) {
+    TestFlag flag(c.kind);
+    std::vector<std::string> env = environment(flag.name());
+    for (int round = 1; round <= c.rounds; ++round) {
+      SCOPED_TRACE(std::string(describe(c.kind)) + ", round " + std::to_string(round));
+      flag.set(0);
+      int barrier[2];
+      ASSERT_EQ(pipe2(barrier, O_CLOEXEC), 0);
+      std::vector<pid_t> racers;
+      std::vector<int> outputs;
+      for (int i = 0; i < c.racers; ++i) {
+        int out[2];
+        ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
+        racers.push_back(
+            start(kravchek_args({"FLAGON"}), env, out[1], out[1], barrier[0], barrier[1]));
+        close(out[1]);
+        outputs.push_back(out[0]);
+      }
+      close(barrier[0]);
+      close(barrier[1]);  // every racer is released at once
+      int winners = 0;
+      for (int i = 0; i < c.racers; ++i) {
+        EXPECT_EQ(drain(outputs[i]), run_bytes("")) << "racer " << i;
+        close(outputs[i]);
+        int code = exit_code_of(racers[i]);
+        if (code == 0) {
+          ++winners;
+        } else {
+          EXPECT_EQ(code, 16) << "racer " << i;
+        }
+      }
+      EXPECT_EQ(winners, 1);
+      EXPECT_EQ(flag.value(), 255);
+    }
+  }
+}
+
+// The umask of an account that shares its files with no one, while a test
+// runs.
+struct StrictUmask {
+  StrictUmask() : before(umask(077)) {}
+  ~StrictUmask() { umask(before); }
+  StrictUmask(const StrictUmask&) = delete;
+  StrictUmask& operator=(const StrictUmask&) = delete;
+  mode_t before;
+};
+
+// A new flag can be read and written from every account, whatever the umask
+// of the one that made it, or has the mode MORVANE_FLAG_MODE gives; a flag
+// that is there keeps its mode.
+TEST(KravchekAccess, NewFlagTakesItsModeWhateverTheUmask) {
+  struct Case {
+    const char* title;
+    std::vector<std::string> settings;
+    mode_t mode;
+  };
+  const Case cases[] = {
+      {"no mode setting", {}, 0666},
+      {"an empty mode setting", {"MORVANE_FLAG_MODE="}, 0666},
+      {"MORVANE_FLAG_MODE=0660", {"MORVANE_FLAG_MODE=0660"}, 0660},
+      {"MORVANE_FLAG_MODE=600", {"MORVANE_FLAG_MODE=600"}, 0600},
+  };
+  StrictUmask strict;
+  for (FlagKind kind : kBothKinds) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(describe(kind)) + ": " + c.title);
+      TestFlag flag(kind);
+      RunResult run = run_program(kravchek_args({"DISPLAY"}), environment(flag.name(), c.settings));
+      EXPECT_EQ(run.output, run_bytes(kShowsOff));
+      EXPECT_EQ(run.exit_code, 0);
+      EXPECT_EQ(flag.mode(), c.mode);
+      EXPECT_EQ(flag.value(), 0);
+
+      // Made already: a later run with another mode changes nothing.
+      run = run_program(kravchek_args({"FLAGON"}),
+                        environment(flag.name(), {"MORVANE_FLAG_MODE=0644"}));
+      EXPECT_EQ(run.exit_code, 0);
+      EXPECT_EQ(flag.mode(), c.mode);
+      EXPECT_EQ(flag.value(), 255);
+    }
+  }
+}
+
+// A mode setting that is no octal access mode the flag can have is refused as
+// an unexpected error, told on standard error, and no flag is made.
+TEST(KravchekAccess, BadModeSettingIsRefused) {
+  const char* values[] = {"abc", "0999", "0o660", "00660", "07777", "1777", "0400", "-660"};
+  for (FlagKind kind : kBothKinds) {
+    for (const char* value : values) {
+      SCOPED_TRACE(std::string(describe(kind)) + ": " + value);
+      TestFlag flag(kind);
+      const std::string setting = std::string("MORVANE_FLAG_MODE=") + value;
+      RunResult run = run_program(kravchek_args({"FLAGON"}), environment(flag.name(), {setting}));
+      EXPECT_EQ(run.output, run_bytes(kUnreachable));
+      EXPECT_EQ(run.exit_code, 16);
+      EXPECT_EQ(run.errors,
+                "kravchek: failure 90: " + setting + ": not an octal mode from 0600 to 0777\n");
+      EXPECT_EQ(flag.mode(), std::nullopt);
+    }
+  }
+}
+
+// Nodes under different accounts: the sysop's account makes the flag under a
+// strict umask, and a node running as another account sets and clears it.
+TEST(KravchekAccess, FlagonFromASecondAccount) {
+  const passwd* nobody = getpwnam("nobody");
+  if (geteuid() != 0 || nobody == nullptr) GTEST_SKIP() << "cannot switch accounts here";
+  StrictUmask strict;
+  for (FlagKind kind : kBothKinds) {
+    SCOPED_TRACE(describe(kind));
+    TestFlag flag(kind);
+    if (kind == FlagKind::kFile) {
+      ASSERT_EQ(chmod(flag.folder().c_str(), 0711), 0);
+    }
+    RunResult made = run_kravchek({"DISPLAY"}, flag.name());
+    ASSERT_EQ(made.exit_code, 0);
+
+    struct Step {
+      const char* keyword;
+      int exit_code;
+      std::uint8_t after;
+    };
+    for (const Step& step :
+         {Step{"FLAGON", 0, 255}, Step{"FLAGON", 16, 255}, Step{"FLAGOFF", 0, 0}}) {
+      SCOPED_TRACE(step.keyword);
       int out[2];
       ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
-      racers.push_back(
-          start(kravchek_args({"FLAGON"}), env, out[1], out[1], barrier[0], barrier[1]));
+      pid_t pid = start(kravchek_args({step.keyword}), environment(flag.name()), out[1], out[1], -1,
+                        -1, nobody);
       close(out[1]);
-      outputs.push_back(out[0]);
+      std::string output = drain(out[0]);
+      close(out[0]);
+      int code = exit_code_of(pid);
+      if (code == kNoSuchAccount) GTEST_SKIP() << "cannot switch to the account nobody";
+      EXPECT_EQ(output, run_bytes(""));
+      EXPECT_EQ(code, step.exit_code);
+      EXPECT_EQ(flag.value(), step.after);
     }
-    close(barrier[0]);
-    close(barrier[1]);  // every racer is released at once
-    int winners = 0;
-    for (int i = 0; i < kRacers; ++i) {
-      EXPECT_EQ(drain(outputs[i]), run_bytes("")) << "racer " << i;
-      close(outputs[i]);
-      int code = exit_code_of(racers[i]);
-      if (code == 0) {
-        ++winners;
-      } else {
-        EXPECT_EQ(code, 16) << "racer " << i;
-      }
-    }
-    EXPECT_EQ(winners, 1);
-    EXPECT_EQ(flag.value(), 255);
   }
 }
 
