@@ -7,8 +7,15 @@
 // failure handler; the reason (the flag, the system error or the bad setting)
 // also goes to standard error. The screen only receives the cursor shape that
 // EXIT_CODE sets on the way out; this program draws nothing on it.
+//
+// "--help" and "--version" as the first argument print the usage or the
+// version on standard output and end with exit code 0; the flag is not
+// touched. A board's batch file never passes them.
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <utility>
@@ -17,9 +24,21 @@
 #include "platform/failure.h"
 #include "platform/process.h"
 #include "platform/shared_flag.h"
+#include "platform/version.h"
 #include "platform/video.h"
 
 namespace {
+
+constexpr const char* kUsage =
+    "Usage: kravchek DISPLAY | FLAGON | FLAGOFF\n"
+    "Shows, sets or clears the tracking flag for the board's batch files.\n"
+    "  DISPLAY   shows whether the flag is on; exit code 0\n"
+    "  FLAGON    sets the flag; exit code 0, or 16 when it was already on\n"
+    "  FLAGOFF   clears the flag; exit code 0\n"
+    "Only the first word counts, in any letter case. Settings:\n"
+    "  MORVANE_FLAG       the flag: a shared-memory name (default /morvane-flag-04ff),\n"
+    "                     or a file path such as /srv/bbs/KRAVFLAG.DAT\n"
+    "  MORVANE_FLAG_MODE  the octal access mode of a new flag (default 0666)\n";
 
 // Runs one access to the flag; a failure is also told on standard error
 // before it goes on to the utility's handler.
@@ -63,6 +82,13 @@ class FlagOpenedOnFirstUse : public platform::SharedFlag {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 1 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "--version") == 0)) {
+    if (std::strcmp(argv[1], "--help") == 0)
+      std::fputs(kUsage, stdout);
+    else
+      std::printf("kravchek (Morvane) %s\n", platform::kMorvaneVersion);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+  }
   // A reader of standard output that has gone away must not kill the run
   // half way: the flag and the exit code are what the batch file needs.
   std::signal(SIGPIPE, SIG_IGN);

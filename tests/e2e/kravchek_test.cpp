@@ -306,6 +306,30 @@ TEST(KravchekRun, EveryKeywordAndEdge) {
   }
 }
 
+// The usage and the version for a person at a shell: on standard output,
+// exit code 0, and the flag left alone.
+TEST(KravchekRun, HelpAndVersionAreForAPerson) {
+  struct Case {
+    std::vector<std::string> words;
+    std::string output_starts;
+  };
+  const Case cases[] = {
+      {{"--help"}, "Usage: kravchek DISPLAY | FLAGON | FLAGOFF\n"},
+      {{"--version"}, "kravchek (Morvane) 3.6\n"},
+      {{"--help", "FLAGON"}, "Usage: kravchek "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.words[0]);
+    TestFlag flag;
+    RunResult run = run_kravchek(c.words, flag.name());
+    EXPECT_EQ(run.output.substr(0, c.output_starts.size()), c.output_starts);
+    EXPECT_EQ(run.output.find('\x1b'), std::string::npos);
+    EXPECT_EQ(run.errors, "");
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(flag.value(), std::nullopt);
+  }
+}
+
 // One flag through a row of separate runs: the flag keeps its value between
 // them, as a later run of the batch file needs.
 TEST(KravchekRun, FlagKeepsItsValueFromRunToRun) {
