@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/child_process.h"
 #include "tests/support/fake_machine.h"
 
 extern char** environ;
@@ -656,19 +657,25 @@ class KravDoorScript : public ::testing::Test {
     chmod(dir_.file("busy").c_str(), 0755);
   }
 
+  std::vector<std::string> script_environment(const std::string& guarded_door,
+                                              const std::vector<std::string>& extra) const {
+    std::vector<std::string> settings = {
+        "KRAVCHEK=" MORVANE_KRAVCHEK,   "KRAVMSGS=" + dir_.file("busy"),
+        "KRAVMSGS_CONFIG=KRAVMSGS.CFG", "KRAV_DOOR=" + dir_.file(guarded_door),
+        "LOG=" + dir_.file("log"),
+    };
+    settings.insert(settings.end(), extra.begin(), extra.end());
+    return environment(flag_.name(), settings);
+  }
+
   RunResult run_script(const std::vector<std::string>& args,
                        const std::string& guarded_exit = "0") {
-    std::vector<std::string> command{"/bin/sh", MORVANE_SOURCE_DIR "/examples/krav-door.sh"};
+    std::vector<std::string> command{"/bin/sh", kScript};
     command.insert(command.end(), args.begin(), args.end());
-    return run_program(command, environment(flag_.name(), {
-                                                              "KRAVCHEK=" MORVANE_KRAVCHEK,
-                                                              "KRAVMSGS=" + dir_.file("busy"),
-                                                              "KRAVMSGS_CONFIG=KRAVMSGS.CFG",
-                                                              "KRAV_DOOR=" + dir_.file("guarded"),
-                                                              "LOG=" + dir_.file("log"),
-                                                              "GUARDED_EXIT=" + guarded_exit,
-                                                          }));
+    return run_program(command, script_environment("guarded", {"GUARDED_EXIT=" + guarded_exit}));
   }
+
+  static constexpr const char* kScript = MORVANE_SOURCE_DIR "/examples/krav-door.sh";
 
   std::string log() const { return dir_.exists("log") ? dir_.read("log") : ""; }
 
@@ -698,6 +705,94 @@ TEST_F(KravDoorScript, AFailingGuardedDoorStillClearsTheFlag) {
   EXPECT_EQ(run.exit_code, 3);
   EXPECT_EQ(log(), "guarded \n" + run_bytes(kShowsOn));
   EXPECT_EQ(flag_.value(), 0);
+}
+
+// The board hangs up the node its way: SIGHUP, SIGTERM five seconds later,
+// SIGKILL five seconds after that, each to the batch file's own process, and
+// the next one only while that still runs. However the guarded door takes
+// the signals, the flag is off in the end; while the door still runs after
+// SIGHUP, the node still holds it. The script never needs the board's five
+// seconds (it clears the flag when the door ends or at once at SIGTERM), so
+// the test waits kSignalGapMs between the signals.
+TEST_F(KravDoorScript, BoardsHangUpSequenceAlwaysClearsTheFlag) {
+  constexpr int kSignalGapMs = 1000;
+  constexpr int kEndTimeoutMs = 30000;
+  // A door that tells on standard output what it reads and each signal it
+  // gets, and ends at the signal ENDS_AT names or at the end of its input.
+  dir_.write(
+      "staying",
+      "#!/bin/sh\n"
+      "note() { echo \"door got $1\"; [ \"$ENDS_AT\" = \"$1\" ] && exit 1; interrupted=yes; }\n"
+      "trap 'note HUP' HUP\n"
+      "trap 'note TERM' TERM\n"
+      "IFS= read -r line\n"
+      "echo \"door read $line\"\n"
+      "while interrupted=; IFS= read -r line || [ -n \"$interrupted\" ]; do :; done\n");
+  chmod(dir_.file("staying").c_str(), 0755);
+
+  struct Case {
+    const char* title;
+    const char* ends_at;
+    std::string door_got;  // the signals the door was handed, in order
+    bool killed;           // the script was ended by SIGKILL
+    int exit_code;         // otherwise its exit code
+  };
+  const Case cases[] = {
+      {"the door ends at SIGHUP", "HUP", "door got HUP\n", false, 129},
+      {"the door stays through SIGHUP, ends at SIGTERM", "TERM", "door got HUP\ndoor got TERM\n",
+       false, 143},
+      {"the door stays through every signal", "none", "door got HUP\ndoor got TERM\n", true, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    flag_.set(0);
+    int input[2];
+    int output[2];
+    ASSERT_EQ(pipe2(input, O_CLOEXEC), 0);
+    ASSERT_EQ(pipe2(output, O_CLOEXEC), 0);
+    testing_support::ChildSetup setup;
+    setup.arguments = {"/bin/sh", kScript};
+    setup.environment = script_environment("staying", {std::string("ENDS_AT=") + c.ends_at});
+    setup.descriptors = {{0, input[0]}, {1, output[1]}, {2, output[1]}};
+    testing_support::ChildProcess script(setup);
+    ASSERT_TRUE(script.started());
+    close(input[0]);
+    close(output[1]);
+    script.collect(output[0]);
+    const std::string keys = "the caller's keys\n";
+    ASSERT_EQ(write(input[1], keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+    ASSERT_TRUE(
+        script.read_until_collected(output[0], "door read the caller's keys\n", kEndTimeoutMs))
+        << script.collected(output[0]);
+    EXPECT_EQ(flag_.value(), 255);
+
+    for (int signal : {SIGHUP, SIGTERM, SIGKILL}) {
+      if (script.status()) break;  // the batch file is gone: the board stops
+      if (signal == SIGTERM) {
+        EXPECT_EQ(flag_.value(), 255) << "the door still runs";
+      }
+      script.send_signal(signal);
+      script.read_until([&] { return script.status().has_value(); }, kSignalGapMs);
+    }
+    ASSERT_TRUE(script.status().has_value()) << "the script outlived SIGKILL";
+    EXPECT_EQ(flag_.value(), 0);
+    const testing_support::ExitStatus& end = *script.status();
+    if (c.killed) {
+      EXPECT_TRUE(!end.exited && end.signal == SIGKILL) << describe(end);
+    } else {
+      EXPECT_TRUE(end.exited && end.code == c.exit_code) << describe(end);
+    }
+
+    // A door that outlived the script ends with its input.
+    close(input[1]);
+    EXPECT_TRUE(script.wait(kEndTimeoutMs).has_value());
+    const std::string& shown = script.collected(output[0]);
+    const std::size_t read_at = shown.find("door read ");
+    ASSERT_NE(read_at, std::string::npos);
+    const std::string after_read = shown.substr(shown.find('\n', read_at) + 1);
+    EXPECT_EQ(after_read.substr(0, c.door_got.size()), c.door_got) << shown;
+    close(output[0]);
+  }
 }
 
 }  // namespace
