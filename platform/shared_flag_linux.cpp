@@ -168,7 +168,7 @@ class FileFlag : public SharedFlag {
   class Locked {
    public:
     Locked(FileFlag& flag, short type) : flag_(flag) { flag_.lock(type); }
-    ~Locked() { flag_.lock(F_UNLCK, /*may_fail=*/true); }
+    ~Locked() { flag_.unlock(); }
     Locked(const Locked&) = delete;
     Locked& operator=(const Locked&) = delete;
 
@@ -176,15 +176,27 @@ class FileFlag : public SharedFlag {
     FileFlag& flag_;
   };
 
-  void lock(short type, bool may_fail = false) {
+  // Waits for the lock of `type` (F_RDLCK or F_WRLCK) from byte 0 to the end,
+  // however long the file.
+  void lock(short type) {
+    struct flock range = whole_file(type);
+    while (fcntl(fd_.get(), F_OFD_SETLKW, &range) != 0) {
+      if (errno != EINTR) unreachable_flag("lock", path_, errno);
+    }
+  }
+
+  // Should this fail, closing the descriptor lets the lock go.
+  void unlock() noexcept {
+    struct flock range = whole_file(F_UNLCK);
+    while (fcntl(fd_.get(), F_OFD_SETLK, &range) != 0 && errno == EINTR) {
+    }
+  }
+
+  static struct flock whole_file(short type) {
     struct flock range {};
     range.l_type = type;
-    range.l_whence = SEEK_SET;  // from byte 0 to the end, however long the file
-    while (fcntl(fd_.get(), type == F_UNLCK ? F_OFD_SETLK : F_OFD_SETLKW, &range) != 0) {
-      if (errno == EINTR) continue;
-      if (may_fail) return;  // closing the descriptor lets the lock go too
-      unreachable_flag("lock", path_, errno);
-    }
+    range.l_whence = SEEK_SET;
+    return range;
   }
 
   std::uint8_t get() {
