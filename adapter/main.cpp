@@ -7,7 +7,7 @@
 //
 // Exit codes: 0 done; 2 a bad command line, folder or drop file (the message
 // names the file and the line; nothing is written); 1 a file of the folder
-// could not be written (the old files stay as they were).
+// could not be written or put in place.
 #include <strings.h>
 #include <sys/stat.h>
 

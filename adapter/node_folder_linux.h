@@ -1,10 +1,11 @@
 // The node's folder on Linux: its files put in place all at once.
 //
 // Each file is written whole into a temporary file of the folder; only when
-// all of them are written are they renamed over the old ones, so a door
-// starting meanwhile reads the old files or the new ones, never one half
-// written, and a failure part way leaves the old files as they were. New
-// files get the mode a program's new files get (0666 less the umask).
+// all of them are written are they renamed over the old ones, one by one, so
+// a door starting meanwhile never reads a file half written, and a file that
+// cannot be written replaces none. A temporary file that is not put in place
+// is removed. New files get the mode a program's new files get (0666 less
+// the umask).
 #pragma once
 
 #include <stdexcept>

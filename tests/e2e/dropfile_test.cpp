@@ -414,6 +414,21 @@ TEST(DropfileRefuses, BadCommandLines) {
   EXPECT_TRUE(std::filesystem::is_empty(board.file("node,1")));
 }
 
+// A file of the folder that cannot be put in place (here a folder stands
+// where USERS goes): exit code 1, the file and the system's error told, no
+// temporary file left behind.
+TEST(DropfileRun, FileThatCannotBePutInPlaceIsTold) {
+  TempDir board;
+  board.write("DOOR32.SYS", text_file(door32_sys_lines()));
+  std::filesystem::create_directories(board.file("node1/USERS"));
+  AdapterRun run = run_adapter(board, {"DOOR32.SYS", "node1"});
+  testing_support::expect_exit(run.status, 1);
+  EXPECT_EQ(run.errors, "morvane-dropfile: " + board.file("node1/USERS") + ": Is a directory\n");
+  EXPECT_EQ(run.output, "");
+  for (const auto& entry : std::filesystem::directory_iterator(board.file("node1")))
+    EXPECT_NE(entry.path().filename().string().rfind(".morvane-", 0), 0u) << entry.path();
+}
+
 TEST(DropfileRun, HelpAndVersionAreForAPerson) {
   TempDir board;
   for (const auto& [word, starts] : std::vector<std::pair<std::string, std::string>>{
