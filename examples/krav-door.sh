@@ -12,6 +12,19 @@
 # (the machine's flag /morvane-flag-04ff) or set it alike for all of them.
 # Arguments of this script are handed to the KRAV door.
 #
+# A board hangs up a node by signalling this script's own process: SIGHUP,
+# SIGTERM five seconds later, SIGKILL five seconds after that. The shell runs
+# a trap only once the command in front of it has ended, so the guarded door
+# runs in the background while the script waits for it, and each signal is
+# handed on to the door at once:
+#   SIGHUP           the door gets SIGHUP; the flag comes off when it has ended
+#   SIGTERM, SIGINT  the door gets SIGTERM and the flag comes off at once, well
+#                    before a SIGKILL can come
+# (A door started in the background by the shell ignores SIGINT, so the
+# sysop's Ctrl-C is handed on as SIGTERM.) The flag is cleared once only: by
+# a second time another node may have taken the door. The door keeps this
+# script's standard input, the caller's line on boards that pass it there.
+#
 # Settings (environment variables; the defaults suit this source tree built
 # with ./run.sh and a node that runs the script in its door directory):
 #   KRAVCHEK         the flag utility
@@ -27,15 +40,45 @@ KRAVMSGS_CONFIG=${KRAVMSGS_CONFIG:-KRAVMSGS.CFG}
 KRAV_DOOR=${KRAV_DOOR:-./krav}
 
 if "$KRAVCHEK" FLAGON; then
-  # This node holds the door now. Should the node be hung up or stopped while
-  # the door runs, the flag still comes off, or the door would stay shut.
-  trap '"$KRAVCHEK" FLAGOFF; exit 129' HUP
-  trap '"$KRAVCHEK" FLAGOFF; exit 130' INT
-  trap '"$KRAVCHEK" FLAGOFF; exit 143' TERM
+  door=
+  flag_held=yes
+
+  release_flag() {
+    if [ "$flag_held" = yes ]; then
+      flag_held=no
+      "$KRAVCHEK" FLAGOFF
+    fi
+  }
+
+  # A wait interrupted by a further signal runs that signal's trap, which
+  # ends the script.
+  on_hangup() {
+    if [ -n "$door" ]; then
+      kill -HUP "$door" 2>/dev/null
+      wait "$door"
+    fi
+    release_flag
+    exit 129
+  }
+
+  on_stop() {
+    [ -n "$door" ] && kill -TERM "$door" 2>/dev/null
+    release_flag
+    [ -n "$door" ] && wait "$door"
+    exit "$1"
+  }
+
+  trap on_hangup HUP
+  trap 'on_stop 130' INT
+  trap 'on_stop 143' TERM
+  exec 3<&0
+  "$KRAV_DOOR" "$@" <&3 3<&- &
+  door=$!
+  exec 3<&-
   status=0
-  "$KRAV_DOOR" "$@" || status=$?
+  wait "$door" || status=$?
   trap - HUP INT TERM
-  "$KRAVCHEK" FLAGOFF
+  release_flag
   exit "$status"
 fi
 

@@ -40,11 +40,15 @@ class Failure : public std::runtime_error {
  public:
   explicit Failure(int number, const std::string& detail = {})
       : std::runtime_error("failure " + std::to_string(number) + (detail.empty() ? "" : ": " + detail)),
-        number_(number) {}
+        number_(number),
+        detail_(detail) {}
   int number() const { return number_; }
+  // What failed, for a person: the file or device and the system's error text.
+  const std::string& detail() const { return detail_; }
 
  private:
   int number_;
+  std::string detail_;
 };
 
 // Maps an errno value of a file operation to a failure number.

@@ -1,13 +1,15 @@
 // The real kravchek binary, run as the board's batch files run it: the bytes
 // it writes, its exit code, and the tracking flag after each run.
 //
-// Each test uses a flag of its own (MORVANE_FLAG), reads and writes it
-// directly through shared memory as another program on the machine would,
-// and removes it afterwards.
+// Each test uses a flag of its own (MORVANE_FLAG), a shared-memory object or
+// a file, reads and writes it directly as another program on the machine
+// would, and removes it afterwards.
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
+#include <pwd.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -25,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/child_process.h"
 #include "tests/support/fake_machine.h"
 
 extern char** environ;
@@ -46,22 +49,45 @@ std::string run_bytes(const std::string& shown) {
   return kOpening + shown + kClosing;
 }
 
+// The two forms of the flag: the machine's shared-memory object, or a file
+// in a folder the nodes share.
+enum class FlagKind { kMemory, kFile };
+
+const char* describe(FlagKind kind) {
+  return kind == FlagKind::kMemory ? "shared-memory flag" : "file flag";
+}
+
 // A tracking flag of the test's own, seen from outside the utility.
 class TestFlag {
  public:
-  TestFlag() {
+  explicit TestFlag(FlagKind kind = FlagKind::kMemory) : kind_(kind) {
     static std::atomic<int> made{0};
-    name_ = "/morvane-test-" + std::to_string(getpid()) + "-" + std::to_string(made++);
-    shm_unlink(name_.c_str());
+    if (kind_ == FlagKind::kMemory) {
+      name_ = "/morvane-test-" + std::to_string(getpid()) + "-" + std::to_string(made++);
+      shm_unlink(name_.c_str());
+    } else {
+      folder_.emplace();
+      name_ = folder_->file("KRAVFLAG.DAT");
+    }
   }
-  ~TestFlag() { shm_unlink(name_.c_str()); }
+  ~TestFlag() {
+    if (kind_ == FlagKind::kMemory) shm_unlink(name_.c_str());
+  }
   TestFlag(const TestFlag&) = delete;
   TestFlag& operator=(const TestFlag&) = delete;
 
+  // The MORVANE_FLAG value, and where the flag lives in the file system.
   const std::string& name() const { return name_; }
+  std::string path() const { return kind_ == FlagKind::kMemory ? "/dev/shm" + name_ : name_; }
+  // The folder of a file flag; empty for the shared-memory one.
+  std::string folder() const { return folder_ ? folder_->path().string() : ""; }
 
   // Creates the one-byte object when needed and writes the byte.
   void set(std::uint8_t value) const {
+    if (kind_ == FlagKind::kFile) {
+      folder_->write("KRAVFLAG.DAT", std::string(1, static_cast<char>(value)));
+      return;
+    }
     int fd = shm_open(name_.c_str(), O_RDWR | O_CREAT, 0600);
     ASSERT_GE(fd, 0) << name_;
     ASSERT_EQ(ftruncate(fd, 1), 0);
@@ -72,8 +98,14 @@ class TestFlag {
     munmap(mapping, 1);
   }
 
-  // The byte, or nothing when no program has created the object.
+  // The byte, or nothing when no program has created the flag.
   std::optional<std::uint8_t> value() const {
+    if (kind_ == FlagKind::kFile) {
+      if (!folder_->exists("KRAVFLAG.DAT")) return std::nullopt;
+      std::string bytes = folder_->read("KRAVFLAG.DAT");
+      if (bytes.size() != 1) return std::nullopt;
+      return static_cast<std::uint8_t>(bytes[0]);
+    }
     int fd = shm_open(name_.c_str(), O_RDONLY, 0);
     if (fd < 0) return std::nullopt;
     struct stat status {};
@@ -90,9 +122,20 @@ class TestFlag {
     return byte;
   }
 
+  // The access mode of the flag, or nothing when there is none.
+  std::optional<mode_t> mode() const {
+    struct stat status {};
+    if (stat(path().c_str(), &status) != 0) return std::nullopt;
+    return status.st_mode & 07777;
+  }
+
  private:
+  FlagKind kind_;
+  std::optional<testing_support::TempDir> folder_;
   std::string name_;
 };
+
+const FlagKind kBothKinds[] = {FlagKind::kMemory, FlagKind::kFile};
 
 // The environment of this test with MORVANE_FLAG replaced (or removed when
 // `flag_name` is empty), plus `extra` entries.
@@ -116,16 +159,26 @@ std::vector<char*> pointers(std::vector<std::string>& texts) {
   return result;
 }
 
+// The exit code of a child that could not take on the account it was to run
+// under.
+constexpr int kNoSuchAccount = 125;
+
 // Starts `program` with `args` and `env`, standard output on `out`, standard
 // error on `err` and standard input on /dev/null. With a `barrier` read end
 // the child waits until every write end is closed, then starts the program.
+// With an `account` the program runs as that user, in that user's group
+// only.
 pid_t start(std::vector<std::string> args, std::vector<std::string> env, int out, int err,
-            int barrier_read = -1, int barrier_write = -1) {
+            int barrier_read = -1, int barrier_write = -1, const passwd* account = nullptr) {
   std::vector<char*> argv = pointers(args);
   std::vector<char*> envp = pointers(env);
   int null_input = open("/dev/null", O_RDONLY | O_CLOEXEC);
   pid_t pid = fork();
   if (pid == 0) {
+    if (account != nullptr && (setgroups(0, nullptr) != 0 || setgid(account->pw_gid) != 0 ||
+                               setuid(account->pw_uid) != 0)) {
+      _exit(kNoSuchAccount);
+    }
     if (barrier_read >= 0) {
       close(barrier_write);
       char ignored;
@@ -240,15 +293,41 @@ TEST(KravchekRun, EveryKeywordAndEdge) {
       {"unknown word, no flag: none is made", {"X"}, std::nullopt, kInvalid, 16, std::nullopt},
       {"code page letters are not upper-cased", {"FLAGO\x8e"}, 0, kInvalid, 16, 0},
   };
-  for (const RunCase& c : cases) {
-    SCOPED_TRACE(c.title);
+  for (FlagKind kind : kBothKinds) {
+    for (const RunCase& c : cases) {
+      SCOPED_TRACE(std::string(describe(kind)) + ": " + c.title);
+      TestFlag flag(kind);
+      if (c.before) flag.set(*c.before);
+      RunResult run = run_kravchek(c.words, flag.name());
+      EXPECT_EQ(run.output, run_bytes(c.shown));
+      EXPECT_EQ(run.errors, "");
+      EXPECT_EQ(run.exit_code, c.exit_code);
+      EXPECT_EQ(flag.value(), c.after);
+    }
+  }
+}
+
+// The usage and the version for a person at a shell: on standard output,
+// exit code 0, and the flag left alone.
+TEST(KravchekRun, HelpAndVersionAreForAPerson) {
+  struct Case {
+    std::vector<std::string> words;
+    std::string output_starts;
+  };
+  const Case cases[] = {
+      {{"--help"}, "Usage: kravchek DISPLAY | FLAGON | FLAGOFF\n"},
+      {{"--version"}, "kravchek (Morvane) 3.6\n"},
+      {{"--help", "FLAGON"}, "Usage: kravchek "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.words[0]);
     TestFlag flag;
-    if (c.before) flag.set(*c.before);
     RunResult run = run_kravchek(c.words, flag.name());
-    EXPECT_EQ(run.output, run_bytes(c.shown));
+    EXPECT_EQ(run.output.substr(0, c.output_starts.size()), c.output_starts);
+    EXPECT_EQ(run.output.find('\x1b'), std::string::npos);
     EXPECT_EQ(run.errors, "");
-    EXPECT_EQ(run.exit_code, c.exit_code);
-    EXPECT_EQ(flag.value(), c.after);
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(flag.value(), std::nullopt);
   }
 }
 
@@ -266,14 +345,16 @@ TEST(KravchekRun, FlagKeepsItsValueFromRunToRun) {
       {{"FLAGOFF"}, "", 0, 0},  {{"DISPLAY"}, kShowsOff, 0, 0}, {{"FLAGOFF"}, "", 0, 0},
       {{"flagon"}, "", 0, 255},
   };
-  TestFlag flag;
-  int number = 0;
-  for (const Step& step : steps) {
-    SCOPED_TRACE("step " + std::to_string(++number));
-    RunResult run = run_kravchek(step.words, flag.name());
-    EXPECT_EQ(run.output, run_bytes(step.shown));
-    EXPECT_EQ(run.exit_code, step.exit_code);
-    EXPECT_EQ(flag.value(), step.after);
+  for (FlagKind kind : kBothKinds) {
+    TestFlag flag(kind);
+    int number = 0;
+    for (const Step& step : steps) {
+      SCOPED_TRACE(std::string(describe(kind)) + ", step " + std::to_string(++number));
+      RunResult run = run_kravchek(step.words, flag.name());
+      EXPECT_EQ(run.output, run_bytes(step.shown));
+      EXPECT_EQ(run.exit_code, step.exit_code);
+      EXPECT_EQ(flag.value(), step.after);
+    }
   }
 }
 
@@ -341,42 +422,153 @@ TEST(KravchekRun, MachineFlagByDefault) {
   if (!was_there) shm_unlink(kMachineFlag);
 }
 
-// Many nodes setting the flag at the same moment: exactly one gets in.
+// Many nodes setting the flag at the same moment: exactly one gets in, round
+// after round. The file flag is the one nodes on several machines share.
 TEST(KravchekRace, ExactlyOneFlagonWins) {
-  constexpr int kRacers = 32;
-  constexpr int kRounds = 40;
-  TestFlag flag;
-  std::vector<std::string> env = environment(flag.name());
-  for (int round = 1; round <= kRounds; ++round) {
-    SCOPED_TRACE("round " + std::to_string(round));
-    flag.set(0);
-    int barrier[2];
-    ASSERT_EQ(pipe2(barrier, O_CLOEXEC), 0);
-    std::vector<pid_t> racers;
-    std::vector<int> outputs;
-    for (int i = 0; i < kRacers; ++i) {
+  struct Case {
+    FlagKind kind;
+    int racers;
+    int rounds;
+  };
+  const Case cases[] = {{FlagKind::kMemory, 32, 40}, {FlagKind::kFile, 50, 20}};
+  for (const Case& c : cases) {
+    TestFlag flag(c.kind);
+    std::vector<std::string> env = environment(flag.name());
+    for (int round = 1; round <= c.rounds; ++round) {
+      SCOPED_TRACE(std::string(describe(c.kind)) + ", round " + std::to_string(round));
+      flag.set(0);
+      int barrier[2];
+      ASSERT_EQ(pipe2(barrier, O_CLOEXEC), 0);
+      std::vector<pid_t> racers;
+      std::vector<int> outputs;
+      for (int i = 0; i < c.racers; ++i) {
+        int out[2];
+        ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
+        racers.push_back(
+            start(kravchek_args({"FLAGON"}), env, out[1], out[1], barrier[0], barrier[1]));
+        close(out[1]);
+        outputs.push_back(out[0]);
+      }
+      close(barrier[0]);
+      close(barrier[1]);  // every racer is released at once
+      int winners = 0;
+      for (int i = 0; i < c.racers; ++i) {
+        EXPECT_EQ(drain(outputs[i]), run_bytes("")) << "racer " << i;
+        close(outputs[i]);
+        int code = exit_code_of(racers[i]);
+        if (code == 0) {
+          ++winners;
+        } else {
+          EXPECT_EQ(code, 16) << "racer " << i;
+        }
+      }
+      EXPECT_EQ(winners, 1);
+      EXPECT_EQ(flag.value(), 255);
+    }
+  }
+}
+
+// The umask of an account that shares its files with no one, while a test
+// runs.
+struct StrictUmask {
+  StrictUmask() : before(umask(077)) {}
+  ~StrictUmask() { umask(before); }
+  StrictUmask(const StrictUmask&) = delete;
+  StrictUmask& operator=(const StrictUmask&) = delete;
+  mode_t before;
+};
+
+// A new flag can be read and written from every account, whatever the umask
+// of the one that made it, or has the mode MORVANE_FLAG_MODE gives; a flag
+// that is there keeps its mode.
+TEST(KravchekAccess, NewFlagTakesItsModeWhateverTheUmask) {
+  struct Case {
+    const char* title;
+    std::vector<std::string> settings;
+    mode_t mode;
+  };
+  const Case cases[] = {
+      {"no mode setting", {}, 0666},
+      {"an empty mode setting", {"MORVANE_FLAG_MODE="}, 0666},
+      {"MORVANE_FLAG_MODE=0660", {"MORVANE_FLAG_MODE=0660"}, 0660},
+      {"MORVANE_FLAG_MODE=600", {"MORVANE_FLAG_MODE=600"}, 0600},
+  };
+  StrictUmask strict;
+  for (FlagKind kind : kBothKinds) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(describe(kind)) + ": " + c.title);
+      TestFlag flag(kind);
+      RunResult run = run_program(kravchek_args({"DISPLAY"}), environment(flag.name(), c.settings));
+      EXPECT_EQ(run.output, run_bytes(kShowsOff));
+      EXPECT_EQ(run.exit_code, 0);
+      EXPECT_EQ(flag.mode(), c.mode);
+      EXPECT_EQ(flag.value(), 0);
+
+      // Made already: a later run with another mode changes nothing.
+      run = run_program(kravchek_args({"FLAGON"}),
+                        environment(flag.name(), {"MORVANE_FLAG_MODE=0644"}));
+      EXPECT_EQ(run.exit_code, 0);
+      EXPECT_EQ(flag.mode(), c.mode);
+      EXPECT_EQ(flag.value(), 255);
+    }
+  }
+}
+
+// A mode setting that is no octal access mode the flag can have is refused as
+// an unexpected error, told on standard error, and no flag is made.
+TEST(KravchekAccess, BadModeSettingIsRefused) {
+  const char* values[] = {"abc", "0999", "0o660", "00660", "07777", "1777", "0400", "-660"};
+  for (FlagKind kind : kBothKinds) {
+    for (const char* value : values) {
+      SCOPED_TRACE(std::string(describe(kind)) + ": " + value);
+      TestFlag flag(kind);
+      const std::string setting = std::string("MORVANE_FLAG_MODE=") + value;
+      RunResult run = run_program(kravchek_args({"FLAGON"}), environment(flag.name(), {setting}));
+      EXPECT_EQ(run.output, run_bytes(kUnreachable));
+      EXPECT_EQ(run.exit_code, 16);
+      EXPECT_EQ(run.errors,
+                "kravchek: failure 90: " + setting + ": not an octal mode from 0600 to 0777\n");
+      EXPECT_EQ(flag.mode(), std::nullopt);
+    }
+  }
+}
+
+// Nodes under different accounts: the sysop's account makes the flag under a
+// strict umask, and a node running as another account sets and clears it.
+TEST(KravchekAccess, FlagonFromASecondAccount) {
+  const passwd* nobody = getpwnam("nobody");
+  if (geteuid() != 0 || nobody == nullptr) GTEST_SKIP() << "cannot switch accounts here";
+  StrictUmask strict;
+  for (FlagKind kind : kBothKinds) {
+    SCOPED_TRACE(describe(kind));
+    TestFlag flag(kind);
+    if (kind == FlagKind::kFile) {
+      ASSERT_EQ(chmod(flag.folder().c_str(), 0711), 0);
+    }
+    RunResult made = run_kravchek({"DISPLAY"}, flag.name());
+    ASSERT_EQ(made.exit_code, 0);
+
+    struct Step {
+      const char* keyword;
+      int exit_code;
+      std::uint8_t after;
+    };
+    for (const Step& step :
+         {Step{"FLAGON", 0, 255}, Step{"FLAGON", 16, 255}, Step{"FLAGOFF", 0, 0}}) {
+      SCOPED_TRACE(step.keyword);
       int out[2];
       ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
-      racers.push_back(
-          start(kravchek_args({"FLAGON"}), env, out[1], out[1], barrier[0], barrier[1]));
+      pid_t pid = start(kravchek_args({step.keyword}), environment(flag.name()), out[1], out[1], -1,
+                        -1, nobody);
       close(out[1]);
-      outputs.push_back(out[0]);
+      std::string output = drain(out[0]);
+      close(out[0]);
+      int code = exit_code_of(pid);
+      if (code == kNoSuchAccount) GTEST_SKIP() << "cannot switch to the account nobody";
+      EXPECT_EQ(output, run_bytes(""));
+      EXPECT_EQ(code, step.exit_code);
+      EXPECT_EQ(flag.value(), step.after);
     }
-    close(barrier[0]);
-    close(barrier[1]);  // every racer is released at once
-    int winners = 0;
-    for (int i = 0; i < kRacers; ++i) {
-      EXPECT_EQ(drain(outputs[i]), run_bytes("")) << "racer " << i;
-      close(outputs[i]);
-      int code = exit_code_of(racers[i]);
-      if (code == 0) {
-        ++winners;
-      } else {
-        EXPECT_EQ(code, 16) << "racer " << i;
-      }
-    }
-    EXPECT_EQ(winners, 1);
-    EXPECT_EQ(flag.value(), 255);
   }
 }
 
@@ -465,19 +657,25 @@ class KravDoorScript : public ::testing::Test {
     chmod(dir_.file("busy").c_str(), 0755);
   }
 
+  std::vector<std::string> script_environment(const std::string& guarded_door,
+                                              const std::vector<std::string>& extra) const {
+    std::vector<std::string> settings = {
+        "KRAVCHEK=" MORVANE_KRAVCHEK,   "KRAVMSGS=" + dir_.file("busy"),
+        "KRAVMSGS_CONFIG=KRAVMSGS.CFG", "KRAV_DOOR=" + dir_.file(guarded_door),
+        "LOG=" + dir_.file("log"),
+    };
+    settings.insert(settings.end(), extra.begin(), extra.end());
+    return environment(flag_.name(), settings);
+  }
+
   RunResult run_script(const std::vector<std::string>& args,
                        const std::string& guarded_exit = "0") {
-    std::vector<std::string> command{"/bin/sh", MORVANE_SOURCE_DIR "/examples/krav-door.sh"};
+    std::vector<std::string> command{"/bin/sh", kScript};
     command.insert(command.end(), args.begin(), args.end());
-    return run_program(command, environment(flag_.name(), {
-                                                              "KRAVCHEK=" MORVANE_KRAVCHEK,
-                                                              "KRAVMSGS=" + dir_.file("busy"),
-                                                              "KRAVMSGS_CONFIG=KRAVMSGS.CFG",
-                                                              "KRAV_DOOR=" + dir_.file("guarded"),
-                                                              "LOG=" + dir_.file("log"),
-                                                              "GUARDED_EXIT=" + guarded_exit,
-                                                          }));
+    return run_program(command, script_environment("guarded", {"GUARDED_EXIT=" + guarded_exit}));
   }
+
+  static constexpr const char* kScript = MORVANE_SOURCE_DIR "/examples/krav-door.sh";
 
   std::string log() const { return dir_.exists("log") ? dir_.read("log") : ""; }
 
@@ -507,6 +705,94 @@ TEST_F(KravDoorScript, AFailingGuardedDoorStillClearsTheFlag) {
   EXPECT_EQ(run.exit_code, 3);
   EXPECT_EQ(log(), "guarded \n" + run_bytes(kShowsOn));
   EXPECT_EQ(flag_.value(), 0);
+}
+
+// The board hangs up the node its way: SIGHUP, SIGTERM five seconds later,
+// SIGKILL five seconds after that, each to the batch file's own process, and
+// the next one only while that still runs. However the guarded door takes
+// the signals, the flag is off in the end; while the door still runs after
+// SIGHUP, the node still holds it. The script never needs the board's five
+// seconds (it clears the flag when the door ends or at once at SIGTERM), so
+// the test waits kSignalGapMs between the signals.
+TEST_F(KravDoorScript, BoardsHangUpSequenceAlwaysClearsTheFlag) {
+  constexpr int kSignalGapMs = 1000;
+  constexpr int kEndTimeoutMs = 30000;
+  // A door that tells on standard output what it reads and each signal it
+  // gets, and ends at the signal ENDS_AT names or at the end of its input.
+  dir_.write(
+      "staying",
+      "#!/bin/sh\n"
+      "note() { echo \"door got $1\"; [ \"$ENDS_AT\" = \"$1\" ] && exit 1; interrupted=yes; }\n"
+      "trap 'note HUP' HUP\n"
+      "trap 'note TERM' TERM\n"
+      "IFS= read -r line\n"
+      "echo \"door read $line\"\n"
+      "while interrupted=; IFS= read -r line || [ -n \"$interrupted\" ]; do :; done\n");
+  chmod(dir_.file("staying").c_str(), 0755);
+
+  struct Case {
+    const char* title;
+    const char* ends_at;
+    std::string door_got;  // the signals the door was handed, in order
+    bool killed;           // the script was ended by SIGKILL
+    int exit_code;         // otherwise its exit code
+  };
+  const Case cases[] = {
+      {"the door ends at SIGHUP", "HUP", "door got HUP\n", false, 129},
+      {"the door stays through SIGHUP, ends at SIGTERM", "TERM", "door got HUP\ndoor got TERM\n",
+       false, 143},
+      {"the door stays through every signal", "none", "door got HUP\ndoor got TERM\n", true, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    flag_.set(0);
+    int input[2];
+    int output[2];
+    ASSERT_EQ(pipe2(input, O_CLOEXEC), 0);
+    ASSERT_EQ(pipe2(output, O_CLOEXEC), 0);
+    testing_support::ChildSetup setup;
+    setup.arguments = {"/bin/sh", kScript};
+    setup.environment = script_environment("staying", {std::string("ENDS_AT=") + c.ends_at});
+    setup.descriptors = {{0, input[0]}, {1, output[1]}, {2, output[1]}};
+    testing_support::ChildProcess script(setup);
+    ASSERT_TRUE(script.started());
+    close(input[0]);
+    close(output[1]);
+    script.collect(output[0]);
+    const std::string keys = "the caller's keys\n";
+    ASSERT_EQ(write(input[1], keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+    ASSERT_TRUE(
+        script.read_until_collected(output[0], "door read the caller's keys\n", kEndTimeoutMs))
+        << script.collected(output[0]);
+    EXPECT_EQ(flag_.value(), 255);
+
+    for (int signal : {SIGHUP, SIGTERM, SIGKILL}) {
+      if (script.status()) break;  // the batch file is gone: the board stops
+      if (signal == SIGTERM) {
+        EXPECT_EQ(flag_.value(), 255) << "the door still runs";
+      }
+      script.send_signal(signal);
+      script.read_until([&] { return script.status().has_value(); }, kSignalGapMs);
+    }
+    ASSERT_TRUE(script.status().has_value()) << "the script outlived SIGKILL";
+    EXPECT_EQ(flag_.value(), 0);
+    const testing_support::ExitStatus& end = *script.status();
+    if (c.killed) {
+      EXPECT_TRUE(!end.exited && end.signal == SIGKILL) << describe(end);
+    } else {
+      EXPECT_TRUE(end.exited && end.code == c.exit_code) << describe(end);
+    }
+
+    // A door that outlived the script ends with its input.
+    close(input[1]);
+    EXPECT_TRUE(script.wait(kEndTimeoutMs).has_value());
+    const std::string& shown = script.collected(output[0]);
+    const std::size_t read_at = shown.find("door read ");
+    ASSERT_NE(read_at, std::string::npos);
+    const std::string after_read = shown.substr(shown.find('\n', read_at) + 1);
+    EXPECT_EQ(after_read.substr(0, c.door_got.size()), c.door_got) << shown;
+    close(output[0]);
+  }
 }
 
 }  // namespace

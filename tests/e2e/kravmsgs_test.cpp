@@ -29,33 +29,32 @@
 #include <vector>
 
 #include "tests/support/child_process.h"
+#include "tests/support/door_run.h"
 #include "tests/support/test_board.h"
 #include "tests/support/vterm_screen.h"
 #include "tools/pseudo_terminal.h"
-
-extern char** environ;
 
 namespace {
 
 using testing_support::ChildProcess;
 using testing_support::ChildSetup;
+using testing_support::door_environment;
 using testing_support::ExitStatus;
+using testing_support::expect_exit;
+using testing_support::expect_notice_and_farewell;
+using testing_support::kBeforeTheName;
+using testing_support::kNotice;
+using testing_support::kRunTimeoutMs;
+using testing_support::Pipe;
+using testing_support::row_of;
+using testing_support::send_all;
+using testing_support::SocketPair;
+using testing_support::telnet_data_and_commands;
 using testing_support::TempDir;
 using testing_support::TestBoard;
 using testing_support::VtermScreen;
 using tools::DropFile;
 using tools::PseudoTerminal;
-
-// A whole run takes about three seconds, more under the sanitizers.
-constexpr int kRunTimeoutMs = 30000;
-
-const std::string kNotice = "This Door Is Currently Being Used, PLEASE Try Later . . .";
-const std::string kClosing = "Closing KravMsgs DOOR please wait, ";
-// The end of the closing line's text before the caller's first name, as it
-// goes on the line: the name comes in cyan.
-const std::string kBeforeTheName = "please wait, \x1b[0;1;36;40m";
-const std::string kReturning =
-    "Returning to Morvane Test Board.  Please wait while PCBoard reloads . . .";
 
 constexpr char kIac = '\xFF';
 constexpr char kWill = '\xFB';
@@ -64,68 +63,6 @@ constexpr char kDont = '\xFE';
 constexpr char kEcho = 1;
 constexpr char kSuppressGoAhead = 3;
 constexpr char kWindowSize = 31;
-
-// A descriptor of the test, closed when it goes.
-class Descriptor {
- public:
-  explicit Descriptor(int fd = -1) : fd_(fd) {}
-  ~Descriptor() { reset(); }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int get() const { return fd_; }
-  void reset(int fd = -1) {
-    if (fd_ >= 0) close(fd_);
-    fd_ = fd;
-  }
-
- private:
-  int fd_;
-};
-
-struct Pipe {
-  Pipe() {
-    int ends[2] = {-1, -1};
-    if (pipe2(ends, O_CLOEXEC) == 0) {
-      read_end.reset(ends[0]);
-      write_end.reset(ends[1]);
-    }
-  }
-  Descriptor read_end;
-  Descriptor write_end;
-};
-
-struct SocketPair {
-  SocketPair() {
-    int ends[2] = {-1, -1};
-    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) == 0) {
-      caller.reset(ends[0]);
-      door.reset(ends[1]);
-    }
-  }
-  Descriptor caller;  // the caller's telnet client
-  Descriptor door;    // handed down to the door
-};
-
-void send_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t count = write(fd, bytes.data(), bytes.size());
-    if (count <= 0) return;
-    bytes.remove_prefix(static_cast<std::size_t>(count));
-  }
-}
-
-// This test's environment without any setting of the door or a terminal
-// type, plus `settings`.
-std::vector<std::string> door_environment(const std::vector<std::string>& settings) {
-  std::vector<std::string> entries;
-  for (char** entry = environ; *entry != nullptr; ++entry) {
-    std::string text = *entry;
-    if (text.rfind("MORVANE_", 0) == 0 || text.rfind("TERM=", 0) == 0) continue;
-    entries.push_back(text);
-  }
-  entries.insert(entries.end(), settings.begin(), settings.end());
-  return entries;
-}
 
 // The door started in `dir` as "kravmsgs <words>".
 ChildSetup door_setup(const TempDir& dir, const std::vector<std::string>& settings,
@@ -166,68 +103,6 @@ std::vector<std::string> file_names(const Snapshot& files) {
 
 std::vector<std::string> file_names(const TempDir& dir) {
   return file_names(testing_support::folder_snapshot(dir));
-}
-
-int row_of(const VtermScreen& screen, const std::string& text) {
-  for (int row = 1; row <= screen.rows(); ++row)
-    if (screen.row_text(row).find(text) != std::string::npos) return row;
-  return -1;
-}
-
-// Screen cells a UTF-8 text takes (one per character).
-int cells(const std::string& utf8) {
-  int count = 0;
-  for (char c : utf8) count += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-  return count;
-}
-
-// The caller's screen after a whole run: the blank line and the empty line,
-// the banner in red, the notice in cyan with its blinking yellow part, the
-// farewell from column 25, the closing line with the dots in red, green and
-// yellow and " Click !" in magenta, and the return line. `first_name` is the
-// caller's first name as the screen shows it.
-void expect_notice_and_farewell(const VtermScreen& caller, const std::string& first_name) {
-  SCOPED_TRACE("caller's screen:\n" + caller.text());
-  const int banner = row_of(caller, door::kBanner);
-  ASSERT_GT(banner, 2);
-  EXPECT_EQ(caller.row_text(banner), door::kBanner);
-  EXPECT_EQ(caller.row_text(banner - 2), "");  // the line of one blank
-  EXPECT_EQ(caller.row_text(banner - 1), "");
-  EXPECT_EQ(caller.fg(banner, 1), 1);
-  EXPECT_TRUE(caller.bold(banner, 1));
-
-  const int notice = banner + 2;
-  EXPECT_EQ(caller.row_text(notice - 1), "");
-  EXPECT_EQ(caller.row_text(notice), kNotice);
-  EXPECT_EQ(caller.fg(notice, 1), 6);
-  EXPECT_FALSE(caller.blink(notice, 35));
-  EXPECT_EQ(caller.fg(notice, 36), 3);  // "PLEASE Try Later . . ." blinks
-  EXPECT_TRUE(caller.blink(notice, 36));
-  EXPECT_TRUE(caller.blink(notice, 57));
-
-  const int farewell = notice + 4;  // two empty lines, then the one of DOOR.CLOSE
-  EXPECT_EQ(caller.row_text(farewell), std::string(24, ' ') + "Thank you for using KravMsgs !");
-  EXPECT_EQ(caller.fg(farewell, 25), 2);
-  EXPECT_EQ(caller.fg(farewell, 45), 7);  // the door's name
-  EXPECT_EQ(caller.row_text(farewell + 1), "");
-
-  const int closing = farewell + 2;
-  EXPECT_EQ(caller.row_text(closing), kClosing + first_name + " . . . Click !");
-  const int name_end = cells(kClosing + first_name);
-  EXPECT_EQ(caller.fg(closing, name_end), 6);
-  for (int dot = 1; dot <= 3; ++dot) {
-    EXPECT_EQ(caller.cell_text(closing, name_end + 2 * dot), ".");
-    EXPECT_EQ(caller.fg(closing, name_end + 2 * dot), dot) << "dot " << dot;
-  }
-  EXPECT_EQ(caller.fg(closing, name_end + 8), 5);  // " Click !"
-  EXPECT_EQ(caller.row_text(closing + 1), kReturning);
-  EXPECT_EQ(caller.fg(closing + 1, 53), 1);  // "PCBoard"
-}
-
-void expect_exit(const std::optional<ExitStatus>& status, int code) {
-  ASSERT_TRUE(status.has_value()) << "the door was still running after the time-out";
-  EXPECT_TRUE(status->exited && status->code == code)
-      << "ended by " << describe(*status) << ", expected exit code " << code;
 }
 
 // ---------------------------------------------------------------------------
@@ -286,28 +161,6 @@ TEST(KravmsgsOnAModem, CallerSeesTheNoticeAndFarewellAndPcboardSysIsWrittenBack)
 
 // ---------------------------------------------------------------------------
 // The caller on a connected socket handed down by the board.
-
-// The data bytes of a telnet stream and, apart, its commands (IAC and what
-// follows), as the caller's telnet client parts them.
-std::pair<std::string, std::string> telnet_data_and_commands(const std::string& wire) {
-  std::string data;
-  std::string commands;
-  for (std::size_t i = 0; i < wire.size(); ++i) {
-    if (wire[i] != kIac) {
-      data += wire[i];
-    } else if (i + 1 < wire.size() && wire[i + 1] == kIac) {
-      data += kIac;
-      ++i;
-    } else {
-      const bool negotiation =
-          i + 1 < wire.size() && static_cast<unsigned char>(wire[i + 1]) >= 0xFB;
-      const std::size_t length = negotiation ? 3 : 2;
-      commands += wire.substr(i, length);
-      i += length - 1;
-    }
-  }
-  return {data, commands};
-}
 
 TEST(KravmsgsOnASocket, TelnetDoublesTheByte255AndNegotiationNeverShows) {
   struct Case {

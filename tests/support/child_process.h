@@ -83,6 +83,8 @@ class ChildProcess {
   std::optional<ExitStatus> wait(int timeout_ms);
 
   bool send_signal(int number);
+  // How the child ended, once a wait has seen it end.
+  const std::optional<ExitStatus>& status() const { return status_; }
 
  private:
   struct Source {

@@ -1,0 +1,173 @@
+// morvane-dropfile: the board adapter. Reads the DOOR32.SYS or DOOR.SYS a
+// board writes for a door, writes into the node's folder everything a
+// Morvane door reads at start-up, and prints the settings the door needs for
+// the caller as shell lines, so that a board's door command can be
+//
+//   eval "$(morvane-dropfile DROPFILE NODEDIR)" && cd NODEDIR && kravmsgs MORVANE.CFG
+//
+// Exit codes: 0 done; 2 a bad command line, folder or drop file (the message
+// names the file and the line; nothing is written); 1 a file of the folder
+// could not be written or put in place.
+#include <strings.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "adapter/board_drop_file.h"
+#include "adapter/door_settings.h"
+#include "adapter/node_files.h"
+#include "adapter/node_folder_linux.h"
+#include "platform/failure.h"
+#include "platform/files.h"
+#include "platform/version.h"
+
+namespace {
+
+constexpr int kDone = 0;
+constexpr int kNotWritten = 1;
+constexpr int kBadInput = 2;
+
+constexpr const char* kUsage =
+    "Usage: morvane-dropfile [OPTION]... DROPFILE NODEDIR [CONFIG]\n"
+    "Reads the DOOR32.SYS or DOOR.SYS a board writes (DROPFILE, any letter case)\n"
+    "and writes into the folder NODEDIR what a Morvane door reads: PCBOARD.SYS,\n"
+    "PCBOARD.DAT, USERS and the configuration file CONFIG (default MORVANE.CFG).\n"
+    "Prints the door's settings for the caller as export lines for eval.\n"
+    "  --stdio         the caller is on the door's standard input and output\n"
+    "  --telnet=0|1    telnet handling on the caller's line (default: on for a\n"
+    "                  socket, off otherwise)\n"
+    "  --board=NAME    the board's name the door shows (default: the board software\n"
+    "                  named in DOOR32.SYS, else \"the board\")\n"
+    "  --help, --version\n"
+    "Exit codes: 0 done, 1 a file could not be written, 2 bad input (nothing written).\n";
+
+struct Arguments {
+  adapter::LineOptions line;
+  std::optional<std::string> board_name;
+  std::vector<std::string> words;  // DROPFILE NODEDIR [CONFIG]
+};
+
+int refuse(const std::string& message) {
+  std::fprintf(stderr, "morvane-dropfile: %s\n", message.c_str());
+  return kBadInput;
+}
+
+// The DROPFILE through the door's own file layer, so that its name is found
+// in any letter case; at most one byte more than a drop file may have, which
+// the reader refuses. A message for the sysop when it cannot be read.
+std::optional<std::string> read_drop_file(const std::string& name, std::string& problem) {
+  std::unique_ptr<platform::FileSystem> files = platform::make_linux_file_system();
+  try {
+    std::int64_t length = files->open(name, {platform::FileMode::Input})->length();
+    if (length == 0) return std::string();
+    const std::int64_t taken =
+        std::min<std::int64_t>(length, static_cast<std::int64_t>(adapter::kLargestDropFile) + 1);
+    return files
+        ->open(name, {platform::FileMode::Random, platform::FileAccess::Read,
+                      platform::FileSharing::Compatibility, static_cast<int>(taken)})
+        ->get_record(1);
+  } catch (const platform::Failure& failure) {
+    problem = failure.detail().empty() ? name + ": cannot be read" : failure.detail();
+    return std::nullopt;
+  }
+}
+
+adapter::Moment now() {
+  std::time_t seconds = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&seconds, &local);
+  return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Arguments arguments;
+  bool options_end = false;
+  for (int i = 1; i < argc; ++i) {
+    std::string word = argv[i];
+    if (options_end || word.empty() || word[0] != '-' || word == "-") {
+      arguments.words.push_back(word);
+    } else if (word == "--") {
+      options_end = true;
+    } else if (word == "--help") {
+      std::fputs(kUsage, stdout);
+      return std::fflush(stdout) == 0 ? kDone : kNotWritten;
+    } else if (word == "--version") {
+      std::printf("morvane-dropfile (Morvane) %s\n", platform::kMorvaneVersion);
+      return std::fflush(stdout) == 0 ? kDone : kNotWritten;
+    } else if (word == "--stdio") {
+      arguments.line.stdio = true;
+    } else if (word == "--telnet=0" || word == "--telnet=1") {
+      arguments.line.telnet = word.back() == '1';
+    } else if (word.rfind("--board=", 0) == 0) {
+      arguments.board_name = word.substr(8);
+    } else {
+      return refuse("unknown option " + word + " (see --help)");
+    }
+  }
+  if (arguments.words.size() < 2 || arguments.words.size() > 3)
+    return refuse("usage: morvane-dropfile [OPTION]... DROPFILE NODEDIR [CONFIG] (see --help)");
+  const std::string& drop_name = arguments.words[0];
+  const std::string config_name = arguments.words.size() == 3 ? arguments.words[2] : "MORVANE.CFG";
+
+  char resolved[PATH_MAX];
+  if (realpath(arguments.words[1].c_str(), resolved) == nullptr)
+    return refuse(arguments.words[1] + ": " + std::strerror(errno));
+  const std::string folder = resolved;
+  struct stat status {};
+  if (stat(resolved, &status) != 0 || !S_ISDIR(status.st_mode))
+    return refuse(arguments.words[1] + ": not a folder");
+  if (std::optional<std::string> why = adapter::unusable_folder(folder))
+    return refuse(folder + ": " + *why);
+  if (config_name.empty() || config_name.find('/') != std::string::npos ||
+      adapter::has_control_character(config_name))
+    return refuse("CONFIG " + config_name + ": must be a file name in NODEDIR");
+  for (const char* board_file : {"PCBOARD.SYS", "PCBOARD.DAT", "USERS"})
+    if (strcasecmp(config_name.c_str(), board_file) == 0)
+      return refuse("CONFIG " + config_name + ": that is a board file of NODEDIR");
+  if (arguments.board_name && adapter::has_control_character(*arguments.board_name))
+    return refuse("--board: the name holds a control character");
+
+  std::string problem;
+  std::optional<std::string> bytes = read_drop_file(drop_name, problem);
+  if (!bytes) return refuse(problem);
+
+  adapter::NodeRequest request;
+  try {
+    request.caller = adapter::read_board_drop_file(*bytes);
+    request.connection = adapter::choose_connection(
+        request.caller, arguments.line, [](const std::string& name) -> std::optional<std::string> {
+          const char* value = std::getenv(name.c_str());
+          if (value == nullptr) return std::nullopt;
+          return std::string(value);
+        });
+  } catch (const adapter::DropFileError& error) {
+    std::string where = error.line() > 0 ? " line " + std::to_string(error.line()) : "";
+    return refuse(drop_name + where + ": " + error.what());
+  }
+
+  request.folder = folder;
+  request.board_name = arguments.board_name.value_or(
+      request.caller.board_software.empty() ? "the board" : request.caller.board_software);
+  request.now = now();
+  try {
+    request.door_lines = adapter::door_lines_of(folder + "/" + config_name);
+    adapter::write_node_folder(folder, adapter::node_files(request), config_name);
+  } catch (const adapter::FolderError& error) {
+    std::fprintf(stderr, "morvane-dropfile: %s\n", error.what());
+    return kNotWritten;
+  }
+  std::fputs(adapter::export_lines(request.connection).c_str(), stdout);
+  return std::fflush(stdout) == 0 ? kDone : kNotWritten;
+}

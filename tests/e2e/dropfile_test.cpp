@@ -1,0 +1,446 @@
+// The board adapter, morvane-dropfile, as a board without PCBOARD.SYS runs
+// it: the README's door command (the adapter's export lines taken by the
+// shell, then the busy door in the node's folder) over a socket, a serial
+// line, standard input and output and for a local caller, with the DOOR32.SYS
+// and DOOR.SYS that board families write; the caller's screen rendered by the
+// terminal emulator, the node's files afterwards. And the drop files and
+// command lines it refuses, each with its message and nothing written.
+#include <gtest/gtest.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/board_drop_files.h"
+#include "tests/support/child_process.h"
+#include "tests/support/door_run.h"
+#include "tools/pseudo_terminal.h"
+#include "tests/support/test_board.h"
+#include "tests/support/vterm_screen.h"
+
+namespace {
+
+using testing_support::changed;
+using testing_support::ChildProcess;
+using testing_support::ChildSetup;
+using testing_support::Descriptor;
+using testing_support::door32_sys_lines;
+using testing_support::door_sys_lines;
+using testing_support::first;
+using testing_support::kDoorSysPassword;
+using testing_support::kNotice;
+using testing_support::kRunTimeoutMs;
+using testing_support::Pipe;
+using tools::PseudoTerminal;
+using testing_support::row_of;
+using testing_support::SocketPair;
+using testing_support::TempDir;
+using testing_support::text_file;
+using testing_support::VtermScreen;
+
+using Lines = std::vector<std::string>;
+
+// The first sh block after `heading` in the README.
+std::string readme_block(const std::string& heading) {
+  std::ifstream in(MORVANE_SOURCE_DIR "/README.md");
+  std::stringstream all;
+  all << in.rdbuf();
+  const std::string text = all.str();
+  const std::size_t at = text.find(heading);
+  if (at == std::string::npos) return "";
+  const std::size_t start = text.find("```sh\n", at);
+  const std::size_t end = text.find("```", start + 6);
+  if (start == std::string::npos || end == std::string::npos) return "";
+  return text.substr(start + 6, end - start - 6);
+}
+
+// The board's door command of the README, with `options` for the adapter.
+std::string door_command(const std::string& options) {
+  std::string command = readme_block("### Boards that write DOOR32.SYS or DOOR.SYS");
+  const std::string program = "morvane-dropfile ";
+  const std::size_t at = command.find(program);
+  if (at != std::string::npos && !options.empty())
+    command.insert(at + program.size(), options + " ");
+  return command;
+}
+
+// The environment of the board's shell: the built programs on the PATH, the
+// drop file and the node's folder named as the board names them.
+std::vector<std::string> board_environment(const std::vector<std::string>& settings) {
+  std::vector<std::string> entries;
+  for (const std::string& entry : testing_support::door_environment(settings))
+    if (entry.rfind("PATH=", 0) != 0) entries.push_back(entry);
+  const char* path = std::getenv("PATH");
+  entries.push_back("PATH=" + std::filesystem::path(MORVANE_DROPFILE).parent_path().string() + ":" +
+                    (path ? path : "/usr/bin:/bin"));
+  return entries;
+}
+
+// How the board has the caller.
+enum class Line { kSocket, kSerialDescriptor, kSerialDevice, kStdio, kLocal };
+
+struct BoardCase {
+  const char* title;
+  std::string file_name;  // as the board names its drop file
+  std::string drop_file;
+  std::string options;  // for the adapter
+  Line line;
+  std::string com_setting;  // kSerialDevice: the setting naming the pseudo-terminal
+  bool telnet;              // the door speaks telnet on the line
+  std::string first_name;   // as the closing line shows it
+  std::string board_name;   // as the return line shows it
+  char comm_port;           // the COM port PCBOARD.SYS names
+};
+
+// The descriptor DOOR32.SYS names for the caller's line.
+constexpr int kHandle = 5;
+
+void run_board_case(const BoardCase& c) {
+  SCOPED_TRACE(c.title);
+  TempDir board;
+  board.write(c.file_name, c.drop_file);
+  const std::string node = board.file("node1");
+  std::filesystem::create_directory(node);
+
+  PseudoTerminal terminal(25, 80);  // the modem, the board's pseudo-terminal or the sysop's
+  SocketPair socket;
+  if (!terminal.ok()) GTEST_SKIP() << "no pseudo-terminal";
+  if (c.line == Line::kSerialDescriptor || c.line == Line::kSerialDevice) {
+    termios raw{};
+    ASSERT_EQ(tcgetattr(terminal.terminal(), &raw), 0);
+    cfmakeraw(&raw);
+    ASSERT_EQ(tcsetattr(terminal.terminal(), TCSANOW, &raw), 0);
+  }
+  // The board's configuration names the drop file in capitals, whatever the
+  // case it is written in.
+  std::string given_name = c.file_name;
+  for (char& letter : given_name) letter = static_cast<char>(std::toupper(letter));
+  std::vector<std::string> settings = {"DROPFILE=" + board.file(given_name), "NODEDIR=" + node};
+  if (c.line == Line::kSerialDevice)
+    settings.push_back(c.com_setting + "=" + ttyname(terminal.terminal()));
+  if (c.line == Line::kLocal) settings.push_back("TERM=xterm-256color");
+  Pipe errors;
+  ChildSetup setup;
+  setup.arguments = {"/bin/sh", "-c", door_command(c.options)};
+  setup.environment = board_environment(settings);
+  setup.descriptors = {{2, errors.write_end.get()}};
+  switch (c.line) {
+    case Line::kSocket:
+      setup.descriptors.push_back({kHandle, socket.door.get()});
+      break;
+    case Line::kSerialDescriptor:
+      setup.descriptors.push_back({kHandle, terminal.terminal()});
+      break;
+    case Line::kSerialDevice:
+      break;
+    case Line::kStdio:
+      setup.descriptors.push_back({0, terminal.terminal()});
+      setup.descriptors.push_back({1, terminal.terminal()});
+      break;
+    case Line::kLocal:
+      setup.descriptors.push_back({0, terminal.terminal()});
+      setup.descriptors.push_back({1, terminal.terminal()});
+      setup.controlling_terminal = 0;
+      break;
+  }
+  ChildProcess door(setup);
+  ASSERT_TRUE(door.started());
+  errors.write_end.reset();
+  socket.door.reset();
+  // The door opens the device of COM1 or COM2 by name: the test's side of
+  // the terminal stays open until the door has it, or it would hang up.
+  if (c.line != Line::kSerialDevice) terminal.close_terminal();
+
+  const bool on_socket = c.line == Line::kSocket;
+  const int caller_fd = on_socket ? socket.caller.get() : terminal.controller();
+  VtermScreen caller(
+      25, 80, c.line == Line::kLocal ? VtermScreen::Encoding::Utf8 : VtermScreen::Encoding::Cp437);
+  door.collect(caller_fd, [&](std::string_view bytes) {
+    if (!on_socket) caller.feed(bytes);
+  });
+  door.collect(errors.read_end.get());
+  if (c.line == Line::kSerialDevice) {
+    ASSERT_TRUE(door.read_until([&] { return !door.collected(caller_fd).empty(); }, kRunTimeoutMs))
+        << door.collected(errors.read_end.get());
+    terminal.close_terminal();
+  }
+  if (c.line == Line::kLocal) {
+    // The sysop's terminal shows the local screen while the door runs.
+    EXPECT_TRUE(door.read_until(
+        [&] { return caller.alternate_screen() && row_of(caller, kNotice) > 0; }, kRunTimeoutMs))
+        << caller.text();
+  }
+
+  testing_support::expect_exit(door.wait(kRunTimeoutMs), 0);
+  EXPECT_EQ(door.collected(errors.read_end.get()), "");
+  if (c.line != Line::kLocal) {
+    if (on_socket) {
+      const std::string& wire = door.collected(caller_fd);
+      caller.feed(c.telnet ? testing_support::telnet_data_and_commands(wire).first : wire);
+      EXPECT_EQ(wire.find('\xFF') != std::string::npos, c.telnet) << "telnet commands";
+    }
+    testing_support::expect_notice_and_farewell(caller, c.first_name, c.board_name);
+  }
+
+  // The node's folder: the four files, PCBOARD.SYS as the door wrote it back,
+  // no password anywhere, nothing else.
+  std::map<std::string, std::string> files = testing_support::folder_snapshot(board);
+  files.erase(c.file_name);
+  std::vector<std::string> names;
+  for (const auto& [name, bytes] : files) {
+    names.push_back(name);
+    EXPECT_EQ(bytes.find(kDoorSysPassword), std::string::npos) << name;
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"node1/MORVANE.CFG", "node1/PCBOARD.DAT",
+                                             "node1/PCBOARD.SYS", "node1/USERS"}));
+  const std::string pcboard_sys = files["node1/PCBOARD.SYS"];
+  ASSERT_EQ(pcboard_sys.size(), 128u);
+  EXPECT_EQ(pcboard_sys.substr(25, 15), c.first_name + std::string(15 - c.first_name.size(), ' '));
+  EXPECT_EQ(pcboard_sys[125], c.comm_port);
+  EXPECT_EQ(pcboard_sys.substr(18, 5) == "Local", c.line == Line::kLocal);
+}
+
+TEST(DropfileThenDoor, CallerOnASocket) {
+  const BoardCase cases[] = {
+      {"DOOR32.SYS, CR LF: telnet on the socket", "DOOR32.SYS", text_file(door32_sys_lines()), "",
+       Line::kSocket, "", true, "Mary", "Example Board 2.1", '1'},
+      {"door32.sys, LF, the board has taken care of telnet", "door32.sys",
+       text_file(changed(door32_sys_lines(), {{6, "bob"}, {3, "0"}}), "\n"),
+       "--telnet=0 --board='The Night Owl'", Line::kSocket, "", false, "bob", "The Night Owl", '1'},
+  };
+  for (const BoardCase& c : cases) run_board_case(c);
+}
+
+TEST(DropfileThenDoor, CallerOnASerialLine) {
+  const BoardCase cases[] = {
+      {"DOOR32.SYS serial: the descriptor the board passes", "DOOR32.SYS",
+       text_file(changed(door32_sys_lines(), {{1, "1"}, {3, "19200"}})), "",
+       Line::kSerialDescriptor, "", false, "Mary", "Example Board 2.1", '1'},
+      {"DOOR.SYS of 52 lines on COM1", "DOOR.SYS", text_file(door_sys_lines()), "",
+       Line::kSerialDevice, "MORVANE_COM1", false, "JOHN", "the board", '1'},
+      {"door.sys of 31 lines, LF, on COM2", "door.sys",
+       text_file(changed(first(door_sys_lines(), 31), {{1, "COM2:"}, {2, "2400"}}), "\n"), "",
+       Line::kSerialDevice, "MORVANE_COM2", false, "JOHN", "the board", '2'},
+  };
+  for (const BoardCase& c : cases) run_board_case(c);
+}
+
+TEST(DropfileThenDoor, CallerOnTheBoardsPseudoTerminal) {
+  const BoardCase c = {"DOOR.SYS on COM1, the caller on standard input and output",
+                       "DOOR.SYS",
+                       text_file(door_sys_lines()),
+                       "--stdio",
+                       Line::kStdio,
+                       "",
+                       false,
+                       "JOHN",
+                       "the board",
+                       '1'};
+  run_board_case(c);
+}
+
+TEST(DropfileThenDoor, LocalCaller) {
+  const BoardCase cases[] = {
+      {"DOOR32.SYS comm type 0", "DOOR32.SYS",
+       text_file(changed(door32_sys_lines(), {{1, "0"}, {3, "0"}})), "", Line::kLocal, "", false,
+       "Mary", "Example Board 2.1", '0'},
+      {"door.sys COM0:", "door.sys", text_file(changed(door_sys_lines(), {{1, "COM0:"}}), "\n"), "",
+       Line::kLocal, "", false, "JOHN", "the board", '0'},
+  };
+  for (const BoardCase& c : cases) run_board_case(c);
+}
+
+// One run of the adapter in `board`, as "morvane-dropfile <arguments>".
+struct AdapterRun {
+  std::optional<testing_support::ExitStatus> status;
+  std::string output;
+  std::string errors;
+};
+
+AdapterRun run_adapter(const TempDir& board, const std::vector<std::string>& arguments) {
+  Pipe output;
+  Pipe errors;
+  ChildSetup setup;
+  setup.arguments = {MORVANE_DROPFILE};
+  setup.arguments.insert(setup.arguments.end(), arguments.begin(), arguments.end());
+  setup.environment = board_environment({});
+  setup.directory = board.path().string();
+  setup.descriptors = {{1, output.write_end.get()}, {2, errors.write_end.get()}};
+  ChildProcess adapter(setup);
+  output.write_end.reset();
+  errors.write_end.reset();
+  adapter.collect(output.read_end.get());
+  adapter.collect(errors.read_end.get());
+  AdapterRun run;
+  run.status = adapter.wait(kRunTimeoutMs);
+  run.output = adapter.collected(output.read_end.get());
+  run.errors = adapter.collected(errors.read_end.get());
+  return run;
+}
+
+// The adapter refuses its run in `board`, whose node1 holds the files of the
+// caller before: `message` on standard error, exit code 2, nothing on
+// standard output, and every file as it was.
+void expect_refused(const TempDir& board, const std::vector<std::string>& arguments,
+                    const std::string& message) {
+  for (const char* name :
+       {"node1/MORVANE.CFG", "node1/PCBOARD.SYS", "node1/PCBOARD.DAT", "node1/USERS"})
+    board.write(name, std::string("the caller before's ") + name);
+  const auto before = testing_support::folder_snapshot(board);
+  AdapterRun run = run_adapter(board, arguments);
+  testing_support::expect_exit(run.status, 2);
+  EXPECT_EQ(run.errors, "morvane-dropfile: " + message + "\n");
+  EXPECT_EQ(run.output, "");
+  EXPECT_TRUE(testing_support::folder_snapshot(board) == before) << "a file was written";
+}
+
+// Drop files that are no DOOR32.SYS or DOOR.SYS a door can run from: each is
+// refused with the file, the line and what is wrong, exit code 2, nothing on
+// standard output and the node's folder as it was.
+TEST(DropfileRefuses, MalformedDropFiles) {
+  struct Case {
+    const char* title;
+    std::string file_name;
+    std::string bytes;
+    std::string message;
+  };
+  const Lines door32 = door32_sys_lines();
+  const Lines door_sys = door_sys_lines();
+  const Case cases[] = {
+      {"empty", "DOOR32.SYS", "", "DOOR32.SYS: empty"},
+      {"over 64 KB", "DOOR32.SYS", text_file(door32) + std::string(64 * 1024, '\n'),
+       "DOOR32.SYS: over 64 KB: no drop file"},
+      {"neither kind", "DOOR.SYS", "Hello\r\n",
+       "DOOR.SYS line 1: \"Hello\" is neither a "
+       "DOOR32.SYS comm type (0, 1, 2) nor a DOOR.SYS port (COM0:, COM1:, ...)"},
+      {"DOOR32.SYS of 7 lines", "DOOR32.SYS", text_file(first(door32, 7)),
+       "DOOR32.SYS line 8: missing (a DOOR32.SYS has 11 lines)"},
+      {"DOOR.SYS of 30 lines", "DOOR.SYS", text_file(first(door_sys, 30)),
+       "DOOR.SYS line 31: missing (a DOOR.SYS has 31 or 52 lines)"},
+      {"comm type 3", "DOOR32.SYS", text_file(changed(door32, {{1, "3"}})),
+       "DOOR32.SYS line 1: comm type 3 is not from 0 to 2"},
+      {"a record number that is no number", "DOOR32.SYS",
+       text_file(changed(door32, {{5, "seven"}})),
+       "DOOR32.SYS line 5: user record number \"seven\" is not a number"},
+      {"record number 0", "door.sys", text_file(changed(door_sys, {{26, "0"}})),
+       "door.sys line 26: user record number 0 is not from 1 to 32767"},
+      {"a negative record number", "DOOR.SYS", text_file(changed(door_sys, {{26, "-3"}})),
+       "DOOR.SYS line 26: user record number -3 is not from 1 to 32767"},
+      {"an absurd record number", "DOOR32.SYS", text_file(changed(door32, {{5, "4000000000"}})),
+       "DOOR32.SYS line 5: user record number \"4000000000\" is not a number"},
+      {"a record number beyond 16 bits", "DOOR32.SYS", text_file(changed(door32, {{5, "40000"}})),
+       "DOOR32.SYS line 5: user record number 40000 is not from 1 to 32767"},
+      {"a name with an escape sequence", "DOOR32.SYS",
+       text_file(changed(door32, {{6, "Mary\x1b[2J Smith"}})),
+       "DOOR32.SYS line 6: real name holds a control character"},
+      {"a name with a lone CR", "DOOR.SYS", text_file(changed(door_sys, {{10, "JOHN\rQ"}})),
+       "DOOR.SYS line 10: full name holds a control character"},
+      {"node 0", "DOOR32.SYS", text_file(changed(door32, {{11, "0"}})),
+       "DOOR32.SYS line 11: node number 0 is not from 1 to 255"},
+      {"emulation 9", "DOOR32.SYS", text_file(changed(door32, {{10, "9"}})),
+       "DOOR32.SYS line 10: emulation 9 is not from 0 to 4"},
+      {"graphics XX", "DOOR.SYS", text_file(changed(door_sys, {{20, "XX"}})),
+       "DOOR.SYS line 20: graphics \"XX\" is not GR, NG, 7E or RIP"},
+      {"a display switch of maybe", "DOOR.SYS", text_file(changed(door_sys, {{6, "maybe"}})),
+       "DOOR.SYS line 6: screen display \"maybe\" is not Y or N"},
+      {"a date that is none", "DOOR.SYS", text_file(changed(door_sys, {{17, "13/45/90"}})),
+       "DOOR.SYS line 17: last date called \"13/45/90\" is not MM/DD/YY"},
+      {"no name at all", "DOOR32.SYS", text_file(changed(door32, {{6, ""}, {7, " "}})),
+       "DOOR32.SYS line 6: no name, and no alias on line 7"},
+      {"a serial caller at 115200 bps", "DOOR.SYS", text_file(changed(door_sys, {{2, "115200"}})),
+       "DOOR.SYS line 2: a serial caller needs a speed from 1 to 99999 (PCBOARD.SYS holds five "
+       "digits), not 115200"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    TempDir board;
+    board.write(c.file_name, c.bytes);
+    expect_refused(board, {c.file_name, "node1"}, c.message);
+  }
+}
+
+TEST(DropfileRefuses, BadCommandLines) {
+  struct Case {
+    const char* title;
+    std::vector<std::string> arguments;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"no node folder",
+       {"DOOR32.SYS"},
+       "usage: morvane-dropfile [OPTION]... DROPFILE NODEDIR [CONFIG] (see --help)"},
+      {"a node folder that is not there",
+       {"DOOR32.SYS", "node9"},
+       "node9: No such file or directory"},
+      {"a drop file that is not there",
+       {"DOOR.SYS", "node1"},
+       "DOOR.SYS: No such file or directory"},
+      {"CONFIG in another folder",
+       {"DOOR32.SYS", "node1", "../KRAV.CFG"},
+       "CONFIG ../KRAV.CFG: must be a file name in NODEDIR"},
+      {"CONFIG naming a board file",
+       {"DOOR32.SYS", "node1", "pcboard.sys"},
+       "CONFIG pcboard.sys: that is a board file of NODEDIR"},
+      {"an unknown option",
+       {"--telnet=yes", "DOOR32.SYS", "node1"},
+       "unknown option --telnet=yes (see --help)"},
+      {"a board name with a control character",
+       {"--board=A\tB", "DOOR32.SYS", "node1"},
+       "--board: the name holds a control character"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    TempDir board;
+    board.write("DOOR32.SYS", text_file(door32_sys_lines()));
+    expect_refused(board, c.arguments, c.message);
+  }
+
+  // PCBOARD.DAT names the folder's USERS file in an item that ends at a comma.
+  TempDir board;
+  board.write("DOOR32.SYS", text_file(door32_sys_lines()));
+  std::filesystem::create_directory(board.file("node,1"));
+  AdapterRun run = run_adapter(board, {"DOOR32.SYS", "node,1"});
+  testing_support::expect_exit(run.status, 2);
+  EXPECT_EQ(run.errors, "morvane-dropfile: " + board.file("node,1") +
+                            ": its path holds a comma, which a PCBOARD.DAT item cannot\n");
+  EXPECT_TRUE(std::filesystem::is_empty(board.file("node,1")));
+}
+
+// A file of the folder that cannot be put in place (here a folder stands
+// where USERS goes): exit code 1, the file and the system's error told, no
+// temporary file left behind.
+TEST(DropfileRun, FileThatCannotBePutInPlaceIsTold) {
+  TempDir board;
+  board.write("DOOR32.SYS", text_file(door32_sys_lines()));
+  std::filesystem::create_directories(board.file("node1/USERS"));
+  AdapterRun run = run_adapter(board, {"DOOR32.SYS", "node1"});
+  testing_support::expect_exit(run.status, 1);
+  EXPECT_EQ(run.errors, "morvane-dropfile: " + board.file("node1/USERS") + ": Is a directory\n");
+  EXPECT_EQ(run.output, "");
+  for (const auto& entry : std::filesystem::directory_iterator(board.file("node1")))
+    EXPECT_NE(entry.path().filename().string().rfind(".morvane-", 0), 0u) << entry.path();
+}
+
+TEST(DropfileRun, HelpAndVersionAreForAPerson) {
+  TempDir board;
+  for (const auto& [word, starts] : std::vector<std::pair<std::string, std::string>>{
+           {"--help", "Usage: morvane-dropfile [OPTION]... DROPFILE NODEDIR [CONFIG]\n"},
+           {"--version", "morvane-dropfile (Morvane) 3.6\n"}}) {
+    SCOPED_TRACE(word);
+    AdapterRun run = run_adapter(board, {word});
+    testing_support::expect_exit(run.status, 0);
+    EXPECT_EQ(run.output.substr(0, starts.size()), starts);
+    EXPECT_EQ(run.errors, "");
+    EXPECT_TRUE(std::filesystem::is_empty(board.path()));
+  }
+}
+
+}  // namespace

@@ -1,0 +1,116 @@
+// Running the real busy door in end-to-end tests; see the header.
+#include "tests/support/door_run.h"
+
+#include <gtest/gtest.h>
+
+#include "door/kravmsgs.h"
+
+extern char** environ;
+
+namespace testing_support {
+
+namespace {
+
+constexpr char kIac = '\xFF';
+const std::string kClosing = "Closing KravMsgs DOOR please wait, ";
+
+}  // namespace
+
+void send_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t count = write(fd, bytes.data(), bytes.size());
+    if (count <= 0) return;
+    bytes.remove_prefix(static_cast<std::size_t>(count));
+  }
+}
+
+std::vector<std::string> door_environment(const std::vector<std::string>& settings) {
+  std::vector<std::string> entries;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    std::string text = *entry;
+    if (text.rfind("MORVANE_", 0) == 0 || text.rfind("TERM=", 0) == 0) continue;
+    entries.push_back(text);
+  }
+  entries.insert(entries.end(), settings.begin(), settings.end());
+  return entries;
+}
+
+std::pair<std::string, std::string> telnet_data_and_commands(const std::string& wire) {
+  std::string data;
+  std::string commands;
+  for (std::size_t i = 0; i < wire.size(); ++i) {
+    if (wire[i] != kIac) {
+      data += wire[i];
+    } else if (i + 1 < wire.size() && wire[i + 1] == kIac) {
+      data += kIac;
+      ++i;
+    } else {
+      const bool negotiation =
+          i + 1 < wire.size() && static_cast<unsigned char>(wire[i + 1]) >= 0xFB;
+      const std::size_t length = negotiation ? 3 : 2;
+      commands += wire.substr(i, length);
+      i += length - 1;
+    }
+  }
+  return {data, commands};
+}
+
+int row_of(const VtermScreen& screen, const std::string& text) {
+  for (int row = 1; row <= screen.rows(); ++row)
+    if (screen.row_text(row).find(text) != std::string::npos) return row;
+  return -1;
+}
+
+int cells(const std::string& utf8) {
+  int count = 0;
+  for (char c : utf8) count += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  return count;
+}
+
+void expect_notice_and_farewell(const VtermScreen& caller, const std::string& first_name,
+                                const std::string& board_name) {
+  SCOPED_TRACE("caller's screen:\n" + caller.text());
+  const int banner = row_of(caller, door::kBanner);
+  ASSERT_GT(banner, 2);
+  EXPECT_EQ(caller.row_text(banner), door::kBanner);
+  EXPECT_EQ(caller.row_text(banner - 2), "");  // the line of one blank
+  EXPECT_EQ(caller.row_text(banner - 1), "");
+  EXPECT_EQ(caller.fg(banner, 1), 1);
+  EXPECT_TRUE(caller.bold(banner, 1));
+
+  const int notice = banner + 2;
+  EXPECT_EQ(caller.row_text(notice - 1), "");
+  EXPECT_EQ(caller.row_text(notice), kNotice);
+  EXPECT_EQ(caller.fg(notice, 1), 6);
+  EXPECT_FALSE(caller.blink(notice, 35));
+  EXPECT_EQ(caller.fg(notice, 36), 3);  // "PLEASE Try Later . . ." blinks
+  EXPECT_TRUE(caller.blink(notice, 36));
+  EXPECT_TRUE(caller.blink(notice, 57));
+
+  const int farewell = notice + 4;  // two empty lines, then the one of DOOR.CLOSE
+  EXPECT_EQ(caller.row_text(farewell), std::string(24, ' ') + "Thank you for using KravMsgs !");
+  EXPECT_EQ(caller.fg(farewell, 25), 2);
+  EXPECT_EQ(caller.fg(farewell, 45), 7);  // the door's name
+  EXPECT_EQ(caller.row_text(farewell + 1), "");
+
+  const int closing = farewell + 2;
+  EXPECT_EQ(caller.row_text(closing), kClosing + first_name + " . . . Click !");
+  const int name_end = cells(kClosing + first_name);
+  EXPECT_EQ(caller.fg(closing, name_end), 6);
+  for (int dot = 1; dot <= 3; ++dot) {
+    EXPECT_EQ(caller.cell_text(closing, name_end + 2 * dot), ".");
+    EXPECT_EQ(caller.fg(closing, name_end + 2 * dot), dot) << "dot " << dot;
+  }
+  EXPECT_EQ(caller.fg(closing, name_end + 8), 5);  // " Click !"
+  EXPECT_EQ(caller.row_text(closing + 1),
+            "Returning to " + board_name + ".  Please wait while PCBoard reloads . . .");
+  EXPECT_EQ(caller.fg(closing + 1, 35 + cells(board_name)), 1);  // "PCBoard"
+}
+
+void expect_exit(const std::optional<ExitStatus>& status, int code) {
+  ASSERT_TRUE(status.has_value()) << "the door was still running after the time-out";
+  EXPECT_TRUE(status->exited && status->code == code)
+      << "ended by " << describe(*status) << ", expected exit code " << code;
+}
+
+}  // namespace testing_support

@@ -1,0 +1,94 @@
+// Running the real busy door in end-to-end tests: the descriptors handed to
+// it, its environment, and what the caller's screen shows after a whole run.
+#pragma once
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "tests/support/child_process.h"
+#include "tests/support/vterm_screen.h"
+
+namespace testing_support {
+
+// A whole run takes about three seconds, more under the sanitizers.
+inline constexpr int kRunTimeoutMs = 30000;
+
+inline const std::string kNotice = "This Door Is Currently Being Used, PLEASE Try Later . . .";
+// The end of the closing line's text before the caller's first name, as it
+// goes on the line: the name comes in cyan.
+inline const std::string kBeforeTheName = "please wait, \x1b[0;1;36;40m";
+
+// A descriptor of the test, closed when it goes.
+class Descriptor {
+ public:
+  explicit Descriptor(int fd = -1) : fd_(fd) {}
+  ~Descriptor() { reset(); }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int get() const { return fd_; }
+  void reset(int fd = -1) {
+    if (fd_ >= 0) close(fd_);
+    fd_ = fd;
+  }
+
+ private:
+  int fd_;
+};
+
+struct Pipe {
+  Pipe() {
+    int ends[2] = {-1, -1};
+    if (pipe2(ends, O_CLOEXEC) == 0) {
+      read_end.reset(ends[0]);
+      write_end.reset(ends[1]);
+    }
+  }
+  Descriptor read_end;
+  Descriptor write_end;
+};
+
+struct SocketPair {
+  SocketPair() {
+    int ends[2] = {-1, -1};
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) == 0) {
+      caller.reset(ends[0]);
+      door.reset(ends[1]);
+    }
+  }
+  Descriptor caller;  // the caller's telnet client
+  Descriptor door;    // handed down to the door
+};
+
+void send_all(int fd, std::string_view bytes);
+
+// This test's environment without any setting of the door or a terminal
+// type, plus `settings`.
+std::vector<std::string> door_environment(const std::vector<std::string>& settings);
+
+// The data bytes of a telnet stream and, apart, its commands (IAC and what
+// follows), as the caller's telnet client parts them.
+std::pair<std::string, std::string> telnet_data_and_commands(const std::string& wire);
+
+// The first row that holds `text`, or -1.
+int row_of(const VtermScreen& screen, const std::string& text);
+// Screen cells a UTF-8 text takes (one per character).
+int cells(const std::string& utf8);
+
+// The caller's screen after a whole run: the blank line and the empty line,
+// the banner in red, the notice in cyan with its blinking yellow part, the
+// farewell from column 25, the closing line with the dots in red, green and
+// yellow and " Click !" in magenta, and the return line naming the board.
+// `first_name` is the caller's first name as the screen shows it.
+void expect_notice_and_farewell(const VtermScreen& caller, const std::string& first_name,
+                                const std::string& board_name = "Morvane Test Board");
+
+void expect_exit(const std::optional<ExitStatus>& status, int code);
+
+}  // namespace testing_support
