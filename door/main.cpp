@@ -27,6 +27,7 @@
 #include "platform/lines_linux.h"
 #include "platform/machine.h"
 #include "platform/process.h"
+#include "platform/shell_linux.h"
 #include "platform/signals_linux.h"
 #include "platform/terminal_mirror.h"
 
@@ -56,7 +57,8 @@ int main(int argc, char** argv) {
   std::unique_ptr<platform::Line> line = platform::make_linux_line(*process, clock);
   std::unique_ptr<platform::FileSystem> files = platform::make_linux_file_system();
   platform::LinuxEventWait wait(keyboard, *line, clock, mirror ? &*mirror : nullptr);
-  platform::Machine pc{screen, console, keyboard, *line, clock, *process, *files, wait};
+  platform::LinuxShell shell(keyboard, mirror ? &*mirror : nullptr, screen);
+  platform::Machine pc{screen, console, keyboard, *line, clock, *process, *files, wait, shell};
 
   int code = 0;
   bool reported = false;  // the run ended through a failure report
@@ -71,7 +73,7 @@ int main(int argc, char** argv) {
       code = kEscapedFailure;
       escaped = fault.what();
     }
-    reported = session.ABORTED != 0;
+    reported = session.ERR != 0;
   }
   if (mirror) {
     mirror->refresh();  // the last lines of the run

@@ -224,8 +224,8 @@ void Console::execute(std::uint8_t byte) {
       screen_.set_cursor(row, std::min(kColumns, (column - 1) / 8 * 8 + 9));
       break;
     case kLineFeed:
-      if (row == kRows) {
-        screen_.scroll_up(1, 1, kRows, kColumns, attr_, 1);
+      if (row == scroll_bottom(row)) {
+        screen_.scroll_up(1, 1, row, kColumns, attr_, 1);
       } else {
         screen_.set_cursor(row + 1, column);
       }
@@ -239,8 +239,18 @@ void Console::execute(std::uint8_t byte) {
 }
 
 void Console::next_line() {
-  whole_screen_line_end(screen_, attr_);
+  const int row = screen_.cursor_row();
+  if (row == scroll_bottom(row)) {
+    screen_.scroll_up(1, 1, row, kColumns, attr_, 1);
+    screen_.set_cursor(row, 1);
+  } else {
+    screen_.set_cursor(row + 1, 1);
+  }
 }
+
+int Console::scroll_bottom(int row) const { return row <= window_bottom_ ? window_bottom_ : kRows; }
+
+void Console::set_window_bottom(int row) { window_bottom_ = std::clamp(row, 1, kRows); }
 
 void Console::dispatch(std::uint8_t final_byte) {
   const int row = screen_.cursor_row();

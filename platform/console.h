@@ -27,6 +27,12 @@ class Console {
  public:
   explicit Console(VirtualScreen& screen);
   void write(BytesView bytes);
+  // The last row of the scrolling window (25, the whole screen, at first).
+  // While the cursor is inside the window, a line feed or a wrap on its last
+  // row scrolls the window alone, so rows below it (the sysop's status rows)
+  // are never scrolled or written by running text. Below the window the
+  // screen scrolls as a whole.
+  void set_window_bottom(int row);
   // The attribute text is written in now (07 until a colour sequence arrives).
   std::uint8_t attribute() const { return attr_; }
 
@@ -64,6 +70,7 @@ class Console {
   void dispatch(std::uint8_t final_byte);
   void sgr();
   void next_line();
+  int scroll_bottom(int row) const;
   void update_attribute();
 
   VirtualScreen& screen_;
@@ -84,6 +91,7 @@ class Console {
   bool reverse_ = false;
   std::uint8_t attr_ = 0x07;
 
+  int window_bottom_ = VirtualScreen::kRows;
   int saved_row_ = 1;
   int saved_column_ = 1;
 };

@@ -118,6 +118,7 @@ struct Session {
   int LOCALFORE = 0;
   int ROW24SHOWN = 0;
   int STATUSBUSY = 0;
+  int FLAGCOL = 0;  // column of the flag group on the standard status page
   Bytes FIELD_S;
 
   // --- Clock and time limits ------------------------------------------------
@@ -133,6 +134,8 @@ struct Session {
   double CHATSECS = 0;
   double CHATSTART = 0;
   double CHATRUN = 0;
+  double ELAPSED = 0;   // seconds from STARTSECS to the last time update
+  double SECSLEFT = 0;  // seconds left at the last time update
   Bytes TIMENOW_S;
   Bytes LASTCLOCK_S;
   Bytes REMAIN_S;
@@ -200,6 +203,9 @@ struct Session {
 
   // --- Closing: values that persist for the run ------------------------------
   double last_dot_elapsed = 0;
+
+  // --- Sysop keys ------------------------------------------------------------
+  Bytes KEYLETTER_S;  // "N" or "X": the Alt key just pressed
 
   // --- Work ------------------------------------------------------------------
   Bytes ANSWER_S;

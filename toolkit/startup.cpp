@@ -24,6 +24,7 @@
 #include "toolkit/output.h"
 #include "toolkit/port_lock.h"
 #include "toolkit/status.h"
+#include "toolkit/wait.h"
 
 namespace toolkit {
 
@@ -202,6 +203,7 @@ void INITIALIZE(Session& s) {
   read_board_data(s);
   read_users_record(s);
   open_port(s);
+  serve_sysop_while_line_stalls(s);
   take_node_lock(s);
   draw_start_screen(s);
   check_chat_time(s);
