@@ -29,7 +29,6 @@ void FakeWait::wait(const WaitRequest& request) {
   play_due();
   if (request.local_keys && keyboard_.key_waiting()) return;
   if (request.caller_input && line_.is_open() && line_.waiting() > 0) return;
-  if (request.line_writable) return;  // the fake line always takes bytes
 
   const std::int64_t now = clock_.monotonic_ms();
   std::int64_t until = now + 1000 - clock_.now().millisecond;  // the next second

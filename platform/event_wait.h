@@ -53,7 +53,8 @@ class FakeWait : public EventWait {
 
   // Returns at once when a key or (when asked for) a caller's byte waits;
   // otherwise moves the clock to the next second, the deadline or the next
-  // scripted moment, whichever comes first, and plays what is due.
+  // scripted moment, whichever comes first, and plays what is due. A held
+  // fake line never says it takes bytes again: its write waits out the time.
   void wait(const WaitRequest& request) override;
 
   int waits() const { return waits_; }
