@@ -32,7 +32,8 @@ void FakeWait::wait(const WaitRequest& request) {
 
   const std::int64_t now = clock_.monotonic_ms();
   std::int64_t until = now + 1000 - clock_.now().millisecond;  // the next second
-  if (request.deadline_ms != kNoDeadline) until = std::min(until, std::max(now, request.deadline_ms));
+  if (request.deadline_ms != kNoDeadline)
+    until = std::min(until, std::max(now, request.deadline_ms));
   if (next_ < events_.size()) until = std::min(until, std::max(now, events_[next_].at_ms));
   clock_.advance_ms(until - now);
   play_due();

@@ -29,9 +29,9 @@ namespace platform {
 inline constexpr std::int64_t kNoDeadline = -1;
 
 struct WaitRequest {
-  bool local_keys = true;      // wake for a local key (false: leave them be)
-  bool caller_input = false;   // wake for a byte from the caller's line
-  bool line_writable = false;  // wake when the caller's line takes bytes again
+  bool local_keys = true;                  // wake for a local key (false: leave them be)
+  bool caller_input = false;               // wake for a byte from the caller's line
+  bool line_writable = false;              // wake when the caller's line takes bytes again
   std::int64_t deadline_ms = kNoDeadline;  // on Clock::monotonic_ms()
 };
 

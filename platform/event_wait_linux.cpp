@@ -74,7 +74,8 @@ void LinuxEventWait::wait(const WaitRequest& request) {
   if (poll(descriptors, static_cast<nfds_t>(count), timeout) <= 0) return;  // time-out or EINTR
 
   // A terminal that hung up: let the keyboard find out and go headless.
-  if (keyboard_slot >= 0 && (descriptors[keyboard_slot].revents & kTrouble)) keyboard_.key_waiting();
+  if (keyboard_slot >= 0 && (descriptors[keyboard_slot].revents & kTrouble))
+    keyboard_.key_waiting();
   if (line_slot >= 0 && (descriptors[line_slot].revents & (kTrouble | POLLRDHUP)))
     dead_line_descriptor_ = line_fd;
 }

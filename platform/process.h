@@ -18,7 +18,9 @@ struct ProgramEnd {
   int code;  // already cut to its low 8 bits
 };
 
-[[noreturn]] inline void end_program(int code) { throw ProgramEnd{code & 0xFF}; }
+[[noreturn]] inline void end_program(int code) {
+  throw ProgramEnd{code & 0xFF};
+}
 
 class Process {
  public:

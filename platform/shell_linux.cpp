@@ -59,7 +59,8 @@ void LinuxShell::run(const std::string& program) {
   if (pipe2(report, O_CLOEXEC) != 0) report[0] = report[1] = -1;
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
-  struct sigaction old_interrupt {}, old_quit {};
+  struct sigaction old_interrupt {
+  }, old_quit{};
   sigaction(SIGINT, &ignore, &old_interrupt);
   sigaction(SIGQUIT, &ignore, &old_quit);
 

@@ -21,6 +21,7 @@
 #include "toolkit/failure_trap.h"
 #include "toolkit/field_image.h"
 #include "toolkit/labels.h"
+#include "toolkit/layout.h"
 #include "toolkit/output.h"
 #include "toolkit/port_lock.h"
 #include "toolkit/status.h"
@@ -162,7 +163,7 @@ void set_start_values(Session& s) {
   s.REVBLINK_S = s.ESC_S + "[0;5;30;47m";
   s.ALERT_S = s.ESC_S + "[0;1;33;41m";
   s.SCREENON = 0;
-  s.WINBOTTOM = 23;
+  s.WINBOTTOM = layout::kWindowBottom;
   s.TOOLVER_S = "3.6";
   s.TOOLDATE_S = "04/01/89";
   s.TOOLNAME_S = "Morvane";

@@ -28,7 +28,9 @@ using layout::kStatusRow;
 using layout::kStatusWidth;
 
 // A number's decimal text without the blank of its sign position.
-Bytes bare(double number) { return std::to_string(std::llround(number)); }
+Bytes bare(double number) {
+  return std::to_string(std::llround(number));
+}
 
 Bytes trimmed(const Bytes& text) {
   std::size_t first = text.find_first_not_of(' ');
@@ -36,7 +38,9 @@ Bytes trimmed(const Bytes& text) {
   return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
-Bytes first(const Bytes& text, std::size_t count) { return text.substr(0, count); }
+Bytes first(const Bytes& text, std::size_t count) {
+  return text.substr(0, count);
+}
 
 void place_hidden(Session& s, int row, int column) {
   prim::CURSOR_PLACE(s.pc.screen, row, column, 0, s.CURSTART, s.CURSTOP);
@@ -63,13 +67,15 @@ void sysop_flag_field(Session& s) {
     field(s, kStatusRow, 73, s.SYSOPFLAG_S);
 }
 
-void help_field(Session& s) { field(s, kPageRow, 68, "(Home)=Help"); }
+void help_field(Session& s) {
+  field(s, kPageRow, 68, "(Home)=Help");
+}
 
 // Page 2, and what pages 0 and unknown numbers show.
 void standard_page(Session& s) {
-  Bytes statistics = trimmed("(" + s.LASTON_S + ")" + "   # On=" + bare(s.TIMESON) + "  Sec(" +
-                             s.CONF_S + ")=" + bare(s.SECLEVEL) + "  Up=" + bare(s.UPLOADS) +
-                             "  Dn=" + bare(s.DOWNLOADS));
+  Bytes statistics =
+      trimmed("(" + s.LASTON_S + ")" + "   # On=" + bare(s.TIMESON) + "  Sec(" + s.CONF_S +
+              ")=" + bare(s.SECLEVEL) + "  Up=" + bare(s.UPLOADS) + "  Dn=" + bare(s.DOWNLOADS));
   field(s, kPageRow, 3, statistics);
   s.FLAGCOL = static_cast<int>(statistics.size()) + 4;
   field(s, kPageRow, s.FLAGCOL, s.BELLTAG_S + s.ALARMTAG_S + s.GRTAG_S);
@@ -107,12 +113,8 @@ void draw_page(Session& s) {
             "Insufficient memory (" + bare(s.FREEMEM) + " bytes) available for DOS exit !");
       help_field(s);
       break;
-    case 7:
-      sysop_flag_field(s);
-      break;
-    case 8:
-      field(s, kPageRow, s.FLAGCOL, s.BELLTAG_S + s.ALARMTAG_S);
-      break;
+    case 7: sysop_flag_field(s); break;
+    case 8: field(s, kPageRow, s.FLAGCOL, s.BELLTAG_S + s.ALARMTAG_S); break;
     case 9:
       field(s, kPageRow, 5,
             "Memory Left: " + decimal_text(std::llround(s.pc.process.free_memory())) + " bytes");
@@ -127,8 +129,7 @@ void draw_page(Session& s) {
       field(s, kPageRow, 1, line);
       break;
     }
-    default:
-      standard_page(s);
+    default: standard_page(s);
   }
 }
 

@@ -28,10 +28,14 @@ constexpr double kDay = 86400;
 constexpr double kIdleCutOff = 300;  // seconds without a key; 300 itself still passes
 constexpr double kSysopStep = 300;
 
-double seconds_left(const Session& s) { return s.TIMELEFT - s.ELAPSED + s.CHATRUN + s.CHATSECS; }
+double seconds_left(const Session& s) {
+  return s.TIMELEFT - s.ELAPSED + s.CHATRUN + s.CHATSECS;
+}
 
 // The bound measure of the sysop's time steps.
-double left_by_the_bound(const Session& s) { return s.TIMELEFT - s.ELAPSED + s.CHATSECS; }
+double left_by_the_bound(const Session& s) {
+  return s.TIMELEFT - s.ELAPSED + s.CHATSECS;
+}
 
 void status_time_field(Session& s, int column, const Bytes& text) {
   prim::CURSOR_PLACE(s.pc.screen, layout::kStatusRow, column, 0, s.CURSTART, s.CURSTOP);

@@ -29,15 +29,22 @@
 #include <vector>
 
 #include "tests/support/child_process.h"
+#include "tests/support/door_run.h"
 #include "tests/support/pseudo_terminal.h"
 #include "tests/support/test_board.h"
 #include "tests/support/vterm_screen.h"
 
-extern char** environ;
-
 namespace {
 
 using testing_support::ChildProcess;
+using testing_support::Descriptor;
+using testing_support::expect_exit;
+using testing_support::Pipe;
+using testing_support::remote_caller;
+using testing_support::row_of;
+using testing_support::send_all;
+using testing_support::SocketPair;
+using testing_support::written_back;
 using testing_support::ChildSetup;
 using testing_support::DropFile;
 using testing_support::ExitStatus;
@@ -65,95 +72,11 @@ constexpr char kEcho = 1;
 constexpr char kSuppressGoAhead = 3;
 constexpr char kWindowSize = 31;
 
-// A descriptor of the test, closed when it goes.
-class Descriptor {
- public:
-  explicit Descriptor(int fd = -1) : fd_(fd) {}
-  ~Descriptor() { reset(); }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int get() const { return fd_; }
-  void reset(int fd = -1) {
-    if (fd_ >= 0) close(fd_);
-    fd_ = fd;
-  }
-
- private:
-  int fd_;
-};
-
-struct Pipe {
-  Pipe() {
-    int ends[2] = {-1, -1};
-    if (pipe2(ends, O_CLOEXEC) == 0) {
-      read_end.reset(ends[0]);
-      write_end.reset(ends[1]);
-    }
-  }
-  Descriptor read_end;
-  Descriptor write_end;
-};
-
-struct SocketPair {
-  SocketPair() {
-    int ends[2] = {-1, -1};
-    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) == 0) {
-      caller.reset(ends[0]);
-      door.reset(ends[1]);
-    }
-  }
-  Descriptor caller;  // the caller's telnet client
-  Descriptor door;    // handed down to the door
-};
-
-void send_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t count = write(fd, bytes.data(), bytes.size());
-    if (count <= 0) return;
-    bytes.remove_prefix(static_cast<std::size_t>(count));
-  }
-}
-
-// This test's environment without any setting of the door or a terminal
-// type, plus `settings`.
-std::vector<std::string> door_environment(const std::vector<std::string>& settings) {
-  std::vector<std::string> entries;
-  for (char** entry = environ; *entry != nullptr; ++entry) {
-    std::string text = *entry;
-    if (text.rfind("MORVANE_", 0) == 0 || text.rfind("TERM=", 0) == 0) continue;
-    entries.push_back(text);
-  }
-  entries.insert(entries.end(), settings.begin(), settings.end());
-  return entries;
-}
-
-// The door started in `dir` as "kravmsgs <words>".
+// The busy door started in `dir` as "kravmsgs <words>".
 ChildSetup door_setup(const TempDir& dir, const std::vector<std::string>& settings,
                       std::vector<std::pair<int, int>> descriptors,
                       const std::vector<std::string>& words = {"KRAVMSGS.CFG"}) {
-  ChildSetup setup;
-  setup.arguments.push_back(MORVANE_KRAVMSGS);
-  setup.arguments.insert(setup.arguments.end(), words.begin(), words.end());
-  setup.environment = door_environment(settings);
-  setup.directory = dir.path().string();
-  setup.descriptors = std::move(descriptors);
-  return setup;
-}
-
-// A caller on COM1 at 2400 bps, with a chat-minutes field of two blanks so
-// that a write-back shows: it puts this run's chat minutes (0) there.
-void remote_caller(TestBoard& board) {
-  board.drop.connect = "2400";
-  board.drop.port_speed = "2400";
-  board.drop.comm_port = "1";
-  board.drop.chat_minutes = std::nullopt;
-}
-
-// PCBOARD.SYS as the write-back leaves it: the file as it was, but the
-// chat-minutes field holding this run's chat minutes, none.
-std::string written_back(DropFile drop) {
-  drop.chat_minutes = 0;
-  return drop.encode();
+  return testing_support::door_setup(MORVANE_KRAVMSGS, dir, settings, std::move(descriptors), words);
 }
 
 using Snapshot = std::map<std::string, std::string>;
@@ -166,12 +89,6 @@ std::vector<std::string> file_names(const Snapshot& files) {
 
 std::vector<std::string> file_names(const TempDir& dir) {
   return file_names(testing_support::folder_snapshot(dir));
-}
-
-int row_of(const VtermScreen& screen, const std::string& text) {
-  for (int row = 1; row <= screen.rows(); ++row)
-    if (screen.row_text(row).find(text) != std::string::npos) return row;
-  return -1;
 }
 
 // Screen cells a UTF-8 text takes (one per character).
@@ -222,12 +139,6 @@ void expect_notice_and_farewell(const VtermScreen& caller, const std::string& fi
   EXPECT_EQ(caller.fg(closing, name_end + 8), 5);  // " Click !"
   EXPECT_EQ(caller.row_text(closing + 1), kReturning);
   EXPECT_EQ(caller.fg(closing + 1, 53), 1);  // "PCBoard"
-}
-
-void expect_exit(const std::optional<ExitStatus>& status, int code) {
-  ASSERT_TRUE(status.has_value()) << "the door was still running after the time-out";
-  EXPECT_TRUE(status->exited && status->code == code)
-      << "ended by " << describe(*status) << ", expected exit code " << code;
 }
 
 // ---------------------------------------------------------------------------

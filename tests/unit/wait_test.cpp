@@ -14,7 +14,9 @@ using testing_support::ConsoleRig;
 using testing_support::FakeMachine;
 namespace scan = toolkit::scan;
 
-std::int64_t ms(FakeMachine& machine) { return machine.clock.monotonic_ms(); }
+std::int64_t ms(FakeMachine& machine) {
+  return machine.clock.monotonic_ms();
+}
 
 TEST(FakeWait, SleepsToTheNextSecondTheDeadlineOrTheNextScriptedMoment) {
   FakeMachine machine;
