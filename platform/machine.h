@@ -14,6 +14,7 @@
 #include "platform/line.h"
 #include "platform/process.h"
 #include "platform/shell.h"
+#include "platform/speaker.h"
 #include "platform/video.h"
 
 namespace platform {
@@ -28,6 +29,7 @@ struct Machine {
   FileSystem& files;
   EventWait& wait;
   Shell& shell;
+  Speaker& speaker;
 };
 
 }  // namespace platform

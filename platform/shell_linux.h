@@ -7,7 +7,7 @@
 // and afterwards both take the terminal again. The program inherits
 // standard input, output and error, the environment and the door's process
 // group, with every signal at its default and none blocked. While it runs
-// the door ignores SIGINT and SIGQUIT, which the sysop's Ctrl-C and Ctrl-\
+// the door ignores SIGINT and SIGQUIT, which the sysop's Ctrl-C and Ctrl-Backslash
 // at the shell raise for the whole foreground group; SIGTERM still ends the
 // door. A shell that made itself the terminal's foreground group and did not
 // give it back has it taken back for the door.

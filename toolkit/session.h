@@ -16,11 +16,13 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <memory>
 
 #include "platform/bytes.h"
 #include "platform/files.h"
 #include "platform/machine.h"
+#include "platform/speaker.h"
 
 namespace toolkit {
 
@@ -206,6 +208,15 @@ struct Session {
 
   // --- Sysop keys ------------------------------------------------------------
   Bytes KEYLETTER_S;  // "N" or "X": the Alt key just pressed
+
+  // --- Music on the local speaker, played while the door goes on ----------------
+  std::deque<platform::Tone> tune;  // the notes still to come
+  std::int64_t tone_ends_ms = 0;    // when the sounding note is over (monotonic clock)
+  bool tone_sounding = false;
+
+  // --- Caller input and chat ---------------------------------------------------
+  Bytes ONEKEY_S;    // the key of the last IN_POLL / IN_POLLECHO turn, or empty
+  int CHATFORE = 0;  // the typist's colour while a chat line's prompt is written
 
   // --- Work ------------------------------------------------------------------
   Bytes ANSWER_S;

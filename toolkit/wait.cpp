@@ -2,6 +2,7 @@
 #include "toolkit/wait.h"
 
 #include "prim/keys.h"
+#include "toolkit/music.h"
 #include "toolkit/sysop_keys.h"
 #include "toolkit/time_limits.h"
 
@@ -53,7 +54,13 @@ bool extended_key_next(Session& s) {
 
 void WAIT_STEP(Session& s, const platform::WaitRequest& request) {
   TIME_UPDATE(s);
-  s.pc.wait.wait(request);
+  platform::WaitRequest wait = request;
+  const std::int64_t next_note = play_due_tones(s);
+  if (next_note != platform::kNoDeadline &&
+      (wait.deadline_ms == platform::kNoDeadline || next_note < wait.deadline_ms))
+    wait.deadline_ms = next_note;
+  s.pc.wait.wait(wait);
+  play_due_tones(s);
 }
 
 int poll_sysop_keyboard(Session& s) {

@@ -44,6 +44,7 @@ struct FakeMachine {
   platform::FileSystem* files;
   platform::FakeWait wait{clock, keyboard, line};
   platform::FakeShell shell;
+  platform::FakeSpeaker speaker{clock};
   platform::Machine pc;
 };
 

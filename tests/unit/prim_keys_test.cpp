@@ -58,7 +58,8 @@ struct LateMachine {
   NoFiles files;
   LateWait wait{keyboard, clock};
   platform::FakeShell shell;
-  platform::Machine pc{screen, console, keyboard, line, clock, process, files, wait, shell};
+  platform::FakeSpeaker speaker{clock};
+  platform::Machine pc{screen, console, keyboard, line, clock, process, files, wait, shell, speaker};
 };
 
 TEST(PrimKeyWaiting, TellsWithoutTaking) {
