@@ -1,10 +1,15 @@
-// morvane-boardgen: writes the sample board's binary files, PCBOARD.SYS and
-// USERS, field by field into a folder (examples/board in the source tree).
+// morvane-boardgen: writes a sample board's files field by field into a
+// folder: the busy door's (examples/board in the source tree), or, with
+// --demo, the example door's (examples/demo/board).
 //
 //   morvane-boardgen FOLDER
+//   morvane-boardgen --demo FOLDER
 //
 // The caller is a local one on node 1 (connect "Local", comm port "0",
-// display on); USERS holds the sysop, that caller and one more user.
+// display on); USERS holds the sysop, that caller and one more user. The
+// busy door's board has PCBOARD.SYS and USERS written; the example door's
+// board also its PCBOARD.DAT, which names the USERS file beside it, so the
+// folder runs wherever it is copied.
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -24,12 +29,18 @@ bool write_file(const std::string& path, const std::string& bytes) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: morvane-boardgen FOLDER\n");
+  const bool demo = argc == 3 && std::string(argv[1]) == "--demo";
+  if (argc != 2 && !demo) {
+    std::fprintf(stderr, "usage: morvane-boardgen [--demo] FOLDER\n");
     return 2;
   }
-  std::string folder = argv[1];
+  std::string folder = argv[argc - 1];
   bool written = write_file(folder + "/PCBOARD.SYS", tools::sample_drop_file().encode()) &&
                  write_file(folder + "/USERS", tools::users_file(tools::sample_users()));
+  if (written && demo) {
+    tools::BoardData data;
+    data.item(29) = "USERS";
+    written = write_file(folder + "/PCBOARD.DAT", data.encode());
+  }
   return written ? 0 : 1;
 }

@@ -22,6 +22,8 @@ class Console {
 
   explicit Console(VirtualScreen& screen) : interpreter_(screen) {}
   void write(BytesView bytes) { parser_.write(bytes, interpreter_); }
+  // The last row of the scrolling window; see ConsoleInterpreter.
+  void set_window_bottom(int row) { interpreter_.set_window_bottom(row); }
   // The attribute text is written in now (07 until a colour sequence arrives).
   std::uint8_t attribute() const { return interpreter_.attribute(); }
   State state() const { return parser_.state(); }

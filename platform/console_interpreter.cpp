@@ -7,8 +7,8 @@
 // - The cursor is the screen's own; nothing here keeps a second copy.
 // - A printed byte at column 80 wraps at once: right after the 80th
 //   character of a row is written the cursor goes to column 1 of the next row
-//   (scrolling the whole screen up when that was row 25), as a DOS console
-//   does. A full 80-column line followed by CR LF therefore leaves one blank
+//   (scrolling the window up when that was the window's last row, the whole
+//   screen when it was row 25), as a DOS console does. A full 80-column line followed by CR LF therefore leaves one blank
 //   row; the toolkit writes at most 79 columns on its own rows for this
 //   reason.
 // - Line feed moves down only; carriage return alone goes to column 1.
@@ -57,7 +57,7 @@ void ConsoleInterpreter::print(std::uint8_t byte) {
   const int column = screen_.cursor_column();
   screen_.put(row, column, Cell{byte, attr_});
   if (column == kColumns) {
-    whole_screen_line_end(screen_, attr_);
+    next_line();
   } else {
     screen_.set_cursor(row, column + 1);
   }
@@ -77,8 +77,8 @@ void ConsoleInterpreter::execute(std::uint8_t control) {
       screen_.set_cursor(row, std::min(kColumns, (column - 1) / 8 * 8 + 9));
       break;
     case kLineFeed:
-      if (row == kRows) {
-        screen_.scroll_up(1, 1, kRows, kColumns, attr_, 1);
+      if (row == scroll_bottom(row)) {
+        screen_.scroll_up(1, 1, row, kColumns, attr_, 1);
       } else {
         screen_.set_cursor(row + 1, column);
       }
@@ -88,6 +88,22 @@ void ConsoleInterpreter::execute(std::uint8_t control) {
       break;
     default:
       break;
+  }
+}
+
+void ConsoleInterpreter::set_window_bottom(int row) { window_bottom_ = std::clamp(row, 1, kRows); }
+
+int ConsoleInterpreter::scroll_bottom(int row) const {
+  return row <= window_bottom_ ? window_bottom_ : kRows;
+}
+
+void ConsoleInterpreter::next_line() {
+  const int row = screen_.cursor_row();
+  if (row == scroll_bottom(row)) {
+    screen_.scroll_up(1, 1, row, kColumns, attr_, 1);
+    screen_.set_cursor(row, 1);
+  } else {
+    screen_.set_cursor(row + 1, 1);
   }
 }
 

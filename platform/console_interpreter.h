@@ -32,9 +32,20 @@ class ConsoleInterpreter final : public ConsoleActions {
   // The attribute text is written in now (07 until a colour sequence arrives).
   std::uint8_t attribute() const { return attr_; }
 
+  // The last row of the scrolling window (25, the whole screen, at first).
+  // While the cursor is inside the window, a line feed or a wrap on its last
+  // row scrolls the window alone, so rows below it (the sysop's status rows)
+  // are never scrolled or written by running text. Below the window the
+  // screen scrolls as a whole.
+  void set_window_bottom(int row);
+
  private:
   void sgr(const SequenceParameters& parameters);
   void update_attribute();
+  // Cursor to column 1 of the next row, scrolling the window (or below it
+  // the whole screen) at its last row.
+  void next_line();
+  int scroll_bottom(int row) const;
 
   VirtualScreen& screen_;
 
@@ -47,6 +58,7 @@ class ConsoleInterpreter final : public ConsoleActions {
   bool reverse_ = false;
   std::uint8_t attr_ = 0x07;
 
+  int window_bottom_ = VirtualScreen::kRows;
   int saved_row_ = 1;
   int saved_column_ = 1;
 };

@@ -20,7 +20,8 @@ constexpr int kWritePollMs = 1000;
 void DescriptorLine::begin_session() {
   coding_.reset();
   incoming_.clear();
-  cut_short_.reset();
+  unsent_.clear();
+  stalled_text_.reset();
   open_ = true;
   Bytes opening = coding_.opening();
   if (!opening.empty()) send_quietly(opening);
@@ -29,48 +30,80 @@ void DescriptorLine::begin_session() {
 void DescriptorLine::end_session() {
   open_ = false;
   incoming_.clear();
-  cut_short_.reset();
+  unsent_.clear();
+  stalled_text_.reset();
 }
 
 int DescriptorLine::poll_descriptor() const {
   return open_ && !hung_up_ && incoming_.size() < kReceiveBufferSize ? read_descriptor() : -1;
 }
 
+int DescriptorLine::write_poll_descriptor() const {
+  return open_ && !hung_up_ ? write_descriptor() : -1;
+}
+
 void DescriptorLine::write(BytesView bytes) {
   if (!open_) throw Failure(failure::kBadFileMode, "the caller's line is not open");
-  std::size_t start = cut_short_ && cut_short_->text == bytes ? cut_short_->sent : 0;
-  before_send();  // may raise 24 before a byte goes out; a cut-short text stays kept
-  cut_short_.reset();
-  Bytes wire = coding_.to_caller(bytes);
-  SendOutcome outcome = send_all(wire, start);
-  if (outcome.stalled) {
-    cut_short_ = CutShort{Bytes(bytes), outcome.sent};
+  before_send();  // may raise 24 before a byte of this text is taken
+  // The repeat of a write that stalled: its bytes are among the unsent ones.
+  if (stalled_text_ && *stalled_text_ == bytes)
+    stalled_text_.reset();
+  else
+    unsent_ += coding_.to_caller(bytes);
+  if (!send_unsent()) {
+    stalled_text_ = Bytes(bytes);
     throw Failure(failure::kPortTimeout, "the caller's line takes no bytes");
   }
 }
 
-DescriptorLine::SendOutcome DescriptorLine::send_all(BytesView wire, std::size_t start) {
-  std::size_t sent = start;
+void DescriptorLine::send_quietly(BytesView wire) {
+  unsent_.append(wire);
+  send_what_goes();
+}
+
+bool DescriptorLine::send_what_goes() {
+  while (!unsent_.empty()) {
+    if (hung_up_) {
+      unsent_.clear();  // nobody to send to; the carrier check ends the call
+      return true;
+    }
+    TransferResult result = send_raw(unsent_.data(), unsent_.size());
+    if (result.status == Transfer::kMoved)
+      unsent_.erase(0, result.count);
+    else if (result.status == Transfer::kGone)
+      hung_up_ = true;
+    else
+      return false;
+  }
+  return true;
+}
+
+bool DescriptorLine::send_unsent() {
   std::int64_t last_progress = clock_.monotonic_ms();
-  while (sent < wire.size() && !hung_up_) {
-    TransferResult result = send_raw(wire.data() + sent, wire.size() - sent);
-    if (result.status == Transfer::kMoved) {
-      sent += result.count;
-      last_progress = clock_.monotonic_ms();
-      continue;
-    }
-    if (result.status == Transfer::kGone) {
-      hung_up_ = true;  // nobody to send to; the carrier check ends the call
-      break;
-    }
+  for (;;) {
+    std::size_t before = unsent_.size();
+    if (send_what_goes()) return true;
+    if (unsent_.size() != before) last_progress = clock_.monotonic_ms();
     std::int64_t stalled = clock_.monotonic_ms() - last_progress;
-    if (stalled >= kWriteStallMs) return {sent, true};
+    if (stalled >= kWriteStallMs) return false;
     wait_writable(static_cast<int>(std::min<std::int64_t>(kWritePollMs, kWriteStallMs - stalled)));
   }
-  return {sent, false};
 }
 
 void DescriptorLine::wait_writable(int ms) {
+  if (!stall_wait_ || in_stall_wait_) {
+    poll_writable(ms);
+    return;
+  }
+  struct Inside {
+    bool& flag;
+    explicit Inside(bool& f) : flag(f) { flag = true; }
+    ~Inside() { flag = false; }
+  } inside(in_stall_wait_);
+  stall_wait_(ms);
+}
+
+void DescriptorLine::poll_writable(int ms) {
   pollfd watch{write_descriptor(), POLLOUT, 0};
   int ready = ::poll(&watch, 1, ms);
   if (ready < 0 && errno != EINTR) throw Failure(failure::kDeviceIo, "poll on the caller's line");

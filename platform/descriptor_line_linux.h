@@ -5,13 +5,16 @@
 // Reading never waits: waiting() takes what the descriptor has ready (up to
 // kReceiveBufferSize decoded bytes kept; the rest stays with the system until
 // the door reads on) and answers telnet negotiation as it goes. Writing sends
-// every byte, sleeping in poll() whenever the descriptor is full. When the
-// line takes no byte for kWriteStallMs (measured on the injected clock) the
-// write raises failure 24 and remembers how far it got, so that the failure
-// handler's repeat of the same text sends only the rest. Bytes that find the
-// caller gone (peer closed, reset, hang-up) are dropped without a failure:
-// the carrier is then seen lost, and the toolkit ends the call at its next
-// carrier check.
+// every byte: the coded bytes of a write join the line's unsent bytes and go
+// out in order; whenever the descriptor is full the write waits in the stall
+// wait the toolkit gave (or in poll() of its own). A write made from inside
+// that wait joins behind the held-up bytes and sends them all. When the line
+// takes no byte for kWriteStallMs (measured on the injected clock) the write
+// raises failure 24; the held-up bytes stay, and the failure handler's repeat
+// of the same text sends only what is left. Bytes that find the caller gone
+// (peer closed, reset, hang-up) are dropped without a failure: the carrier
+// is then seen lost, and the toolkit ends the call at its next carrier
+// check.
 #pragma once
 
 #include <cstddef>
@@ -38,6 +41,8 @@ class DescriptorLine : public Line {
   // The read descriptor while the line is open, the caller still there and
   // the receive buffer has room for more.
   int poll_descriptor() const override;
+  // The write descriptor while the line is open and the caller still there.
+  int write_poll_descriptor() const override;
 
  protected:
   DescriptorLine(LineCodingOptions coding, Clock& clock) : coding_(coding), clock_(clock) {}
@@ -69,17 +74,20 @@ class DescriptorLine : public Line {
   Clock& clock() { return clock_; }
 
  private:
-  struct SendOutcome {
-    std::size_t sent;  // wire bytes out, counting the `start` already sent
-    bool stalled;      // the line took nothing for kWriteStallMs
-  };
-  // Sends `wire` from byte `start` until all is out, the caller is gone or
-  // the line stalls.
-  SendOutcome send_all(BytesView wire, std::size_t start);
-  // Telnet offers and answers: best effort, a stall gives them up.
-  void send_quietly(BytesView wire) { send_all(wire, 0); }
-  // Sleeps until the write descriptor takes bytes again or `ms` pass.
+  // Sends the unsent bytes until all are out or the caller is gone; false
+  // when the line took nothing for kWriteStallMs.
+  bool send_unsent();
+  // Sends what the descriptor takes now, without waiting; true when nothing
+  // is left unsent.
+  bool send_what_goes();
+  // Telnet offers and answers: they join the unsent bytes and go out as far
+  // as the line takes them now; the rest goes with the next write.
+  void send_quietly(BytesView wire);
+  // Sleeps until the write descriptor takes bytes again or `ms` pass: in
+  // the toolkit's stall wait when there is one (and this is not a write
+  // made from inside it), else in poll().
   void wait_writable(int ms);
+  void poll_writable(int ms);
   void pull();
 
   LineCoding coding_;
@@ -87,12 +95,11 @@ class DescriptorLine : public Line {
   bool open_ = false;
   bool hung_up_ = false;
   std::deque<std::uint8_t> incoming_;
-  // A write cut short by a stall: its text and how many wire bytes went out.
-  struct CutShort {
-    Bytes text;
-    std::size_t sent;
-  };
-  std::optional<CutShort> cut_short_;
+  // Coded bytes accepted and not yet out, oldest first.
+  Bytes unsent_;
+  // The text of the write that raised failure 24, whose rest is in unsent_.
+  std::optional<Bytes> stalled_text_;
+  bool in_stall_wait_ = false;
 };
 
 }  // namespace platform

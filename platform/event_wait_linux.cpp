@@ -16,51 +16,66 @@ constexpr short kTrouble = POLLHUP | POLLERR | POLLNVAL;
 
 }  // namespace
 
-int event_wait_timeout_ms(const LocalTime& now, int escape_ms) {
-  int timeout = 1000 - std::clamp(now.millisecond, 0, 999);
-  if (escape_ms >= 0) timeout = std::min(timeout, escape_ms);
-  return timeout;
+int event_wait_timeout_ms(const LocalTime& now, int escape_ms, std::int64_t deadline_ms) {
+  std::int64_t timeout = 1000 - std::clamp(now.millisecond, 0, 999);
+  if (escape_ms >= 0) timeout = std::min<std::int64_t>(timeout, escape_ms);
+  if (deadline_ms >= 0) timeout = std::min(timeout, deadline_ms);
+  return static_cast<int>(std::max<std::int64_t>(timeout, 0));
 }
 
 LinuxEventWait::LinuxEventWait(TerminalKeyboard& keyboard, Line& line, Clock& clock,
                                TerminalMirror* mirror)
     : keyboard_(keyboard), line_(line), clock_(clock), mirror_(mirror) {}
 
-void LinuxEventWait::wait_for_event() {
+void LinuxEventWait::wait(const WaitRequest& request) {
   if (mirror_ != nullptr) mirror_->refresh();
   // Take in what has already arrived, so that poll() sleeps until something
-  // new comes. A loop that leaves keys or caller's bytes unread (the farewell
-  // dots, say) must not be woken by them over and over: decoded keys wait in
-  // the keyboard, received bytes in the line's buffer, and a side that can
-  // hold no more is left out of the poll until the door reads from it.
-  if (!keyboard_.keys_buffered()) keyboard_.key_waiting();
+  // new comes: keys a loop leaves unread wait decoded in the keyboard and
+  // must not wake it over and over; the caller's bytes wait in the line's
+  // buffer (telnet negotiation is answered on the way), and a full buffer
+  // leaves the line out of the poll until the door reads from it.
+  if (request.local_keys && !keyboard_.keys_buffered()) keyboard_.key_waiting();
   try {
     line_.waiting();
   } catch (const Failure&) {
     // The door's next look at the line raises it again, under its failure handler.
   }
 
-  pollfd descriptors[2];
+  pollfd descriptors[3];
   int count = 0;
   int keyboard_slot = -1;
   int line_slot = -1;
-  const int keyboard_fd = keyboard_.keys_buffered() ? -1 : keyboard_.poll_descriptor();
+  const int keyboard_fd =
+      !request.local_keys || keyboard_.keys_buffered() ? -1 : keyboard_.poll_descriptor();
   if (keyboard_fd >= 0) {
     keyboard_slot = count;
     descriptors[count++] = pollfd{keyboard_fd, POLLIN, 0};
   }
+  // Without a wish for input the line is watched for its hang-up alone
+  // (POLLHUP and POLLERR are always reported; POLLRDHUP is a socket's
+  // peer closing), so bytes the caller types do not wake the wait.
   const int line_fd = line_.poll_descriptor();
   if (line_fd != dead_line_descriptor_) dead_line_descriptor_ = -1;  // a new descriptor
   if (line_fd >= 0 && line_fd != dead_line_descriptor_) {
     line_slot = count;
-    descriptors[count++] = pollfd{line_fd, POLLIN | POLLRDHUP, 0};
+    const short wanted = request.caller_input ? POLLIN | POLLRDHUP : POLLRDHUP;
+    descriptors[count++] = pollfd{line_fd, wanted, 0};
+  }
+  if (request.line_writable) {
+    const int write_fd = line_.write_poll_descriptor();
+    if (write_fd >= 0) descriptors[count++] = pollfd{write_fd, POLLOUT, 0};
   }
 
-  const int timeout = event_wait_timeout_ms(clock_.now(), keyboard_.ms_until_escape_timeout());
+  std::int64_t deadline = -1;
+  if (request.deadline_ms != kNoDeadline)
+    deadline = std::max<std::int64_t>(request.deadline_ms - clock_.monotonic_ms(), 0);
+  const int timeout =
+      event_wait_timeout_ms(clock_.now(), keyboard_.ms_until_escape_timeout(), deadline);
   if (poll(descriptors, static_cast<nfds_t>(count), timeout) <= 0) return;  // time-out or EINTR
 
   // A terminal that hung up: let the keyboard find out and go headless.
-  if (keyboard_slot >= 0 && (descriptors[keyboard_slot].revents & kTrouble)) keyboard_.key_waiting();
+  if (keyboard_slot >= 0 && (descriptors[keyboard_slot].revents & kTrouble))
+    keyboard_.key_waiting();
   if (line_slot >= 0 && (descriptors[line_slot].revents & (kTrouble | POLLRDHUP)))
     dead_line_descriptor_ = line_fd;
 }

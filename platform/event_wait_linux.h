@@ -1,33 +1,40 @@
 // The one wait of every waiting loop, on Linux.
 //
-// wait_for_event() first brings the terminal mirror up to date (the local
-// screen is drawn here, so it shows everything written before the wait),
-// then sleeps in poll() on the local keyboard's terminal and the caller's
-// line until a byte arrives on either, the clock's second changes, or a
-// pending lone Esc is due to be settled; a signal wakes it too. A keyboard
-// or line with no descriptor (headless, fake or closed) is left out, and so
-// is a descriptor that has reported a hang-up or an error, so that a dead
-// line cannot turn the wait into a spin: the waiting loop learns of the
-// loss at its next look at the carrier, within the second.
+// wait() first brings the terminal mirror up to date (the local screen is
+// drawn here, so it shows everything written before the wait), then sleeps
+// in poll() on the local keyboard's terminal and the caller's line until a
+// key arrives, the clock's second changes, a pending lone Esc is due to be
+// settled or the request's deadline comes; a signal wakes it too. The
+// caller's line wakes it for received bytes only when the request asks for
+// them: a loop that does not read the caller (the farewell, a pause) sleeps
+// through whatever the caller types (taking it in at its next wake), yet
+// still wakes at once when the line hangs up. A request for a writable line (a write held up by a
+// caller who does not read) also wakes it when the line takes bytes again.
+//
+// A keyboard or line with no descriptor (headless, fake or closed) is left
+// out, and so is a line descriptor that has reported a hang-up or an error,
+// so that a dead line cannot turn the wait into a spin: the waiting loop
+// learns of the loss at its next look at the carrier, within the second.
 #pragma once
 
 #include "platform/clock.h"
+#include "platform/event_wait.h"
 #include "platform/keyboard_linux.h"
 #include "platform/line.h"
-#include "platform/machine.h"
 #include "platform/terminal_mirror.h"
 
 namespace platform {
 
 // Milliseconds from `now` to the start of the next clock second, cut to
-// `escape_ms` when that is not -1.
-int event_wait_timeout_ms(const LocalTime& now, int escape_ms);
+// `escape_ms` when that is not -1, and to `deadline_ms` (from now) when that
+// is not -1; never below 0.
+int event_wait_timeout_ms(const LocalTime& now, int escape_ms, std::int64_t deadline_ms = -1);
 
 class LinuxEventWait : public EventWait {
  public:
   LinuxEventWait(TerminalKeyboard& keyboard, Line& line, Clock& clock,
                  TerminalMirror* mirror = nullptr);
-  void wait_for_event() override;
+  void wait(const WaitRequest& request) override;
 
  private:
   TerminalKeyboard& keyboard_;

@@ -55,6 +55,7 @@ class KeyDecoder {
   // DOS key bytes ready to be read, oldest first (after check_timeout()).
   bool key_waiting();
   int read_byte();
+  int peek_byte() const { return keys_.front(); }
   // Bytes already decoded and not yet read (no time-out is settled).
   bool keys_buffered() const { return !keys_.empty(); }
   // Milliseconds until a pending Esc or sequence times out: -1 when none is

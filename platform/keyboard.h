@@ -18,6 +18,9 @@ class Keyboard {
   virtual bool key_waiting() = 0;
   // Only called when key_waiting() is true.
   virtual int read_byte() = 0;
+  // The byte read_byte() would give next, left in place. Only called when
+  // key_waiting() is true.
+  virtual int peek_byte() = 0;
   // A descriptor to poll for keys, or -1 when there is none (headless).
   virtual int poll_descriptor() const { return -1; }
 };
@@ -38,6 +41,7 @@ class FakeKeyboard : public Keyboard {
     bytes_.pop_front();
     return byte;
   }
+  int peek_byte() override { return bytes_.front(); }
 
  private:
   std::deque<int> bytes_;

@@ -36,6 +36,7 @@ class TerminalKeyboard : public Keyboard {
   bool active() const { return active_; }
   bool key_waiting() override;
   int read_byte() override;
+  int peek_byte() override { return decoder_.peek_byte(); }
   // The terminal's descriptor while keys can come; -1 when headless.
   int poll_descriptor() const override { return active_ ? fd_ : -1; }
 

@@ -22,6 +22,18 @@ void FakeLine::write(BytesView bytes) {
     --failing_writes_;
     throw Failure(failure_number_, "fake write");
   }
+  if (holding_) {  // written from inside the stall wait: after the held-up bytes
+    held_.append(bytes);
+    return;
+  }
+  if (held_waits_ > 0) {
+    held_.assign(bytes);
+    holding_ = true;
+    for (; held_waits_ > 0; --held_waits_)
+      if (stall_wait_) stall_wait_(1000);
+    holding_ = false;
+    bytes = held_;
+  }
   sent_.append(bytes);
   if (drop_after_ >= 0) {
     drop_after_ -= static_cast<long>(bytes.size());

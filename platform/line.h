@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
 
 #include "platform/bytes.h"
@@ -41,6 +42,20 @@ class Line {
   virtual void set_modem_control(std::uint8_t value) = 0;
   // A descriptor to poll for received bytes, or -1.
   virtual int poll_descriptor() const { return -1; }
+  // A descriptor to poll for the line taking bytes again, or -1.
+  virtual int write_poll_descriptor() const { return -1; }
+
+  // How a write that the caller holds up (by not reading) waits between two
+  // tries: stall_wait(ms) sleeps at most ms milliseconds, or until the line
+  // takes bytes again. The toolkit gives one that keeps the local screen
+  // live and the sysop's keys served meanwhile; without one the line sleeps
+  // on its own. A write made from inside the stall wait (a sysop key that
+  // sends something) goes out after the held-up bytes, in order.
+  using StallWait = std::function<void(int ms)>;
+  virtual void set_stall_wait(StallWait stall_wait) { stall_wait_ = std::move(stall_wait); }
+
+ protected:
+  StallWait stall_wait_;
 };
 
 // A line for tests: records what was sent, feeds what the caller types,
@@ -73,6 +88,9 @@ class FakeLine : public Line {
   void fail_open(int number) { open_failure_ = number; }
   // Status reads left before the carrier comes back by itself (0 = never).
   void carrier_returns_after_reads(int reads) { carrier_return_reads_ = reads; }
+  // The next write waits in the stall wait this many times before the line
+  // takes its bytes, as a caller who stops reading for a while.
+  void hold_next_write(int stall_waits) { held_waits_ = stall_waits; }
 
  private:
   bool open_ = false;
@@ -87,6 +105,9 @@ class FakeLine : public Line {
   int failure_number_ = 0;
   int open_failure_ = 0;
   int carrier_return_reads_ = 0;
+  int held_waits_ = 0;
+  bool holding_ = false;
+  Bytes held_;
   std::uint8_t control_ = 0;
 };
 

@@ -18,7 +18,9 @@ struct ProgramEnd {
   int code;  // already cut to its low 8 bits
 };
 
-[[noreturn]] inline void end_program(int code) { throw ProgramEnd{code & 0xFF}; }
+[[noreturn]] inline void end_program(int code) {
+  throw ProgramEnd{code & 0xFF};
+}
 
 class Process {
  public:
@@ -30,6 +32,11 @@ class Process {
   virtual std::optional<std::string> setting(const std::string& name) = 0;
   // Standard output, in order, following redirection.
   virtual void write_standard_output(BytesView bytes) = 0;
+  // The memory the program can still allocate, in bytes.
+  virtual double free_memory() = 0;
+  // The room for texts the program has at hand without asking the system
+  // for more, in bytes.
+  virtual double free_string_space() = 0;
 };
 
 // A process for tests: a command tail, settings and captured output.
@@ -38,6 +45,8 @@ class FakeProcess : public Process {
   Bytes tail;
   std::map<std::string, std::string> settings;
   Bytes standard_output;
+  double memory = 655360;
+  double string_space = 48000;
 
   Bytes command_tail() override { return tail; }
   std::optional<std::string> setting(const std::string& name) override {
@@ -46,11 +55,18 @@ class FakeProcess : public Process {
     return found->second;
   }
   void write_standard_output(BytesView bytes) override { standard_output.append(bytes); }
+  double free_memory() override { return memory; }
+  double free_string_space() override { return string_space; }
 };
 
 // Linux: the process of main(argc, argv). The tail is argv[1..] joined by
 // single blanks after one leading blank, empty with no arguments; settings
 // come from the environment; standard output is descriptor 1, written whole.
+// Free memory is what the system still has available for programs
+// (MemAvailable of /proc/meminfo), cut to what the process's address-space
+// and data limits (RLIMIT_AS, RLIMIT_DATA) leave above its present size.
+// Free string space is what the heap already holds unused (the allocator's
+// free bytes), where new texts go before the heap grows.
 std::unique_ptr<Process> make_linux_process(int argc, char** argv);
 
 }  // namespace platform

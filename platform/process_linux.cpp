@@ -1,5 +1,11 @@
 // The process on Linux: the command line as a DOS command tail, settings
 // from the environment, and standard output.
+#include <malloc.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 
 #include "platform/process.h"
@@ -8,6 +14,19 @@
 namespace platform {
 
 namespace {
+
+// MemAvailable of /proc/meminfo in bytes; 0 when it cannot be read.
+double available_system_memory() {
+  double kilobytes = 0;
+  if (std::FILE* meminfo = std::fopen("/proc/meminfo", "r")) {
+    char line[256];
+    while (std::fgets(line, sizeof line, meminfo) != nullptr) {
+      if (std::sscanf(line, "MemAvailable: %lf", &kilobytes) == 1) break;
+    }
+    std::fclose(meminfo);
+  }
+  return kilobytes * 1024;
+}
 
 class LinuxProcess : public Process {
  public:
@@ -31,6 +50,30 @@ class LinuxProcess : public Process {
   // Standard output that is closed or gone takes nothing more, silently, as
   // DOS output to a missing device would.
   void write_standard_output(BytesView bytes) override { write_all(1, bytes); }
+
+  double free_memory() override {
+    double free = available_system_memory();
+    long page = sysconf(_SC_PAGESIZE);
+    unsigned long size_pages = 0;
+    unsigned long resident = 0, shared = 0, text = 0, library = 0, data_pages = 0;
+    if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
+      if (std::fscanf(statm, "%lu %lu %lu %lu %lu %lu", &size_pages, &resident, &shared, &text,
+                      &library, &data_pages) != 6)
+        size_pages = data_pages = 0;
+      std::fclose(statm);
+    }
+    auto cut_to_limit = [&](int resource, unsigned long used_pages) {
+      rlimit limit{};
+      if (getrlimit(resource, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return;
+      double used = static_cast<double>(used_pages) * static_cast<double>(page);
+      free = std::min(free, std::max(0.0, static_cast<double>(limit.rlim_cur) - used));
+    };
+    cut_to_limit(RLIMIT_AS, size_pages);
+    cut_to_limit(RLIMIT_DATA, data_pages);
+    return free;
+  }
+
+  double free_string_space() override { return static_cast<double>(mallinfo2().fordblks); }
 
  private:
   Bytes tail_;

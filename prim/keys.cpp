@@ -23,14 +23,14 @@ int KEY_WAITING(platform::Keyboard& keyboard) {
 }
 
 int KEY_GET(platform::Machine& pc, platform::Bytes& key) {
-  while (!pc.keyboard.key_waiting()) pc.wait.wait_for_event();
+  while (!pc.keyboard.key_waiting()) pc.wait.wait({});
   int byte = pc.keyboard.read_byte();
   if (byte != 0) {
     store(key, byte);
     return 0;
   }
   // The scan code is the next byte; wait for it the same way.
-  while (!pc.keyboard.key_waiting()) pc.wait.wait_for_event();
+  while (!pc.keyboard.key_waiting()) pc.wait.wait({});
   store(key, pc.keyboard.read_byte());
   return -1;
 }

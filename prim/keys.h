@@ -9,7 +9,7 @@ namespace prim {
 
 // -1 when a key is waiting, else 0; nothing is taken.
 int KEY_WAITING(platform::Keyboard& keyboard);
-// Waits (sleeping in the machine's one wait) for a key. An ordinary key goes
+// Waits (sleeping in the machine's event wait) for a key. An ordinary key goes
 // into key[0] with result 0; an extended key's scan code with result -1.
 int KEY_GET(platform::Machine& pc, platform::Bytes& key);
 // No key: 0 at once, `key` unchanged. Otherwise as KEY_GET: 1 for an

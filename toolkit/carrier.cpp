@@ -10,6 +10,7 @@
 #include "toolkit/channels.h"
 #include "toolkit/failure_trap.h"
 #include "toolkit/labels.h"
+#include "toolkit/layout.h"
 #include "toolkit/output.h"
 
 namespace toolkit {
@@ -52,8 +53,8 @@ void CLEAR_SCREEN(Session& s) {
   }
   if (s.SCREENON != 0) {
     auto& screen = s.pc.screen;
-    s.WINBOTTOM = 23;
-    prim::SCROLL_UP(screen, 1, 1, 23, 80, prim::MAKE_ATTR(7, 0), 0);
+    s.WINBOTTOM = layout::kWindowBottom;
+    prim::SCROLL_UP(screen, 1, 1, layout::kWindowBottom, layout::kColumns, prim::MAKE_ATTR(7, 0), 0);
     screen.set_cursor(1, 1);
     screen.set_cursor_visible(s.CURSORON != 0);
     prim::CURSOR_POS(screen, s.CURROW, s.CURCOL, s.CURPAGE);

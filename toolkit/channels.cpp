@@ -12,4 +12,15 @@ platform::File& channel2_file(Session& s) {
   return *s.channel2;
 }
 
+void port_write(Session& s, platform::BytesView bytes) {
+  s.pc.line.write(bytes);
+  s.port_column.advance(bytes);
+}
+
+void console_write(Session& s, platform::BytesView bytes) {
+  s.pc.console.set_window_bottom(s.WINBOTTOM);
+  s.pc.console.write(bytes);
+  s.console_column.advance(bytes);
+}
+
 }  // namespace toolkit

@@ -1,7 +1,7 @@
 // The toolkit's channels below line output: the file open on channel #2, and
 // the raw writers of the caller's line (#3) and the console (#4).
 //
-// Reads: channel2. Sets: port_column, console_column (each channel's column,
+// Reads: channel2, WINBOTTOM. Sets: port_column, console_column (each channel's column,
 // for tabs).
 #pragma once
 
@@ -15,8 +15,9 @@ namespace toolkit {
 platform::File& channel2_file(Session& s);
 
 // Writes to the caller's line (#3) and to the console (#4), keeping each
-// channel's column for tabs. No carrier test, no trap: callers do both.
-// (Both are defined with line output, in output.cpp.)
+// channel's column for tabs. No carrier test, no trap: callers do both. The
+// console's scrolling window ends at WINBOTTOM, so running text never
+// touches the rows below it.
 void port_write(Session& s, platform::BytesView bytes);
 void console_write(Session& s, platform::BytesView bytes);
 

@@ -30,12 +30,6 @@ void TIME_FORMAT(Session& s) {
   prim::CHAR_REPLACE(s.TIMENOW_S, " ", "0");
 }
 
-void TIME_UPDATE(Session& s) {
-  // The status row's time fields are drawn with the status rows; until they
-  // are shown there is nothing to refresh.
-  (void)s;
-}
-
 double seconds_between(double from, double to) { return to >= from ? to - from : 86400 - from + to; }
 
 Bytes date_text(Session& s) {

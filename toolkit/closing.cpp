@@ -3,7 +3,7 @@
 // The dot animation reads the whole-second clock: a dot whenever more than
 // 0.7 seconds have passed since the last one, until 2.5 seconds have passed,
 // which gives three dots in colours 1, 2 and 3. Between readings it sleeps in
-// the machine's one wait. The elapsed time of the last dot is kept for the
+// the toolkit's one wait step. The elapsed time of the last dot is kept for the
 // whole run, so a second pass (after a failure in the first) shows no dots
 // unless it runs longer than the first.
 #include "toolkit/closing.h"
@@ -13,6 +13,7 @@
 #include "toolkit/colours.h"
 #include "toolkit/drop_file.h"
 #include "toolkit/output.h"
+#include "toolkit/wait.h"
 
 namespace toolkit {
 
@@ -43,7 +44,7 @@ void dot_animation(Session& s) {
       s.last_dot_elapsed = elapsed;
     }
     if (elapsed >= 2.5) return;
-    s.pc.wait.wait_for_event();
+    WAIT_STEP(s);
   }
 }
 

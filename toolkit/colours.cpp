@@ -9,6 +9,7 @@
 #include <string>
 
 #include "prim/screen.h"
+#include "toolkit/layout.h"
 
 namespace toolkit {
 
@@ -40,7 +41,9 @@ void COLOR_SEQ(Session& s) {
 }
 
 void CURSOR_SEQ(Session& s) {
-  if (s.COLPOS < 1 || s.COLPOS > 79 || s.ROWPOS < 1 || s.ROWPOS > 23) return;
+  if (s.COLPOS < 1 || s.COLPOS > layout::kLastPositionColumn || s.ROWPOS < 1 ||
+      s.ROWPOS > layout::kLastPositionRow)
+    return;
   auto& screen = s.pc.screen;
   screen.set_cursor(s.ROWPOS, s.COLPOS);
   screen.set_cursor_visible(s.CURSORON != 0);

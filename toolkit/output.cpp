@@ -7,15 +7,15 @@
 // through the console driver, which interprets the colour sequences itself.
 #include "toolkit/output.h"
 
-#include "prim/keys.h"
 #include "prim/screen.h"
 #include "prim/text.h"
 #include "toolkit/carrier.h"
-#include "toolkit/clock.h"
 #include "toolkit/colours.h"
 #include "toolkit/failure_trap.h"
 #include "toolkit/labels.h"
-#include "toolkit/sysop_keys.h"
+#include "toolkit/layout.h"
+#include "toolkit/time_limits.h"
+#include "toolkit/wait.h"
 
 namespace toolkit {
 
@@ -69,48 +69,42 @@ bool prepare_line(Session& s) {
   return s.COLORSEQ_S.find(kBellCharacter) != Bytes::npos;
 }
 
+// The port write of OUT_PUT and OUT_NOCR, in this order with nothing
+// between: the tab, the music (OUT_NOCR only), the colour sequence, the text
+// and the line end (OUT_PUT only).
+void port_line(Session& s, bool line_end, int step_label) {
+  STEP(s, step_label, [&] {
+    Bytes out;
+    if (s.TABCOL > 1) out += s.port_column.tab_to(s.TABCOL);
+    if (!line_end) out += s.MUSIC_S;
+    out += s.COLORSEQ_S;
+    out += s.OUTTEXT_S;
+    if (line_end) out += s.CR_S + s.LF_S;
+    port_write(s, out);
+  });
+}
+
 }  // namespace
-
-void port_write(Session& s, platform::BytesView bytes) {
-  s.pc.line.write(bytes);
-  s.port_column.advance(bytes);
-}
-
-void console_write(Session& s, platform::BytesView bytes) {
-  s.pc.console.write(bytes);
-  s.console_column.advance(bytes);
-}
 
 void OUT_PUT(Session& s) {
   bool has_bell = prepare_line(s);
   if (s.LOCALMODE == 0) {
     if (!has_bell && s.BELL == 1) s.COLORSEQ_S += kBellCharacter;
     CARRIER_CHECK(s);
-    STEP(s, label::kOutPut, [&] {
-      Bytes out;
-      if (s.TABCOL > 1) out += s.port_column.tab_to(s.TABCOL);
-      out += s.COLORSEQ_S;
-      out += s.OUTTEXT_S;
-      out += s.CR_S;
-      out += s.LF_S;
-      port_write(s, out);
-    });
+    port_line(s, true, label::kOutPut);
   }
   s.LOCALTEXT_S = s.OUTTEXT_S;
   s.OUTTEXT_S.clear();
   s.VIAPUT = 1;
   LOCAL_PUT(s);
 
-  s.KEY_S.assign(1, ' ');  // one blank
-  int key = prim::KEY_POLL(s.pc.keyboard, s.KEY_S);
-  if (key == 0) {
-    s.KEY_S.clear();
-  } else if (key == -1) {
-    SYSOP_KEYS(s);
-    s.KEYBUF_S += s.KEY_S;
-  }  // an ordinary key stays in KEY_S and is not queued
+  poll_sysop_keyboard(s);  // an ordinary key stays in KEY_S and is not queued
   TIME_UPDATE(s);
 
+  // A sysop key or the minute update may have built the caller's colours
+  // after this line went out; dropped unsent, they must be built again for
+  // the next line, or it would show in whatever colour the caller has now.
+  if (!s.COLORSEQ_S.empty()) s.LASTFORE = -1;
   s.FORECOLOR = 3;
   s.BACKCOLOR = 0;
   s.COLORSEQ_S.clear();
@@ -122,14 +116,7 @@ void OUT_NOCR(Session& s) {
   if (s.LOCALMODE == 0) {
     CARRIER_CHECK(s);
     if (!has_bell && s.BELL == 1) s.COLORSEQ_S += kBellCharacter;
-    STEP(s, label::kOutNoCr, [&] {
-      Bytes out;
-      if (s.TABCOL > 1) out += s.port_column.tab_to(s.TABCOL);
-      out += s.MUSIC_S;
-      out += s.COLORSEQ_S;
-      out += s.OUTTEXT_S;
-      port_write(s, out);
-    });
+    port_line(s, false, label::kOutNoCr);
   }
   s.LOCALTEXT_S = s.OUTTEXT_S;
   s.OUTTEXT_S.clear();
@@ -146,7 +133,7 @@ void LOCAL_PUT(Session& s) { local_line(s, true, label::kLocalPut); }
 void LOCAL_NOCR(Session& s) { local_line(s, false, label::kLocalNoCr); }
 
 void CENTER_LINE(Session& s, Bytes& text) {
-  constexpr size_t kField = 79;
+  constexpr size_t kField = layout::kCentringWidth;
   Bytes field = text.substr(0, kField);
   field.resize(kField, ' ');
   prim::CENTER_TEXT(field);
@@ -160,7 +147,7 @@ void WINDOW_SCROLL(Session& s) {
   auto& screen = s.pc.screen;
   prim::CURSOR_POS(screen, s.CURROW, s.CURCOL, s.CURPAGE);
   if (s.CURROW <= s.WINBOTTOM) return;
-  prim::SCROLL_UP(screen, 1, 1, s.WINBOTTOM, 80, prim::MAKE_ATTR(7, 0), 1);
+  prim::SCROLL_UP(screen, 1, 1, s.WINBOTTOM, layout::kColumns, prim::MAKE_ATTR(7, 0), 1);
   screen.set_cursor(s.WINBOTTOM, 1);
   if (s.SCREENON != 1) screen.set_cursor_visible(false);
   prim::CURSOR_POS(screen, s.CURROW, s.CURCOL, s.CURPAGE);

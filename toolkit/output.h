@@ -12,6 +12,7 @@
 // CURROW/CURCOL/CURPAGE, RETRIES.
 #pragma once
 
+#include "toolkit/channels.h"
 #include "toolkit/session.h"
 
 namespace toolkit {
@@ -24,10 +25,5 @@ void LOCAL_NOCR(Session& s);
 void CENTER_LINE(Session& s, Bytes& text);
 // Scrolls the local window up one line when the cursor is below WINBOTTOM.
 void WINDOW_SCROLL(Session& s);
-
-// Writes to the caller's line (#3) and to the console (#4), keeping each
-// channel's column for tabs. No carrier test, no trap: callers do both.
-void port_write(Session& s, platform::BytesView bytes);
-void console_write(Session& s, platform::BytesView bytes);
 
 }  // namespace toolkit

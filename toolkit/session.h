@@ -16,11 +16,13 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <memory>
 
 #include "platform/bytes.h"
 #include "platform/files.h"
 #include "platform/machine.h"
+#include "platform/speaker.h"
 #include "prim/text.h"
 
 namespace toolkit {
@@ -117,6 +119,7 @@ struct Session {
   int LOCALFORE = 0;
   int ROW24SHOWN = 0;
   int STATUSBUSY = 0;
+  int FLAGCOL = 0;  // column of the flag group on the standard status page
   Bytes FIELD_S;
 
   // --- Clock and time limits ------------------------------------------------
@@ -132,6 +135,8 @@ struct Session {
   double CHATSECS = 0;
   double CHATSTART = 0;
   double CHATRUN = 0;
+  double ELAPSED = 0;   // seconds from STARTSECS to the last time update
+  double SECSLEFT = 0;  // seconds left at the last time update
   Bytes TIMENOW_S;
   Bytes LASTCLOCK_S;
   Bytes REMAIN_S;
@@ -198,6 +203,18 @@ struct Session {
 
   // --- Closing: values that persist for the run ------------------------------
   double last_dot_elapsed = 0;
+
+  // --- Sysop keys ------------------------------------------------------------
+  Bytes KEYLETTER_S;  // "N" or "X": the Alt key just pressed
+
+  // --- Music on the local speaker, played while the door goes on ----------------
+  std::deque<platform::Tone> tune;  // the notes still to come
+  std::int64_t tone_ends_ms = 0;    // when the sounding note is over (monotonic clock)
+  bool tone_sounding = false;
+
+  // --- Caller input and chat ---------------------------------------------------
+  Bytes ONEKEY_S;    // the key of the last IN_POLL / IN_POLLECHO turn, or empty
+  int CHATFORE = 0;  // the typist's colour while a chat line's prompt is written
 
   // --- Work ------------------------------------------------------------------
   Bytes ANSWER_S;

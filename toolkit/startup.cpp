@@ -21,9 +21,11 @@
 #include "toolkit/failure_trap.h"
 #include "toolkit/field_image.h"
 #include "toolkit/labels.h"
+#include "toolkit/layout.h"
 #include "toolkit/output.h"
 #include "toolkit/port_lock.h"
 #include "toolkit/status.h"
+#include "toolkit/wait.h"
 
 namespace toolkit {
 
@@ -144,7 +146,7 @@ void set_start_values(Session& s) {
   s.REVBLINK_S = s.ESC_S + "[0;5;30;47m";
   s.ALERT_S = s.ESC_S + "[0;1;33;41m";
   s.SCREENON = 0;
-  s.WINBOTTOM = 23;
+  s.WINBOTTOM = layout::kWindowBottom;
   s.TOOLVER_S = "3.6";
   s.TOOLDATE_S = "04/01/89";
   s.TOOLNAME_S = "Morvane";
@@ -171,6 +173,7 @@ void INITIALIZE(Session& s) {
   read_board_data(s);
   read_users_record(s);
   open_port(s);
+  serve_sysop_while_line_stalls(s);
   take_node_lock(s);
   draw_start_screen(s);
   check_chat_time(s);

@@ -1,42 +1,315 @@
 // The sysop's keys and the pause that keeps serving them.
+//
+// Every key of the table ends in the common exit (colours sent afresh with
+// the next line, the cursor back where the caller's text was, KEY_S empty),
+// except the toggles F4 and F7, which leave the cursor to STATUS_PAGE, and
+// F8, which does not return. A key the table does not know goes the same way
+// but keeps its scan code in KEY_S, for the caller of SYSOP_KEYS to queue.
 #include "toolkit/sysop_keys.h"
 
-#include "prim/keys.h"
+#include <string>
+
 #include "prim/screen.h"
+#include "toolkit/chat.h"
 #include "toolkit/clock.h"
+#include "toolkit/closing.h"
 #include "toolkit/colours.h"
+#include "toolkit/failure_trap.h"
+#include "toolkit/labels.h"
+#include "toolkit/layout.h"
+#include "toolkit/output.h"
+#include "toolkit/status.h"
+#include "toolkit/time_limits.h"
+#include "toolkit/wait.h"
 
 namespace toolkit {
 
-void SYSOP_KEYS(Session& s) {
-  // A key the toolkit does not act on: the colours are sent afresh with the
-  // next line, the cursor is put back, and KEY_S keeps the scan code for the
-  // caller of SYSOP_KEYS.
-  auto& screen = s.pc.screen;
-  prim::CURSOR_POS(screen, s.CURROW, s.CURCOL, s.CURPAGE);
+namespace {
+
+constexpr double kShellMemory = 30000;  // bytes a shell needs
+
+const Bytes kOn = "-1";
+const Bytes kOff = " 0";
+
+void put_cursor_back(Session& s) {
+  prim::CURSOR_PLACE(s.pc.screen, s.CURROW, s.CURCOL, s.CURSORON, s.CURSTART, s.CURSTOP);
+  prim::CURSOR_POS(s.pc.screen, s.CURROW, s.CURCOL, s.CURPAGE);
+}
+
+void common_exit(Session& s) {
   s.LASTFORE = -1;
   COLOR_SEQ(s);
-  prim::CURSOR_PLACE(screen, s.CURROW, s.CURCOL, s.CURSORON, s.CURSTART, s.CURSTOP);
+  put_cursor_back(s);
+  s.KEY_S.clear();
+}
+
+void show_page(Session& s, int page) {
+  if (s.STATUSPAGE == page) return;
+  s.STATUSPAGE = page;
+  STATUS_PAGE(s);
+}
+
+void blank_whole_screen(Session& s) {
+  prim::SCROLL_UP(s.pc.screen, 1, 1, layout::kRows, layout::kColumns, prim::MAKE_ATTR(7, 0), 0);
+}
+
+void piece(Session& s, int colour, const Bytes& text) {
+  s.FORECOLOR = colour;
+  s.OUTTEXT_S = text;
+  OUT_NOCR(s);
+}
+
+void last_piece(Session& s, int colour, const Bytes& text) {
+  s.FORECOLOR = colour;
+  s.OUTTEXT_S = text;
+  OUT_PUT(s);
+}
+
+void local_line(Session& s, const Bytes& text) {
+  s.LOCALTEXT_S = text;
+  LOCAL_PUT(s);
+}
+
+// "The <door> DOOR program has been resumed . . ." and an empty line.
+void resumed_lines(Session& s) {
+  piece(s, 7, "The ");
+  piece(s, 6, s.PROGNAME_S);
+  piece(s, 2, " DOOR ");
+  last_piece(s, 7, "program has been resumed . . .");
+  OUT_PUT(s);
+}
+
+void function_key_not_operational(Session& s) {
+  if (s.SCREENON == 1) {
+    prim::CURSOR_PLACE(s.pc.screen, layout::kPageRow, 1, 0, s.CURSTART, s.CURSTOP);
+    s.FIELD_S = Bytes(layout::kStatusWidth, ' ');
+    STATUS_FIELD(s);
+    Bytes message = "Function Key NOT Operational";
+    CENTER_LINE(s, message);
+    prim::CURSOR_PLACE(s.pc.screen, layout::kPageRow, 1, 0, s.CURSTART, s.CURSTOP);
+    s.FIELD_S = message;
+    STATUS_FIELD(s);
+  }
+  s.STATUSPAGE = 0;
+}
+
+// F4 and F7: a switch of the drop file and its mark on the status row.
+// Returns false when the field holds neither "-1" nor " 0" (nothing done).
+bool toggle(Session& s, Bytes& field, Bytes& tag, const char* mark) {
+  s.STATUSPAGE = s.STATUSPAGE == 2 || s.STATUSPAGE == 8 ? 8 : 2;
+  if (field == kOff) {
+    field = kOn;
+    tag = mark;
+  } else if (field == kOn) {
+    field = kOff;
+    tag = "   ";
+  } else {
+    return false;
+  }
+  STATUS_PAGE(s);
+  s.STATUSPAGE = 2;
+  s.KEY_S.clear();
+  return true;
+}
+
+Bytes command_processor(Session& s) {
+  for (const char* name : {"COMSPEC", "SHELL"}) {
+    std::optional<std::string> program = s.pc.process.setting(name);
+    if (program && !program->empty()) return *program;
+  }
+  return "/bin/sh";
+}
+
+void sysop_shell(Session& s) {
+  if (s.STATUSBUSY == 1) return common_exit(s);
+  s.FREEMEM = s.pc.process.free_memory();
+  if (s.FREEMEM < kShellMemory) {
+    s.STATUSPAGE = 6;
+    STATUS_PAGE(s);
+    s.KEY_S.clear();
+    return;
+  }
+  s.WINBOTTOM = layout::kRows;
+  blank_whole_screen(s);
+  prim::CURSOR_PLACE(s.pc.screen, 1, 1, s.CURSORON, s.CURSTART, s.CURSTOP);
+  prim::CURSOR_POS(s.pc.screen, s.CURROW, s.CURCOL, s.CURPAGE);
+  s.COLORSEQ_S.clear();
+  s.OUTTEXT_S.clear();
+  OUT_PUT(s);
+  piece(s, 7, s.SYSOPFIRST_S);
+  piece(s, 3, " has exited to DOS . . ");
+  last_piece(s, 6, "Please wait . .");
+  local_line(s, "");
+  local_line(s, "Enter EXIT to return to the " + s.PROGNAME_S + " DOOR");
+  local_line(s, "");
+  console_write(s, "\r\n\r\n\r\n");
+  WINDOW_SCROLL(s);
+
+  const Bytes program = command_processor(s);
+  STEP(s, label::kSysopKeys, [&] { s.pc.shell.run(program); });
+
+  SCREEN_RESTORE(s);
+  piece(s, 7, s.SYSOPFIRST_S);
+  last_piece(s, 3, " has returned from DOS");
+  OUT_PUT(s);
+  resumed_lines(s);
+  common_exit(s);
+}
+
+[[noreturn]] void back_to_the_board(Session& s) {
+  s.STATUSBUSY = 1;  // for good: no more status drawing, F5 and F8 refused
+  s.ABORTED = 1;
+  s.COLORSEQ_S.clear();
+  s.OUTTEXT_S.clear();
+  OUT_PUT(s);
+  piece(s, 6, s.SYSOPFIRST_S);
+  piece(s, 3, " has requested that you ");
+  piece(s, 1, "return ");
+  piece(s, 3, "to ");
+  last_piece(s, 7, s.BBSNAME_S + " . . .");
+  DOOR_CLOSE(s);
+}
+
+void local_display(Session& s) {
+  if (s.CHATACTIVE == 1) return common_exit(s);
+  if (s.SCREENON == 0) {
+    s.SCREENON = 1;
+    s.DISPLAY_S = kOn;
+    s.STATUSPAGE = 2;
+    SCREEN_RESTORE(s);
+    s.BACKCOLOR = 0;
+    s.FORECOLOR = 7;
+    local_line(s, "(Screen Display On)");
+    local_line(s, "");
+    s.LASTFORE = -1;
+    s.OUTTEXT_S.clear();
+    OUT_NOCR(s);  // the current colour goes to the caller again
+    prim::CURSOR_POS(s.pc.screen, s.CURROW, s.CURCOL, s.CURPAGE);
+    if (s.INMODE > 0) s.CURSORON = 1;
+  } else {
+    s.SCREENON = 0;
+    s.DISPLAY_S = kOff;
+    s.WINBOTTOM = layout::kRows;
+    blank_whole_screen(s);
+    s.CURSORON = 0;
+    prim::CURSOR_PLACE(s.pc.screen, 1, 1, 0, s.CURSTART, s.CURSTOP);
+    prim::CURSOR_POS(s.pc.screen, s.CURROW, s.CURCOL, s.CURPAGE);
+  }
+  common_exit(s);
+}
+
+void redraw_row24_and_page(Session& s) {
+  prim::CURSOR_POS(s.pc.screen, s.CURROW, s.CURCOL, s.CURPAGE);
+  STATUS_ROW24(s);
+  STATUS_PAGE(s);
+}
+
+void key_help(Session& s) {
+  if (s.ROW24SHOWN != 1) {
+    s.STATUSPAGE = 1;
+    redraw_row24_and_page(s);
+  } else {
+    show_page(s, 1);
+  }
+}
+
+// PgUp and PgDn: pages that write over row 24 as well.
+void two_row_page(Session& s, int page) {
+  if (s.STATUSPAGE == page) return;
+  s.STATUSPAGE = page;
+  s.ROW24SHOWN = 0;
+  STATUS_PAGE(s);
+}
+
+void standard_page(Session& s) {
+  const int page = s.STATUSPAGE;
+  s.STATUSPAGE = 2;
+  if (page == 0 || page == 2 || page == 7 || page == 8) return;
+  if (s.ROW24SHOWN == 1)
+    STATUS_PAGE(s);
+  else
+    redraw_row24_and_page(s);
+}
+
+}  // namespace
+
+void SYSOP_KEYS(Session& s) {
+  auto& screen = s.pc.screen;
   prim::CURSOR_POS(screen, s.CURROW, s.CURCOL, s.CURPAGE);
+  prim::CURSOR_PLACE(screen, s.CURROW, s.CURCOL, 0);
+  const int code = s.KEY_S.empty() ? 0 : static_cast<unsigned char>(s.KEY_S[0]);
+  switch (code) {
+    case scan::kAltX:
+    case scan::kAltN:
+      s.KEYLETTER_S = code == scan::kAltX ? "X" : "N";
+      SYSOP_NEXT(s);
+      break;
+    case scan::kF1: show_page(s, 5); break;
+    case scan::kF2: show_page(s, 10); break;
+    case scan::kF3: function_key_not_operational(s); break;
+    case scan::kF4:
+      if (toggle(s, s.PAGEBELL_S, s.BELLTAG_S, "(B)")) return;
+      break;
+    case scan::kF5: return sysop_shell(s);
+    case scan::kF6: show_page(s, 9); break;
+    case scan::kF7:
+      if (toggle(s, s.ALARM_S, s.ALARMTAG_S, "(A)")) return;
+      break;
+    case scan::kF8:
+      // Refused after an earlier F8, and while the closing sequence runs:
+      // the caller is on the way back already.
+      if (s.STATUSBUSY == 0 && s.door_close_entries == 0) back_to_the_board(s);
+      break;
+    case scan::kF9: return local_display(s);
+    case scan::kF10: SYSOP_CHAT(s); break;
+    case scan::kHome: key_help(s); break;
+    case scan::kUp: sysop_time_up(s); break;
+    case scan::kPgUp: two_row_page(s, 3); break;
+    case scan::kEnd: standard_page(s); break;
+    case scan::kDown: sysop_time_down(s); break;
+    case scan::kPgDn: two_row_page(s, 4); break;
+    default:
+      // Not a key of the sysop's: it stays in KEY_S for the type-ahead.
+      s.LASTFORE = -1;
+      COLOR_SEQ(s);
+      put_cursor_back(s);
+      return;
+  }
+  common_exit(s);
+}
+
+void SYSOP_NEXT(Session& s) {
+  const bool alt_n = s.KEYLETTER_S == "N";
+  if (s.SYSOPFLAG_S == " ")
+    s.SYSOPFLAG_S = alt_n ? "N" : "X";
+  else if (s.SYSOPFLAG_S == "N")
+    s.SYSOPFLAG_S = alt_n ? " " : "X";
+  else if (s.SYSOPFLAG_S == "X")
+    s.SYSOPFLAG_S = alt_n ? "N" : " ";
+  const int page = s.STATUSPAGE;
+  s.STATUSPAGE = 7;
+  STATUS_PAGE(s);
+  s.STATUSPAGE = page;
+}
+
+void SCREEN_RESTORE(Session& s) {
+  if (s.SCREENON != 1) return;
+  s.WINBOTTOM = layout::kRows;
+  blank_whole_screen(s);
+  prim::CURSOR_POS(s.pc.screen, s.CURROW, s.CURCOL, s.CURPAGE);
+  put_cursor_back(s);
+  STATUS_DRAW(s);
 }
 
 void PAUSE_TENTHS(Session& s) {
   CLOCK_READ(s);
-  double start = s.SECSNOW;
+  const double start = s.SECSNOW;
   for (;;) {
-    s.KEY_S.assign(1, ' ');  // one blank
-    int key = prim::KEY_POLL(s.pc.keyboard, s.KEY_S);
-    if (key == 0) {
-      s.KEY_S.clear();
-    } else if (key == 1) {
-      s.KEY_S.clear();  // an ordinary key is taken and dropped
-    } else {
-      SYSOP_KEYS(s);
-      s.KEYBUF_S += s.KEY_S;
-    }
+    const int key = poll_sysop_keyboard(s);
+    if (key == 1) s.KEY_S.clear();  // an ordinary key is taken and dropped
     CLOCK_READ(s);
     if (seconds_between(start, s.SECSNOW) >= s.PAUSE / 10.0) return;
-    if (key == 0) s.pc.wait.wait_for_event();
+    if (key == 0) WAIT_STEP(s);
   }
 }
 

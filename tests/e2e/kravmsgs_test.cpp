@@ -46,10 +46,12 @@ using testing_support::kBeforeTheName;
 using testing_support::kNotice;
 using testing_support::kRunTimeoutMs;
 using testing_support::Pipe;
+using testing_support::remote_caller;
 using testing_support::row_of;
 using testing_support::send_all;
 using testing_support::SocketPair;
 using testing_support::telnet_data_and_commands;
+using testing_support::written_back;
 using testing_support::TempDir;
 using testing_support::TestBoard;
 using testing_support::VtermScreen;
@@ -64,33 +66,12 @@ constexpr char kEcho = 1;
 constexpr char kSuppressGoAhead = 3;
 constexpr char kWindowSize = 31;
 
-// The door started in `dir` as "kravmsgs <words>".
+// The busy door started in `dir` as "kravmsgs <words>".
 ChildSetup door_setup(const TempDir& dir, const std::vector<std::string>& settings,
                       std::vector<std::pair<int, int>> descriptors,
                       const std::vector<std::string>& words = {"KRAVMSGS.CFG"}) {
-  ChildSetup setup;
-  setup.arguments.push_back(MORVANE_KRAVMSGS);
-  setup.arguments.insert(setup.arguments.end(), words.begin(), words.end());
-  setup.environment = door_environment(settings);
-  setup.directory = dir.path().string();
-  setup.descriptors = std::move(descriptors);
-  return setup;
-}
-
-// A caller on COM1 at 2400 bps, with a chat-minutes field of two blanks so
-// that a write-back shows: it puts this run's chat minutes (0) there.
-void remote_caller(TestBoard& board) {
-  board.drop.connect = "2400";
-  board.drop.port_speed = "2400";
-  board.drop.comm_port = "1";
-  board.drop.chat_minutes = std::nullopt;
-}
-
-// PCBOARD.SYS as the write-back leaves it: the file as it was, but the
-// chat-minutes field holding this run's chat minutes, none.
-std::string written_back(DropFile drop) {
-  drop.chat_minutes = 0;
-  return drop.encode();
+  return testing_support::door_setup(MORVANE_KRAVMSGS, dir, settings, std::move(descriptors),
+                                     words);
 }
 
 using Snapshot = std::map<std::string, std::string>;

@@ -35,6 +35,31 @@ std::vector<std::string> door_environment(const std::vector<std::string>& settin
   return entries;
 }
 
+ChildSetup door_setup(const std::string& program, const TempDir& dir,
+                      const std::vector<std::string>& settings,
+                      std::vector<std::pair<int, int>> descriptors,
+                      const std::vector<std::string>& words) {
+  ChildSetup setup;
+  setup.arguments.push_back(program);
+  setup.arguments.insert(setup.arguments.end(), words.begin(), words.end());
+  setup.environment = door_environment(settings);
+  setup.directory = dir.path().string();
+  setup.descriptors = std::move(descriptors);
+  return setup;
+}
+
+void remote_caller(TestBoard& board) {
+  board.drop.connect = "2400";
+  board.drop.port_speed = "2400";
+  board.drop.comm_port = "1";
+  board.drop.chat_minutes = std::nullopt;
+}
+
+std::string written_back(tools::DropFile drop) {
+  drop.chat_minutes = 0;
+  return drop.encode();
+}
+
 std::pair<std::string, std::string> telnet_data_and_commands(const std::string& wire) {
   std::string data;
   std::string commands;

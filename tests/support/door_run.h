@@ -1,5 +1,6 @@
-// Running the real busy door in end-to-end tests: the descriptors handed to
-// it, its environment, and what the caller's screen shows after a whole run.
+// Running a door program as a board runs it, in end-to-end tests: the
+// descriptors handed to it, its environment and command line, the board's
+// caller, and what the caller's screen shows after a whole run.
 #pragma once
 
 #include <fcntl.h>
@@ -13,6 +14,8 @@
 #include <vector>
 
 #include "tests/support/child_process.h"
+#include "tests/support/fake_machine.h"
+#include "tests/support/test_board.h"
 #include "tests/support/vterm_screen.h"
 
 namespace testing_support {
@@ -71,6 +74,20 @@ void send_all(int fd, std::string_view bytes);
 // This test's environment without any setting of the door or a terminal
 // type, plus `settings`.
 std::vector<std::string> door_environment(const std::vector<std::string>& settings);
+
+// `program` started in `dir` with `words` as its command line.
+ChildSetup door_setup(const std::string& program, const TempDir& dir,
+                      const std::vector<std::string>& settings,
+                      std::vector<std::pair<int, int>> descriptors,
+                      const std::vector<std::string>& words);
+
+// A caller on COM1 at 2400 bps, with a chat-minutes field of two blanks so
+// that a write-back shows: it puts this run's chat minutes (0) there.
+void remote_caller(TestBoard& board);
+
+// PCBOARD.SYS as the write-back leaves it: the file as it was, but the
+// chat-minutes field holding this run's chat minutes, none.
+std::string written_back(tools::DropFile drop);
 
 // The data bytes of a telnet stream and, apart, its commands (IAC and what
 // follows), as the caller's telnet client parts them.

@@ -42,7 +42,9 @@ struct FakeMachine {
   platform::FakeProcess process;
   std::unique_ptr<platform::FileSystem> own_files;
   platform::FileSystem* files;
-  platform::FakeWait wait{clock};
+  platform::FakeWait wait{clock, keyboard, line};
+  platform::FakeShell shell;
+  platform::FakeSpeaker speaker{clock};
   platform::Machine pc;
 };
 

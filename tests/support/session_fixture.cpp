@@ -1,5 +1,6 @@
 #include "tests/support/session_fixture.h"
 
+#include "toolkit/clock.h"
 #include "toolkit/startup.h"
 
 namespace testing_support {
@@ -24,6 +25,10 @@ void fill_session(toolkit::Session& s, FakeMachine& machine, CallerSetup setup) 
     s.USEPUT = 1;
   }
   machine.screen.set_cursor(1, 1);
+  // The status row's clock stands at the present minute, as start-up leaves it.
+  toolkit::CLOCK_TEXT(s);
+  s.STARTSECS = s.LASTKEYSECS = s.SECSNOW;
+  s.LASTCLOCK_S = s.TIMENOW_S;
 }
 
 void default_look_sent(toolkit::Session& s) {

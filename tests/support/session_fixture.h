@@ -20,6 +20,19 @@ inline std::string screen_text(const platform::VirtualScreen& screen) {
   return text;
 }
 
+// The caller's window, rows 1 to 23, as text with the empty rows at its end
+// left out.
+inline std::string window_text(const platform::VirtualScreen& screen) {
+  std::string text;
+  for (int row = 1; row <= 23; ++row) {
+    std::string line = screen.row_text(row);
+    line.erase(line.find_last_not_of(' ') + 1);
+    text += line + "\n";
+  }
+  text.erase(text.find_last_not_of('\n') + 1);
+  return text;
+}
+
 // Sets the session as a successful start-up would: start-up's start values
 // and fixed texts, a caller on COM1 with the line open (unless local), the
 // local screen cleared, cursor at the top left.

@@ -60,13 +60,13 @@ TEST(LinuxEventWait, BytesLeftUnreadOnTheLineDoNotKeepWakingIt) {
   LinuxEventWait wait(headless, line, clock);
 
   caller.send("typed ahead");
-  wait.wait_for_event();
+  wait.wait({.caller_input = true});
   EXPECT_FALSE(readable_now(line.poll_descriptor())) << "the next poll would return at once";
   EXPECT_EQ(line.waiting(), 11) << "nothing lost: the bytes wait in the line";
 
   // A full receive buffer leaves the line out of the poll until the door reads.
   caller.send(std::string(platform::kReceiveBufferSize, 'x'));
-  wait.wait_for_event();
+  wait.wait({.caller_input = true});
   EXPECT_EQ(line.poll_descriptor(), -1);
   EXPECT_EQ(line.waiting(), static_cast<int>(platform::kReceiveBufferSize));
   line.read_one();
@@ -85,7 +85,7 @@ TEST(LinuxEventWait, KeysLeftUnreadDoNotKeepWakingIt) {
   pty.type("ab");
   pollfd arrived{pty.terminal(), POLLIN, 0};
   ASSERT_GT(::poll(&arrived, 1, 5000), 0);
-  wait.wait_for_event();
+  wait.wait({});
   EXPECT_TRUE(keyboard.keys_buffered());
   EXPECT_FALSE(readable_now(pty.terminal()));
   ASSERT_TRUE(keyboard.key_waiting());

@@ -69,7 +69,7 @@ TEST_F(TrapTest, LockConflictThatNeverClearsIsReportedLocallyAfter75Retries) {
   });
   EXPECT_EQ(code, 0);
   EXPECT_EQ(attempts, 76);
-  std::string screen = testing_support::screen_text(machine.screen);
+  std::string screen = testing_support::window_text(machine.screen);
   EXPECT_EQ(screen,
             "MV23: File Lock Error\n"
             "Please notify SysOp: Pgm failure in KravMsgs\n"

@@ -75,9 +75,8 @@ TEST_F(BusyDoorTest, CallerSeesTheNoticeInColourAndTheFarewell) {
   EXPECT_EQ(caller.fg(closing + 1, 53), 1);  // "PCBoard"
 }
 
-TEST_F(BusyDoorTest, LocalScreenShowsTheSameInsideTheWindow) {
+TEST_F(BusyDoorTest, LocalScreenShowsTheSameInsideTheWindowAndTheStatusRowsBelowIt) {
   remote_caller();
-  rig.machine.screen.put(24, 1, {'S', 0x70});
   rig.machine.screen.put(25, 80, {'T', 0x70});
   EXPECT_EQ(run(), 0);
   auto& screen = rig.machine.screen;
@@ -88,7 +87,11 @@ TEST_F(BusyDoorTest, LocalScreenShowsTheSameInsideTheWindow) {
   EXPECT_EQ(screen.cell(5, 1).attr, 0x0B);   // bright cyan
   EXPECT_EQ(screen.cell(5, 36).attr, 0x8E);  // blinking bright yellow
   EXPECT_EQ(screen.row_text(9).substr(24, 30), "Thank you for using KravMsgs !");
-  EXPECT_EQ(screen.cell(24, 1), (platform::Cell{'S', 0x70}));
+  // Rows 24 and 25 are the sysop's: the node and the caller, the standard
+  // page; the last cell of row 25 is never written.
+  EXPECT_EQ(screen.cell(24, 1), (platform::Cell{'1', 0x70}));
+  EXPECT_NE(screen.row_text(24).find("(2400) John Smith"), std::string::npos);
+  EXPECT_NE(screen.row_text(25).find("(Home)=Help"), std::string::npos);
   EXPECT_EQ(screen.cell(25, 80), (platform::Cell{'T', 0x70}));
 }
 

@@ -18,13 +18,14 @@ class LateKeyboard : public platform::Keyboard {
   int waits_until_ready = 0;
   bool key_waiting() override { return waits_until_ready <= 0 && keys.key_waiting(); }
   int read_byte() override { return keys.read_byte(); }
+  int peek_byte() override { return keys.peek_byte(); }
 };
 
 class LateWait : public platform::EventWait {
  public:
   LateWait(LateKeyboard& keyboard, platform::FakeClock& clock)
       : keyboard_(keyboard), clock_(clock) {}
-  void wait_for_event() override {
+  void wait(const platform::WaitRequest&) override {
     ++waits;
     --keyboard_.waits_until_ready;
     clock_.advance_to_next_second();
@@ -56,7 +57,9 @@ struct LateMachine {
   platform::FakeProcess process;
   NoFiles files;
   LateWait wait{keyboard, clock};
-  platform::Machine pc{screen, console, keyboard, line, clock, process, files, wait};
+  platform::FakeShell shell;
+  platform::FakeSpeaker speaker{clock};
+  platform::Machine pc{screen, console, keyboard, line, clock, process, files, wait, shell, speaker};
 };
 
 TEST(PrimKeyWaiting, TellsWithoutTaking) {

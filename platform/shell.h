@@ -1,0 +1,35 @@
+// The sysop's shell: a program run on the sysop's terminal while the door waits.
+//
+// run() hands the sysop's terminal to the program as it was before the door
+// took it (its own screen, its own mode), runs the program interactively
+// with no arguments, waits until the sysop leaves it, and takes the
+// terminal back; the door's screen is drawn again in full at the next
+// refresh. Meanwhile the caller's line stays open and nothing else of the
+// door runs. A program that cannot be started raises the failure of the
+// system's reason (53 not found, 75 no permission, ...) once the terminal
+// is the door's again.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+class Shell {
+ public:
+  virtual ~Shell() = default;
+  virtual void run(const std::string& program) = 0;
+};
+
+// Records what was run; `while_running` plays the sysop at the shell.
+class FakeShell : public Shell {
+ public:
+  void run(const std::string& program) override;
+
+  std::vector<std::string> programs;
+  std::function<void()> while_running;
+  int fail_with = 0;  // a failure number to raise instead of running
+};
+
+}  // namespace platform

@@ -1,0 +1,94 @@
+// Running the sysop's shell: fork, exec, wait, with the terminal handed over.
+#include "platform/shell_linux.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/cp437.h"
+#include "platform/failure.h"
+#include "platform/write_all_linux.h"
+
+namespace platform {
+
+namespace {
+
+// The child: default signals, nothing blocked, then the program. A failed
+// exec sends its errno down the pipe, which the exec would have closed.
+[[noreturn]] void start_program(const std::string& program, int report_fd) {
+  for (int number = 1; number < NSIG; ++number) signal(number, SIG_DFL);
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+  char* const arguments[] = {const_cast<char*>(program.c_str()), nullptr};
+  execvp(program.c_str(), arguments);
+  int error_number = errno;
+  (void)!write(report_fd, &error_number, sizeof error_number);
+  _exit(127);
+}
+
+// The terminal's foreground group back to the door's own, when the door had it.
+void take_foreground(int fd, pid_t door_group) {
+  if (fd < 0 || !isatty(fd) || tcgetpgrp(fd) == door_group) return;
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  struct sigaction previous {};
+  sigaction(SIGTTOU, &ignore, &previous);  // tcsetpgrp from outside the foreground
+  tcsetpgrp(fd, door_group);
+  sigaction(SIGTTOU, &previous, nullptr);
+}
+
+}  // namespace
+
+void LinuxShell::run(const std::string& program) {
+  const pid_t door_group = getpgrp();
+  const bool had_foreground = isatty(0) && tcgetpgrp(0) == door_group;
+  const bool on_terminal = mirror_ != nullptr && mirror_->active();
+  if (mirror_ != nullptr) mirror_->restore();
+  keyboard_.restore();
+  if (on_terminal) {
+    std::string text = cp437_to_utf8(screen_.text());
+    text.erase(text.find_last_not_of('\n') + 1);
+    write_all(1, "\r\n" + text + "\r\n(exit, or Ctrl-D, leaves the shell)\r\n");
+  }
+
+  int report[2];
+  if (pipe2(report, O_CLOEXEC) != 0) report[0] = report[1] = -1;
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  struct sigaction old_interrupt {
+  }, old_quit{};
+  sigaction(SIGINT, &ignore, &old_interrupt);
+  sigaction(SIGQUIT, &ignore, &old_quit);
+
+  int start_error = 0;
+  pid_t child = fork();
+  if (child == 0) start_program(program, report[1]);
+  if (child < 0) start_error = errno;
+  if (report[1] >= 0) close(report[1]);
+  if (child > 0) {
+    if (report[0] >= 0) {
+      int reported = 0;
+      ssize_t got;
+      do got = read(report[0], &reported, sizeof reported);
+      while (got < 0 && errno == EINTR);
+      if (got == static_cast<ssize_t>(sizeof reported)) start_error = reported;
+    }
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+  }
+  if (report[0] >= 0) close(report[0]);
+
+  sigaction(SIGINT, &old_interrupt, nullptr);
+  sigaction(SIGQUIT, &old_quit, nullptr);
+  if (had_foreground) take_foreground(0, door_group);
+  keyboard_.resume();
+  if (mirror_ != nullptr) mirror_->resume();
+  if (start_error != 0) throw Failure(failure_from_errno(start_error), "cannot start " + program);
+}
+
+}  // namespace platform

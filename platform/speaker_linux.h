@@ -1,0 +1,29 @@
+// The PC speaker on Linux: the speaker's input device, which takes tones
+// as sound events (EV_SND, SND_TONE). The device is looked for at the first
+// tone among /dev/input/event*, the first that says it makes tones; without
+// one (or without the right to write to it) every tone is declined. The
+// speaker is silenced when the program ends.
+#pragma once
+
+#include "platform/speaker.h"
+
+namespace platform {
+
+class LinuxSpeaker : public Speaker {
+ public:
+  LinuxSpeaker() = default;
+  ~LinuxSpeaker() override;
+  LinuxSpeaker(const LinuxSpeaker&) = delete;
+  LinuxSpeaker& operator=(const LinuxSpeaker&) = delete;
+
+  bool sound(int hertz) override;
+
+ private:
+  bool find_device();
+
+  int fd_ = -1;
+  bool looked_ = false;
+  bool sounding_ = false;
+};
+
+}  // namespace platform

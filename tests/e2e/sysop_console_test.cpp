@@ -1,0 +1,272 @@
+// The sysop's console of the real busy door: keys typed on the sysop's
+// terminal (a pseudo-terminal the door has as its standard input and output
+// and controlling terminal) while the caller is on a pseudo-terminal modem.
+// What the sysop's terminal shows (rendered by libvterm), what the caller's
+// terminal receives, the terminal's mode, and PCBOARD.SYS afterwards.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <string>
+#include <string_view>
+
+#include "door/kravmsgs.h"
+#include "tests/support/door_run.h"
+#include "tools/pseudo_terminal.h"
+
+namespace {
+
+using testing_support::ChildProcess;
+using testing_support::ChildSetup;
+using testing_support::expect_exit;
+using testing_support::row_of;
+using testing_support::TempDir;
+using testing_support::TestBoard;
+using testing_support::VtermScreen;
+using tools::DropFile;
+using tools::PseudoTerminal;
+
+using testing_support::kRunTimeoutMs;
+
+// The bytes a terminal sends for the sysop's keys.
+constexpr std::string_view kF1 = "\x1bOP";
+constexpr std::string_view kF4 = "\x1bOS";
+constexpr std::string_view kF5 = "\x1b[15~";
+constexpr std::string_view kF7 = "\x1b[18~";
+constexpr std::string_view kF8 = "\x1b[19~";
+constexpr std::string_view kF9 = "\x1b[20~";
+constexpr std::string_view kAltN = "\x1bn";
+
+const std::string kClosing = "Closing KravMsgs DOOR please wait, ";
+
+void make_raw(int fd) {
+  termios mode{};
+  ASSERT_EQ(tcgetattr(fd, &mode), 0);
+  cfmakeraw(&mode);
+  ASSERT_EQ(tcsetattr(fd, TCSANOW, &mode), 0);
+}
+
+bool same_mode(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+         a.c_lflag == b.c_lflag;
+}
+
+// One run of the busy door for a caller on COM1, with the sysop at a
+// terminal of his own.
+struct SysopRun {
+  PseudoTerminal sysop{25, 80};
+  PseudoTerminal modem;
+  TempDir dir;
+  TestBoard board;
+  VtermScreen screen{25, 80};  // the sysop's terminal
+  VtermScreen caller{25, 80, VtermScreen::Encoding::Cp437};
+  testing_support::Pipe errors;
+  std::string local_screen;  // the door's screen as last drawn there
+  std::unique_ptr<ChildProcess> door;
+
+  bool ok() const { return sysop.ok() && modem.ok(); }
+
+  void start(std::vector<std::string> settings = {}, bool read_the_caller = true) {
+    testing_support::remote_caller(board);
+    board.write(dir);
+    make_raw(modem.terminal());
+    settings.push_back("TERM=xterm-256color");
+    settings.push_back(std::string("MORVANE_COM1=") + ttyname(modem.terminal()));
+    ChildSetup setup = testing_support::door_setup(
+        MORVANE_KRAVMSGS, dir, settings,
+        {{0, sysop.terminal()}, {1, sysop.terminal()}, {2, errors.write_end.get()}},
+        {"KRAVMSGS.CFG"});
+    setup.controlling_terminal = 0;
+    door = std::make_unique<ChildProcess>(setup);
+    ASSERT_TRUE(door->started());
+    errors.write_end.reset();
+    door->collect(errors.read_end.get());
+    door->collect(sysop.controller(), [&](std::string_view bytes) {
+      // The mirror gives the terminal back starting with CAN: what it drew
+      // last is read off before that.
+      std::size_t leave = bytes.find('\x18');
+      screen.feed(bytes.substr(0, leave));
+      if (screen.alternate_screen()) local_screen = screen.text();
+      if (leave != std::string_view::npos) screen.feed(bytes.substr(leave));
+    });
+    if (read_the_caller) read_caller();
+  }
+  void read_caller() {
+    door->collect(modem.controller(), [&](std::string_view bytes) { caller.feed(bytes); });
+  }
+  bool sysop_sees(const std::string& text) {
+    return door->read_until([&] { return local_screen.find(text) != std::string::npos; },
+                            kRunTimeoutMs);
+  }
+  void press(std::string_view keys) { sysop.type(keys); }
+  // Waits until the door has read every key typed so far (they no longer
+  // wait on the terminal's side).
+  bool keys_taken() {
+    for (int tries = 0; tries < kRunTimeoutMs / 10; ++tries) {
+      int waiting = 0;
+      if (ioctl(sysop.terminal(), FIONREAD, &waiting) != 0) return false;
+      if (waiting == 0) return true;
+      poll(nullptr, 0, 10);
+    }
+    return false;
+  }
+  void finish() {
+    // Once the caller has a byte the door holds the modem's device open
+    // itself; from then on the ends of both terminals are the door's ends.
+    ASSERT_TRUE(door->read_until([&] { return !door->collected(modem.controller()).empty(); },
+                                 kRunTimeoutMs));
+    sysop.close_terminal();
+    modem.close_terminal();
+    expect_exit(door->wait(kRunTimeoutMs), 0);
+    EXPECT_EQ(door->collected(errors.read_end.get()), "");
+  }
+  DropFile drop_after() const {
+    DropFile expected = board.drop;
+    expected.chat_minutes = 0;
+    return expected;
+  }
+};
+
+TEST(SysopKeys, TogglesDuringTheFarewellReachPcboardSys) {
+  SysopRun run;
+  if (!run.ok()) GTEST_SKIP() << "no pseudo-terminal";
+  run.start();
+  ASSERT_TRUE(run.sysop_sees(kClosing)) << run.local_screen;
+  // One key is served with each line the door writes after the dots.
+  run.press(std::string(kF4) + std::string(kF7) + std::string(kAltN));
+  run.finish();
+
+  DropFile expected = run.drop_after();
+  expected.page_bell = "-1";
+  expected.alarm = "-1";
+  expected.sysop_flag = "N";
+  EXPECT_EQ(run.dir.read("PCBOARD.SYS"), expected.encode());
+  // The sysop saw them on the status rows.
+  EXPECT_NE(run.local_screen.find("(B)(A)(GR)"), std::string::npos) << run.local_screen;
+  EXPECT_EQ(run.screen.alternate_screen(), false) << "the terminal's own screen is back";
+}
+
+TEST(SysopKeys, F9SwitchesTheLocalDisplayOffAndOn) {
+  struct Case {
+    int presses;
+    const char* display;
+  };
+  for (const Case& c : {Case{1, " 0"}, Case{2, "-1"}}) {
+    SCOPED_TRACE(c.presses);
+    SysopRun run;
+    if (!run.ok()) GTEST_SKIP() << "no pseudo-terminal";
+    run.start();
+    ASSERT_TRUE(run.sysop_sees(kClosing));
+    for (int n = 0; n < c.presses; ++n) run.press(kF9);
+    run.finish();
+    DropFile expected = run.drop_after();
+    expected.display = c.display;
+    EXPECT_EQ(run.dir.read("PCBOARD.SYS"), expected.encode());
+    if (c.presses == 1) {
+      EXPECT_EQ(run.local_screen, "") << "the display is off";
+    } else {
+      EXPECT_NE(run.local_screen.find("(Screen Display On)"), std::string::npos);
+      EXPECT_NE(run.local_screen.find("(2400) John Smith"), std::string::npos);
+    }
+    // The caller saw the whole farewell either way.
+    EXPECT_GT(row_of(run.caller, "Returning to Morvane Test Board."), 0);
+  }
+}
+
+TEST(SysopKeys, F8FromTheNoticeSendsTheCallerBack) {
+  SysopRun run;
+  if (!run.ok()) GTEST_SKIP() << "no pseudo-terminal";
+  make_raw(run.sysop.terminal());
+  run.press(kF8);  // waiting when the door looks at the keyboard after its first line
+  run.start();
+  run.finish();
+  SCOPED_TRACE(run.caller.text());
+  const int request =
+      row_of(run.caller, "Sam has requested that you return to Morvane Test Board . . .");
+  ASSERT_GT(request, 0);
+  EXPECT_EQ(row_of(run.caller, door::kBanner), -1) << "the notice was cut short";
+  EXPECT_EQ(row_of(run.caller, "Thank you for using KravMsgs !"), request + 2);
+  EXPECT_GT(row_of(run.caller, "Returning to Morvane Test Board."), request);
+  EXPECT_EQ(run.dir.read("PCBOARD.SYS"), run.drop_after().encode());
+  EXPECT_FALSE(run.dir.exists("MORVANE.ERR"));
+}
+
+TEST(SysopKeys, F5RunsTheShellOnTheSysopsTerminalAndComesBack) {
+  SysopRun run;
+  if (!run.ok()) GTEST_SKIP() << "no pseudo-terminal";
+  termios before{};
+  ASSERT_EQ(tcgetattr(run.sysop.terminal(), &before), 0);
+  ASSERT_TRUE(before.c_lflag & ICANON);
+  // The sysop's command processor: notes the terminal's mode and leaves.
+  run.dir.write("sysop-shell",
+                "#!/bin/sh\n"
+                "stty -a > shell-mode.txt\n"
+                "echo 'in the sysop shell'\n");
+  ASSERT_EQ(chmod(run.dir.file("sysop-shell").c_str(), 0755), 0);
+  run.start({"COMSPEC=" + run.dir.file("sysop-shell")});
+  ASSERT_TRUE(run.sysop_sees(kClosing));
+  run.press(kF5);
+  ASSERT_TRUE(run.door->read_until(
+      [&] { return run.screen.text().find("in the sysop shell") != std::string::npos; },
+      kRunTimeoutMs))
+      << run.screen.text();
+  EXPECT_FALSE(run.screen.alternate_screen()) << "the shell has the terminal's own screen";
+  EXPECT_NE(run.screen.text().find("Enter EXIT to return to the KravMsgs DOOR"), std::string::npos);
+  run.finish();
+
+  const std::string mode = run.dir.read("shell-mode.txt");
+  EXPECT_NE(mode.find(" icanon"), std::string::npos) << "the shell got a cooked terminal: " << mode;
+  EXPECT_NE(mode.find(" echo"), std::string::npos);
+  termios after{};
+  ASSERT_EQ(tcgetattr(run.sysop.controller(), &after), 0);
+  EXPECT_TRUE(same_mode(before, after)) << "the terminal's mode is as it was";
+  EXPECT_GT(row_of(run.caller, "Sam has exited to DOS . . Please wait . ."), 0);
+  EXPECT_GT(row_of(run.caller, "Sam has returned from DOS"), 0);
+  EXPECT_GT(row_of(run.caller, "The KravMsgs DOOR program has been resumed . . ."), 0);
+  EXPECT_GT(row_of(run.caller, "Returning to Morvane Test Board."), 0);
+}
+
+TEST(SysopKeys, F9AndF8ActWhileTheCallerTakesNoBytes) {
+  SysopRun run;
+  if (!run.ok()) GTEST_SKIP() << "no pseudo-terminal";
+  // Nobody reads the modem, and what it holds is full: the door's first
+  // byte to the caller cannot go out.
+  make_raw(run.modem.terminal());
+  const int fill = open(ttyname(run.modem.terminal()), O_WRONLY | O_NONBLOCK | O_NOCTTY);
+  ASSERT_GE(fill, 0);
+  std::string filled;
+  const std::string block(1024, 'P');
+  for (;;) {
+    ssize_t count = write(fill, block.data(), block.size());
+    if (count <= 0) break;
+    filled.append(block, 0, static_cast<std::size_t>(count));
+  }
+  close(fill);
+  ASSERT_FALSE(filled.empty());
+
+  run.start({}, false);
+  run.press(kF1);
+  ASSERT_TRUE(run.sysop_sees("Morvane 3.6")) << "keys are served while the line is held up";
+  run.press(kF9);
+  ASSERT_TRUE(run.door->read_until([&] { return run.local_screen.empty(); }, kRunTimeoutMs))
+      << run.local_screen;
+  run.press(kF8);
+  ASSERT_TRUE(run.keys_taken());
+  run.read_caller();  // the caller reads again
+  run.finish();
+
+  const std::string text = run.caller.text();
+  SCOPED_TRACE(text);
+  EXPECT_GT(row_of(run.caller, "Sam has requested that you return to Morvane Test Board . . ."), 0);
+  EXPECT_EQ(text.find(door::kBanner), std::string::npos) << "F8 acted before the door's first line";
+  EXPECT_GT(row_of(run.caller, "Returning to Morvane Test Board."), 0);
+  DropFile expected = run.drop_after();
+  expected.display = " 0";
+  EXPECT_EQ(run.dir.read("PCBOARD.SYS"), expected.encode());
+}
+
+}  // namespace

@@ -1,0 +1,187 @@
+// The caller input engine over the fake keyboard and line, driven by the
+// scripted timeline of the wait step: the five modes, letter case,
+// backspace, the polls, the type-ahead, the warnings and what is ignored.
+#include "toolkit/input.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/support/console_rig.h"
+#include "tests/support/vterm_screen.h"
+#include "toolkit/char_in.h"
+
+namespace {
+
+using testing_support::ConsoleRig;
+using testing_support::VtermScreen;
+
+// A remote caller at the door's prompt; the clock at 10:00:00.
+struct InputTest : ::testing::Test {
+  ConsoleRig rig;
+  void SetUp() override {
+    rig.remote_caller();
+    rig.start();
+    rig.s.MINUTETICK = 0;  // the start-up's minute has been looked at
+  }
+  void caller_types(double at, const std::string& bytes) {
+    rig.machine.wait.at(at, [this, bytes] { rig.machine.line.type(bytes); });
+  }
+  void sysop_types(double at, const std::string& keys) {
+    rig.machine.wait.at(at, [this, keys] { rig.machine.keyboard.type(keys); });
+  }
+  std::string caller_sees() {
+    VtermScreen caller(25, 80, VtermScreen::Encoding::Cp437);
+    caller.feed(rig.machine.line.sent());
+    return caller.text();
+  }
+};
+
+TEST_F(InputTest, ModesEndAndCollectAsTheirTableSays) {
+  struct Case {
+    const char* title;
+    int mode;  // INMODE before IN_PUT
+    int letter_case;
+    std::string typed;
+    std::string answer;
+    std::string echoed;  // what the caller's screen shows after the prompt
+  };
+  const Case cases[] = {
+      {"mode 0 is a whole line", 0, 1, "hello\r", "HELLO", "hello"},
+      {"as typed", 1, 0, "hello\r", "hello", "hello"},
+      {"lower case", 1, -1, "HeLLo\r", "hello", "HeLLo"},
+      {"any key, Enter", 2, 1, "\r", "\r", ""},
+      {"any key, a letter, unseen", 2, 1, "x", "X", ""},
+      {"one key, echoed", 3, 1, "e", "E", "e"},
+      {"one key, Enter", 3, 1, "\r", "\r", ""},
+      {"backspace on nothing does not end a one-key wait", 3, 1, "\bq", "Q", "q"},
+      {"backspace erases", 1, 1, "abc\b\bd\r", "AD", "ad"},
+      {"control bytes and bytes above 127 are ignored", 1, 1, "a\x01\x1b\xe9\x80z\r", "AZ", "az"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    ConsoleRig rig;
+    rig.remote_caller();
+    rig.start();
+    rig.machine.line.type(c.typed);
+    rig.s.INMODE = c.mode;
+    rig.s.INCASE = c.letter_case;
+    rig.s.OUTTEXT_S = "Say: ";
+    toolkit::IN_PUT(rig.s);
+    EXPECT_EQ(rig.s.ANSWER_S, c.answer);
+    EXPECT_EQ(rig.s.INCASE, 1);
+    EXPECT_EQ(rig.s.INMODE, 0);
+    VtermScreen caller(25, 80, VtermScreen::Encoding::Cp437);
+    caller.feed(rig.machine.line.sent());
+    const std::string shown = c.echoed.empty() ? "Say:" : "Say: " + c.echoed;
+    EXPECT_EQ(caller.row_text(1), shown);
+    EXPECT_EQ(rig.row(1), shown) << "the local screen echoes the same";
+  }
+}
+
+TEST_F(InputTest, TheEchoIsCyanAndALongLineGoesOnInTheNextRow) {
+  const std::string typed(100, 'w');
+  rig.machine.line.type(typed + "\r");
+  rig.s.OUTTEXT_S = "";
+  toolkit::IN_PUT(rig.s);
+  EXPECT_EQ(rig.s.ANSWER_S, std::string(100, 'W')) << "the answer itself is not broken";
+  VtermScreen caller(25, 80, VtermScreen::Encoding::Cp437);
+  caller.feed(rig.machine.line.sent());
+  EXPECT_EQ(caller.row_text(1), std::string(78, 'w'));
+  EXPECT_EQ(caller.row_text(2), std::string(22, 'w'));
+  EXPECT_EQ(caller.fg(1, 1), 6);
+  EXPECT_TRUE(caller.bold(1, 1));
+  EXPECT_EQ(rig.machine.screen.cell(1, 1).attr, 0x0B) << "bright cyan on the console too";
+  EXPECT_EQ(rig.row(2), std::string(22, 'w'));
+}
+
+TEST_F(InputTest, ACallerThinkingCostsOneWaitASecond) {
+  caller_types(120.2, "y\r");
+  toolkit::IN_PUT(rig.s);
+  EXPECT_EQ(rig.s.ANSWER_S, "Y");
+  EXPECT_LE(rig.machine.wait.waits(), 125) << "the wait sleeps, it does not spin";
+  EXPECT_TRUE(rig.machine.wait.last_request().caller_input);
+  EXPECT_NE(rig.machine.line.sent().find('\a'), std::string::npos) << "the bell at two minutes";
+  EXPECT_EQ(rig.s.IDLEWARN, 0) << "the key made the caller active again";
+}
+
+TEST_F(InputTest, SysopAndCallerTypeIntoOneAnswerTheKeyboardFirst) {
+  rig.machine.line.type("ab");
+  rig.machine.keyboard.type("XY");
+  caller_types(1, "\r");
+  rig.s.INCASE = 0;
+  toolkit::IN_PUT(rig.s);
+  EXPECT_EQ(rig.s.ANSWER_S, "XYab");
+}
+
+TEST_F(InputTest, TypeAheadComesFirstOneKeyATurn) {
+  rig.s.KEYBUF_S = "K";  // an extended key the sysop pressed during output
+  rig.machine.line.type("1\r");
+  rig.s.INCASE = 0;
+  toolkit::IN_PUT(rig.s);
+  EXPECT_EQ(rig.s.ANSWER_S, "K1");
+  EXPECT_TRUE(rig.s.KEYBUF_S.empty());
+}
+
+TEST_F(InputTest, PollsTakeOneTurnAndRestartTheInactivityTime) {
+  rig.s.ANSWER_S = "kept";
+  rig.machine.clock.advance_ms(50000);
+  toolkit::IN_POLL(rig.s);
+  EXPECT_TRUE(rig.s.ONEKEY_S.empty());
+  EXPECT_EQ(rig.s.ANSWER_S, "kept");
+  EXPECT_EQ(rig.s.LASTKEYSECS, 36050) << "a poll is activity, key or not";
+  EXPECT_EQ(rig.machine.wait.waits(), 0) << "returns at once";
+
+  rig.machine.line.clear_sent();
+  rig.machine.line.type("\x1b");
+  toolkit::IN_POLL(rig.s);
+  EXPECT_EQ(rig.s.ONEKEY_S, "\x1b");
+  EXPECT_EQ(rig.machine.line.sent().find('\x1b'), std::string::npos) << "nothing echoed";
+
+  rig.s.ANSWER_S.clear();
+  rig.machine.line.type("ab\r");
+  for (const char* key : {"a", "b", "\r"}) {
+    toolkit::IN_POLLECHO(rig.s);
+    EXPECT_EQ(rig.s.ONEKEY_S, key);
+  }
+  EXPECT_EQ(rig.s.ANSWER_S, "ab") << "no case change, the return not kept";
+}
+
+TEST_F(InputTest, FiveMinuteWarningWaitsForTheLineToBeFinished) {
+  rig.s.TIMELEFT = 359 + 60;  // at 10:01:00 the warning comes
+  caller_types(59.5, "half");
+  caller_types(70, " done\r");
+  rig.s.INCASE = 0;
+  rig.s.OUTTEXT_S = "Line: ";
+  toolkit::IN_PUT(rig.s);
+  EXPECT_EQ(rig.s.ANSWER_S, "half done");
+  EXPECT_EQ(rig.s.WARNPENDING, 0) << "shown at the end of the request";
+  VtermScreen caller(25, 80, VtermScreen::Encoding::Cp437);
+  caller.feed(rig.machine.line.sent());
+  EXPECT_EQ(caller.row_text(1), "Line: half done");
+  EXPECT_EQ(caller.row_text(2), "");
+  EXPECT_EQ(caller.row_text(3), "CAUTION: Auto Disconnect in (FIVE) minutes!");
+
+  // Pending while nothing is typed: shown at the next turn.
+  ConsoleRig idle;
+  idle.remote_caller();
+  idle.start();
+  idle.s.MINUTETICK = 0;
+  idle.s.TIMELEFT = 150 + 60;
+  idle.machine.wait.at(75, [&] { idle.machine.line.type("x\r"); });
+  idle.s.OUTTEXT_S = "Line: ";
+  toolkit::IN_PUT(idle.s);
+  VtermScreen second(25, 80, VtermScreen::Encoding::Cp437);
+  second.feed(idle.machine.line.sent());
+  EXPECT_EQ(second.row_text(1), "Line:");
+  EXPECT_EQ(second.row_text(2), "CAUTION: Auto Disconnect in (TWO) minutes!");
+  EXPECT_EQ(second.row_text(3), "x");
+}
+
+TEST_F(InputTest, AnAnswerStopsGrowingAtTheLongestText) {
+  rig.machine.line.type(std::string(toolkit::kLongestAnswer + 10, 'z') + "\r");
+  rig.s.OUTTEXT_S = "";
+  rig.s.SCREENON = 0;
+  toolkit::IN_PUT(rig.s);
+  EXPECT_EQ(rig.s.ANSWER_S.size(), toolkit::kLongestAnswer) << "and the return still ended it";
+}
+
+}  // namespace

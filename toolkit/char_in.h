@@ -1,0 +1,39 @@
+// Character intake: the one place where a character from the sysop's
+// keyboard or the caller's line is filtered, echoed to both screens and
+// collected into the current input or chat line.
+//
+// CHAR_IN takes KEY_S when it is not empty (a key of the sysop keyboard,
+// shown in green), else one character from the caller's line when one waits
+// (shown in white in a chat). Characters 32 to 126 and carriage return are
+// taken; backspace (8) and delete (127) erase the last character; anything
+// else is ignored and is no activity. INMODE decides what a taken character
+// does (2 collected unseen, 4 a return neither echoed nor collected, 5
+// nothing at all); in a chat, lines wrap at the right margin with the last
+// word moved whole. An answer stops growing at kLongestAnswer bytes; further
+// characters are ignored like filtered ones.
+//
+// Reads: KEY_S, ANSWER_S, INMODE, CHATACTIVE, CHATFORE, LOCALMODE, SCREENON,
+// WARNPENDING, GRCYAN_S, LOCALCYAN_S, FORECOLOR.
+// Sets: KEY_S, ANSWER_S, LASTKEYSECS, IDLEWARN, FORECOLOR, CHATFORE, the
+// colour sequences, CURROW/CURCOL/CURPAGE.
+#pragma once
+
+#include <cstddef>
+
+#include "toolkit/session.h"
+
+namespace toolkit {
+
+// The longest text the system's strings hold.
+inline constexpr std::size_t kLongestAnswer = 32767;
+
+void CHAR_IN(Session& s);
+// Removes the last character of ANSWER_S and erases it on both screens;
+// nothing when ANSWER_S is empty. Empties KEY_S.
+void BACK_SPACE(Session& s);
+
+// True when the caller's line holds a character for CHAR_IN (never for a
+// local caller).
+bool caller_byte_waiting(Session& s);
+
+}  // namespace toolkit

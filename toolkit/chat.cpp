@@ -1,0 +1,99 @@
+// The sysop chat's opening and closing lines and its loop.
+#include "toolkit/chat.h"
+
+#include "prim/keys.h"
+#include "prim/screen.h"
+#include "toolkit/char_in.h"
+#include "toolkit/clock.h"
+#include "toolkit/colours.h"
+#include "toolkit/output.h"
+#include "toolkit/sysop_keys.h"
+#include "toolkit/time_limits.h"
+#include "toolkit/wait.h"
+
+namespace toolkit {
+
+namespace {
+
+constexpr char kEscape = 27;
+
+void line(Session& s, int colour, const Bytes& text) {
+  s.FORECOLOR = colour;
+  s.OUTTEXT_S = text;
+  OUT_PUT(s);
+}
+
+void piece(Session& s, int colour, const Bytes& text) {
+  s.FORECOLOR = colour;
+  s.OUTTEXT_S = text;
+  OUT_NOCR(s);
+}
+
+// One turn's key: the type-ahead first, else the sysop's keyboard. Returns
+// false when the sysop pressed Esc.
+bool take_key(Session& s) {
+  if (!s.KEYBUF_S.empty()) {
+    s.KEY_S = s.KEYBUF_S.substr(0, 1);
+    s.KEYBUF_S.erase(0, 1);
+    return true;
+  }
+  s.KEY_S.assign(1, ' ');
+  const int key = prim::KEY_POLL(s.pc.keyboard, s.KEY_S);
+  if (key == 0) {
+    s.FORECOLOR = 2;
+    COLOR_SEQ(s);
+    s.KEY_S.clear();
+  } else if (key == 1 && s.KEY_S[0] == kEscape) {
+    return false;
+  } else if (key == -1) {
+    SYSOP_KEYS(s);
+  }
+  return true;
+}
+
+}  // namespace
+
+void SYSOP_CHAT(Session& s) {
+  if (s.LOCALMODE == 1 || s.CHATACTIVE == 1 || s.SCREENON == 0 || s.INMODE == 0) return;
+  s.CHATACTIVE = 1;
+  s.BELL = 1;
+  const int interrupted_mode = s.INMODE;
+  s.INMODE = 0;
+  line(s, 7, "");
+  CLOCK_TEXT(s);
+  s.CHATSTART = s.SECSNOW;
+  line(s, 3, "SysOp CHAT active at " + s.TIMENOW_S.substr(0, 5));
+  line(s, 3, "");
+  piece(s, 3, ">");
+  prim::CURSOR_POS(s.pc.screen, s.CURROW, s.CURCOL, s.CURPAGE);
+  prim::CURSOR_PLACE(s.pc.screen, s.CURROW, s.CURCOL, 1, s.CURSTART, s.CURSTOP);
+
+  for (;;) {
+    TIME_CHECK(s);
+    if (!take_key(s)) break;
+    const bool idle = s.KEY_S.empty() && !caller_byte_waiting(s);
+    CHAR_IN(s);
+    if (idle) WAIT_STEP(s, {.caller_input = true});
+  }
+
+  line(s, 7, "");
+  CLOCK_TEXT(s);
+  line(s, 3, "SysOp CHAT ended at " + s.TIMENOW_S.substr(0, 5));
+  line(s, 3, "");
+  piece(s, 7, "The ");
+  piece(s, 6, s.PROGNAME_S);
+  piece(s, 2, " DOOR ");
+  line(s, 7, "program has been resumed . . .");
+  line(s, 3, "");
+  s.ANSWER_S.clear();  // what the caller had typed before the chat is dropped
+  s.CHATACTIVE = 0;
+  s.LASTCLOCK_S.clear();
+  s.KEY_S.clear();
+  s.INMODE = interrupted_mode;
+  prim::CURSOR_POS(s.pc.screen, s.CURROW, s.CURCOL, s.CURPAGE);
+  prim::CURSOR_PLACE(s.pc.screen, s.CURROW, s.CURCOL, s.CURSORON, s.CURSTART, s.CURSTOP);
+  s.CHATSECS += s.CHATRUN;
+  s.CHATRUN = 0;
+}
+
+}  // namespace toolkit

@@ -1,0 +1,24 @@
+// Sysop chat: with F10 the sysop breaks into a door that waits for the
+// caller's input and types with the caller line by line; Esc on the sysop's
+// keyboard ends it and the caller is back where the door was waiting. The
+// time spent chatting is not charged to the caller.
+//
+// SYSOP_CHAT refuses (returns at once, nothing shown) for a local caller,
+// during a chat, with the local display off, and when no input is waited
+// for (INMODE 0). Only Esc read straight from the sysop's keyboard ends it:
+// an Esc from the type-ahead or from the caller is an ignored control
+// character. The session may end during the chat (time, inactivity,
+// carrier, F8); SYSOP_CHAT then does not return.
+//
+// Reads: LOCALMODE, CHATACTIVE, SCREENON, INMODE, KEYBUF_S, PROGNAME_S.
+// Sets: CHATACTIVE, CHATSTART, CHATRUN, CHATSECS, INMODE (kept aside and put
+// back), ANSWER_S (emptied), KEY_S, LASTCLOCK_S, FORECOLOR, BELL, CURSORON.
+#pragma once
+
+#include "toolkit/session.h"
+
+namespace toolkit {
+
+void SYSOP_CHAT(Session& s);
+
+}  // namespace toolkit

@@ -1,0 +1,84 @@
+// A door program's main() on Linux; see the header.
+#include "toolkit/door_main_linux.h"
+
+#include <cstdio>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/cp437.h"
+#include "platform/event_wait_linux.h"
+#include "platform/files.h"
+#include "platform/keyboard_linux.h"
+#include "platform/lines_linux.h"
+#include "platform/machine.h"
+#include "platform/process.h"
+#include "platform/shell_linux.h"
+#include "platform/speaker_linux.h"
+#include "platform/signals_linux.h"
+#include "platform/terminal_mirror.h"
+
+namespace {
+
+constexpr int kStartupRefused = 16;
+constexpr int kEscapedFailure = 1;
+
+platform::Adapter adapter_setting(platform::Process& process) {
+  auto value = process.setting("MORVANE_MONOCHROME");
+  return value && *value == "1" ? platform::Adapter::Monochrome : platform::Adapter::Colour;
+}
+
+}  // namespace
+
+namespace toolkit {
+
+int run_door_on_linux(int argc, char** argv, const char* program, DoorProgram door) {
+  std::unique_ptr<platform::Process> process = platform::make_linux_process(argc, argv);
+  const bool line_is_stdio = process->setting("MORVANE_STDIO").value_or("") == "1";
+  platform::install_signal_handlers(line_is_stdio);
+
+  platform::SystemClock clock;
+  platform::VirtualScreen screen(adapter_setting(*process));
+  platform::Console console(screen);
+  std::optional<platform::TerminalMirror> mirror;
+  if (!line_is_stdio) mirror.emplace(screen, 1);
+  platform::TerminalKeyboard keyboard(clock, line_is_stdio ? -1 : 0);
+  std::unique_ptr<platform::Line> line = platform::make_linux_line(*process, clock);
+  std::unique_ptr<platform::FileSystem> files = platform::make_linux_file_system();
+  platform::LinuxEventWait wait(keyboard, *line, clock, mirror ? &*mirror : nullptr);
+  platform::LinuxShell shell(keyboard, mirror ? &*mirror : nullptr, screen);
+  platform::LinuxSpeaker speaker;
+  platform::Machine pc{screen,  console, keyboard, *line, clock, *process,
+                       *files,  wait,    shell,    speaker};
+
+  int code = 0;
+  bool reported = false;  // the run ended through a failure report
+  std::string escaped;    // what got past the failure handler, if anything
+  {
+    Session session(pc);
+    try {
+      door(session);
+    } catch (const platform::ProgramEnd& end) {
+      code = end.code;
+    } catch (const std::exception& fault) {
+      code = kEscapedFailure;
+      escaped = fault.what();
+    }
+    reported = session.ERR != 0;
+  }
+  if (mirror) {
+    mirror->refresh();  // the last lines of the run
+    mirror->restore();
+  }
+  keyboard.restore();
+  // Standard output that nobody reads takes the text silently: the exit code still tells.
+  if ((code == kStartupRefused || reported) && !line_is_stdio) {
+    const std::string shown = screen.text();
+    if (!shown.empty()) process->write_standard_output(platform::cp437_to_utf8(shown) + "\n");
+  }
+  if (!escaped.empty()) std::fprintf(stderr, "%s: %s\n", program, escaped.c_str());
+  return code;
+}
+
+}  // namespace toolkit

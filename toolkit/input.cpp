@@ -1,0 +1,121 @@
+// IN_PUT and the four routines that set its mode.
+#include "toolkit/input.h"
+
+#include "prim/keys.h"
+#include "prim/screen.h"
+#include "toolkit/char_in.h"
+#include "toolkit/clock.h"
+#include "toolkit/colours.h"
+#include "toolkit/output.h"
+#include "toolkit/prompt.h"
+#include "toolkit/sysop_keys.h"
+#include "toolkit/time_limits.h"
+#include "toolkit/wait.h"
+
+namespace toolkit {
+
+namespace {
+
+bool asks(const Session& s) { return s.INMODE >= 1 && s.INMODE <= 3; }
+
+// One turn: the time limits, a key, the character. Returns whether the turn
+// found anything to do.
+bool turn(Session& s) {
+  TIME_CHECK(s);
+  if (!s.KEYBUF_S.empty()) {
+    s.KEY_S = s.KEYBUF_S.substr(0, 1);
+    s.KEYBUF_S.erase(0, 1);
+  } else {
+    s.KEY_S.assign(1, ' ');
+    const int key = prim::KEY_POLL(s.pc.keyboard, s.KEY_S);
+    if (key == 0) s.KEY_S.clear();
+    if (key == -1) SYSOP_KEYS(s);
+    if (key != 0 && s.KEY_S.empty()) return true;  // a sysop key, used up
+  }
+  const bool found = !s.KEY_S.empty() || caller_byte_waiting(s);
+  CHAR_IN(s);
+  return found;
+}
+
+bool finished(const Session& s) {
+  if (s.KEY_S == "\r") return true;
+  return (s.INMODE == 2 || s.INMODE == 3) && !s.ANSWER_S.empty();
+}
+
+void apply_case(Session& s) {
+  for (char& c : s.ANSWER_S) {
+    if (s.INCASE == 1 && c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    if (s.INCASE == -1 && c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+  }
+}
+
+}  // namespace
+
+void IN_PUT(Session& s) {
+  if (s.INMODE == 0) s.INMODE = 1;
+  if (asks(s)) s.ANSWER_S.clear();
+  s.KEY_S.clear();
+  CLOCK_READ(s);
+  s.LASTKEYSECS = s.SECSNOW;  // starting a request counts as activity
+  s.IDLEWARN = 0;
+  if (asks(s)) {
+    OUT_NOCR(s);  // the prompt, in the colour the door set
+    if (s.SCREENON == 1) s.CURSORON = 1;
+  }
+  auto& screen = s.pc.screen;
+  prim::CURSOR_PLACE(screen, s.CURROW, s.CURCOL, s.CURSORON, s.CURSTART, s.CURSTOP);
+  prim::CURSOR_POS(screen, s.CURROW, s.CURCOL, s.CURPAGE);
+  s.FORECOLOR = 6;
+  s.BACKCOLOR = 0;
+  s.BOLD = 1;
+  s.BLINK = 0;
+  COLOR_SEQ(s);
+
+  if (s.INMODE == 4 || s.INMODE == 5) {
+    turn(s);
+  } else {
+    for (;;) {
+      const bool found = turn(s);
+      if (finished(s)) break;
+      if (!found) WAIT_STEP(s, {.caller_input = true});
+    }
+  }
+
+  s.CURSORON = 0;
+  prim::CURSOR_PLACE(screen, s.CURROW, s.CURCOL, 0, s.CURSTART, s.CURSTOP);
+  prim::CURSOR_POS(screen, s.CURROW, s.CURCOL, s.CURPAGE);
+  if (asks(s)) {
+    apply_case(s);
+    if (s.INMODE == 1) {
+      s.OUTTEXT_S.clear();
+      OUT_PUT(s);
+    }
+    s.INCASE = 1;
+  }
+  WARN_SHOW(s);
+  s.INMODE = 0;
+}
+
+void IN_ANYKEY(Session& s) {
+  s.INMODE = 2;
+  IN_PUT(s);
+}
+
+void IN_ONEKEY(Session& s) {
+  s.INMODE = 3;
+  IN_PUT(s);
+}
+
+void IN_POLLECHO(Session& s) {
+  s.INMODE = 4;
+  IN_PUT(s);
+  s.ONEKEY_S = s.KEY_S;
+}
+
+void IN_POLL(Session& s) {
+  s.INMODE = 5;
+  IN_PUT(s);
+  s.ONEKEY_S = s.KEY_S;
+}
+
+}  // namespace toolkit

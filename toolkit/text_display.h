@@ -1,0 +1,36 @@
+// Text display: a text file (a bulletin, a help or news screen) shown to the
+// caller and on the local screen, line by line, with a page prompt every 21
+// lines.
+//
+// For a caller who takes ANSI colour, the graphics version of the file (a
+// "G" added to its base name: BULL1.TXT gives BULL1G.TXT, NEWS gives NEWSG)
+// is shown instead when it exists. Files go byte for byte as code page 437,
+// so ANSI screens with box-drawing characters look right on both sides. A
+// clear-screen sequence in a file clears both screens and starts a page; a
+// form feed ends the page: the page prompt follows at once and the text
+// after the form feed starts the next page. "E" at the prompt stops the
+// display. Status rows a file draws over are drawn again at the next prompt
+// and at the end. The status row's clock holds still while lines scroll
+// (TIMEHOLD) and catches up at every prompt. A missing file gets its
+// message and the any-key prompt; the door program goes on.
+//
+// Reads: GRAPHICS, SCREENON. Sets: TIMEHOLD, ERRMODE, OUTTEXT_S, ANSWER_S,
+// FORECOLOR, BLINK, CENTER, ROWPOS/COLPOS; channel #1 (opened and closed).
+#pragma once
+
+#include "toolkit/session.h"
+
+namespace toolkit {
+
+void SHOW_FILE(Session& s, const Bytes& name);
+// "Press <any key> to continue...", centred, then any key.
+void PRESS_ANYKEY(Session& s);
+// "Press <ENTER> to continue <E> to end...", centred, then one key, which
+// comes back in ANSWER_S (upper case).
+void PRESS_ENTER(Session& s);
+
+// The name of a file's graphics version: "G" added to the base name of the
+// last part of the path.
+Bytes graphics_name(const Bytes& name);
+
+}  // namespace toolkit

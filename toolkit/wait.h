@@ -1,0 +1,38 @@
+// The toolkit's one wait step, and the one look at the sysop's keyboard that
+// the output and pause loops share.
+//
+// Every waiting loop of the toolkit (the pause, the farewell's dots, the
+// input engine, the chat, a write held up by a caller who does not read)
+// runs its turn as its routine says and, when a turn found nothing to do,
+// calls WAIT_STEP. The step lets the status row's clock catch up
+// (TIME_UPDATE, which does its work once a clock minute), sounds the next
+// note of a tune playing on the local speaker, and sleeps in the machine's
+// event wait until a local key, the next clock second, a pending lone Esc, a
+// hang-up of the line, the end of the sounding note or what the loop asks
+// for: a byte from the caller, the line taking bytes again, a deadline.
+//
+// Reads: TIMEHOLD and what TIME_UPDATE reads. Sets: what TIME_UPDATE sets.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/event_wait.h"
+#include "toolkit/session.h"
+
+namespace toolkit {
+
+void WAIT_STEP(Session& s, const platform::WaitRequest& request = {});
+
+// The sysop's keyboard, looked at once: KEY_S = one blank and KEY_POLL. No
+// key: KEY_S empty. An extended key: SYSOP_KEYS, then KEY_S as it left it
+// appended to the type-ahead KEYBUF_S. An ordinary key stays in KEY_S.
+// Returns KEY_POLL's result (0, 1, -1).
+int poll_sysop_keyboard(Session& s);
+
+// Gives the caller's line the toolkit's stall wait: while a write waits for
+// a caller who does not read, the local screen stays live and the sysop's
+// extended keys are served (F9 and F8 act on a stuck caller); ordinary keys
+// are left for whoever reads the keyboard next. KEY_S is kept as it was.
+void serve_sysop_while_line_stalls(Session& s);
+
+}  // namespace toolkit
