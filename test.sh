@@ -3,18 +3,58 @@
 # AddressSanitizer and UndefinedBehaviorSanitizer; then, where clang is
 # installed, builds the libFuzzer targets (build-fuzz) and runs each for a
 # few seconds.
+#
+#   ./test.sh              all of the above
+#   ./test.sh --valgrind   also runs the unit tests, and the programs the
+#                          end-to-end tests start, under valgrind's memcheck
+#                          (build-valgrind); any memory error or leak fails
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-"$here/scripts/deps.sh"
+valgrind=0
+for argument in "$@"; do
+  case "$argument" in
+    --valgrind) valgrind=1 ;;
+    *) echo "usage: $0 [--valgrind]" >&2; exit 2 ;;
+  esac
+done
+extra_packages=()
+[ "$valgrind" = 1 ] && extra_packages+=(valgrind)
+"$here/scripts/deps.sh" "${extra_packages[@]}"
 jobs=$(nproc)
 
-for variant in build build-sanitize; do
+variants=(build build-sanitize)
+[ "$valgrind" = 1 ] && variants+=(build-valgrind)
+for variant in "${variants[@]}"; do
   flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVANE_TESTS=ON)
-  [ "$variant" = build-sanitize ] && flags+=(-DMORVANE_SANITIZE=ON)
+  skip=()
+  case "$variant" in
+    build-sanitize) flags+=(-DMORVANE_SANITIZE=ON) ;;
+    build-valgrind)
+      flags+=(-DMORVANE_MEMCHECK=ON)
+      # 40 rounds of 32 racing kravchek runs: the race is the other builds'
+      # to test; every kravchek path is run under memcheck by the others.
+      skip=(-E '^KravchekRace\.')
+      ;;
+  esac
   echo "== $variant"
   cmake -S "$here" -B "$here/$variant" "${flags[@]}" >/dev/null
   cmake --build "$here/$variant" -j"$jobs"
-  (cd "$here/$variant" && ctest --output-on-failure -j"$jobs" </dev/null)
+  [ "$variant" = build-valgrind ] && rm -f "$here/$variant"/memcheck/*.log
+  (cd "$here/$variant" && ctest --output-on-failure -j"$jobs" "${skip[@]}" </dev/null)
+  if [ "$variant" = build-valgrind ]; then
+    reports=("$here/$variant"/memcheck/*.log)
+    found=0
+    for report in "${reports[@]}"; do
+      [ -s "$report" ] || continue
+      found=1
+      echo "-- $report"
+      cat "$report"
+    done
+    if [ "$found" = 1 ]; then
+      echo "memcheck found errors in the programs the end-to-end tests ran" >&2
+      exit 1
+    fi
+  fi
 done
 
 echo "== build-fuzz"
