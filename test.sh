@@ -26,21 +26,24 @@ variants=(build build-sanitize)
 [ "$valgrind" = 1 ] && variants+=(build-valgrind)
 for variant in "${variants[@]}"; do
   flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVANE_TESTS=ON)
-  skip=()
+  ctest_options=()
   case "$variant" in
     build-sanitize) flags+=(-DMORVANE_SANITIZE=ON) ;;
     build-valgrind)
       flags+=(-DMORVANE_MEMCHECK=ON)
       # 40 rounds of 32 racing kravchek runs: the race is the other builds'
       # to test; every kravchek path is run under memcheck by the others.
-      skip=(-E '^KravchekRace\.')
+      # Under memcheck the programs run many times slower, so a test that
+      # watches the clock (the farewell's dots) may miss a beat and gets a
+      # second try; memory errors fail every try, and the logs are read below.
+      ctest_options=(-E '^KravchekRace\.' --repeat until-pass:2)
       ;;
   esac
   echo "== $variant"
   cmake -S "$here" -B "$here/$variant" "${flags[@]}" >/dev/null
   cmake --build "$here/$variant" -j"$jobs"
   [ "$variant" = build-valgrind ] && rm -f "$here/$variant"/memcheck/*.log
-  (cd "$here/$variant" && ctest --output-on-failure -j"$jobs" "${skip[@]}" </dev/null)
+  (cd "$here/$variant" && ctest --output-on-failure -j"$jobs" "${ctest_options[@]}" </dev/null)
   if [ "$variant" = build-valgrind ]; then
     reports=("$here/$variant"/memcheck/*.log)
     found=0
