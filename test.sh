@@ -1,15 +1,74 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: once in a normal build, once with
-# AddressSanitizer and UndefinedBehaviorSanitizer.
+# AddressSanitizer and UndefinedBehaviorSanitizer; then, where clang is
+# installed, builds the libFuzzer targets (build-fuzz) and runs each for a
+# few seconds.
+#
+#   ./test.sh              all of the above
+#   ./test.sh --valgrind   also runs the unit tests, and the programs the
+#                          end-to-end tests start, under valgrind's memcheck
+#                          (build-valgrind); any memory error or leak fails
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-"$here/scripts/deps.sh"
+valgrind=0
+for argument in "$@"; do
+  case "$argument" in
+    --valgrind) valgrind=1 ;;
+    *) echo "usage: $0 [--valgrind]" >&2; exit 2 ;;
+  esac
+done
+extra_packages=()
+[ "$valgrind" = 1 ] && extra_packages+=(valgrind)
+"$here/scripts/deps.sh" "${extra_packages[@]}"
 jobs=$(nproc)
-for variant in build build-sanitize; do
+
+variants=(build build-sanitize)
+[ "$valgrind" = 1 ] && variants+=(build-valgrind)
+for variant in "${variants[@]}"; do
   flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVANE_TESTS=ON)
-  [ "$variant" = build-sanitize ] && flags+=(-DMORVANE_SANITIZE=ON)
+  ctest_options=()
+  case "$variant" in
+    build-sanitize) flags+=(-DMORVANE_SANITIZE=ON) ;;
+    build-valgrind)
+      flags+=(-DMORVANE_MEMCHECK=ON)
+      # 40 rounds of 32 racing kravchek runs: the race is the other builds'
+      # to test; every kravchek path is run under memcheck by the others.
+      # Under memcheck the programs run many times slower, so a test that
+      # watches the clock (the farewell's dots) may miss a beat and gets a
+      # second try; memory errors fail every try, and the logs are read below.
+      ctest_options=(-E '^KravchekRace\.' --repeat until-pass:2)
+      ;;
+  esac
   echo "== $variant"
   cmake -S "$here" -B "$here/$variant" "${flags[@]}" >/dev/null
   cmake --build "$here/$variant" -j"$jobs"
-  (cd "$here/$variant" && ctest --output-on-failure -j"$jobs" </dev/null)
+  [ "$variant" = build-valgrind ] && rm -f "$here/$variant"/memcheck/*.log
+  (cd "$here/$variant" && ctest --output-on-failure -j"$jobs" "${ctest_options[@]}" </dev/null)
+  if [ "$variant" = build-valgrind ]; then
+    reports=("$here/$variant"/memcheck/*.log)
+    found=0
+    for report in "${reports[@]}"; do
+      [ -s "$report" ] || continue
+      found=1
+      echo "-- $report"
+      cat "$report"
+    done
+    if [ "$found" = 1 ]; then
+      echo "memcheck found errors in the programs the end-to-end tests ran" >&2
+      exit 1
+    fi
+  fi
 done
+
+echo "== build-fuzz"
+probe='extern "C" int LLVMFuzzerTestOneInput(const unsigned char*, unsigned long) { return 0; }'
+if ! command -v clang++ >/dev/null; then
+  echo "build-fuzz: skipped, clang++ is not installed"
+elif ! echo "$probe" | clang++ -x c++ -fsanitize=fuzzer,address,undefined - -o /dev/null 2>/dev/null; then
+  echo "build-fuzz: skipped, clang++ cannot build libFuzzer targets here"
+else
+  CXX=clang++ cmake -S "$here" -B "$here/build-fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DMORVANE_FUZZ=ON -DMORVANE_TESTS=OFF >/dev/null
+  cmake --build "$here/build-fuzz" -j"$jobs" --target fuzzers
+  "$here/scripts/fuzz.sh" "$here/build-fuzz" 5
+fi

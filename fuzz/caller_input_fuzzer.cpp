@@ -1,11 +1,15 @@
 // Feeds arbitrary bytes from a caller's line through the line coding, with
-// telnet handling and UTF-8 decoding as the first byte chooses.
+// telnet handling and UTF-8 decoding as the first byte chooses, in many
+// reads in a row, as a line receives them.
 //
-// The second and third bytes choose a split point; the rest arrives once
-// whole and once in two pieces, and the door must get the same bytes either
-// way. Decoding never lengthens the input (the receive buffer relies on it),
-// and with telnet handling on no command byte reaches the door unless the
-// caller doubled it.
+// After the first byte comes a run of reads, each one length byte (0 to 63,
+// the low six bits) and then that many bytes. One coding gets every read as
+// it comes, a second gets all the bytes at once, and the door must get the
+// same bytes and the caller the same answers either way. Over the whole
+// stream the door never gets more bytes than came in; a single read may give
+// one byte more than it took (a UTF-8 sequence held from an earlier read and
+// cut short gives a '?' besides the byte that cut it). What the telnet
+// filter alone lets through is checked by telnet_fuzzer.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -14,34 +18,28 @@
 #include "platform/line_coding.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (size < 3) return 0;
+  if (size < 1) return 0;
   const platform::LineCodingOptions options{(data[0] & 1) != 0, (data[0] & 2) != 0};
-  const std::size_t split_choice = data[1] | data[2] << 8;
-  const std::string_view raw(reinterpret_cast<const char*>(data + 3), size - 3);
-  const std::size_t split = raw.empty() ? 0 : split_choice % (raw.size() + 1);
+  const std::string_view input(reinterpret_cast<const char*>(data + 1), size - 1);
 
-  platform::LineCoding whole(options);
-  const platform::Bytes at_once = whole.from_caller(raw);
-  if (at_once.size() > raw.size()) std::abort();
-  whole.take_answers();
-
-  platform::LineCoding pieces(options);
-  platform::Bytes in_two = pieces.from_caller(raw.substr(0, split));
-  in_two += pieces.from_caller(raw.substr(split));
-  if (in_two != at_once) std::abort();
-
-  if (options.telnet && !options.utf8) {
-    std::size_t iac_in = 0;
-    for (std::size_t i = 0; i + 1 < raw.size(); ++i) {
-      if (static_cast<std::uint8_t>(raw[i]) == 0xFF &&
-          static_cast<std::uint8_t>(raw[i + 1]) == 0xFF) {
-        ++iac_in;
-        ++i;
-      }
-    }
-    std::size_t iac_out = 0;
-    for (char c : at_once) iac_out += static_cast<std::uint8_t>(c) == 0xFF;
-    if (iac_out > iac_in) std::abort();
+  platform::LineCoding in_reads(options);
+  platform::Bytes door_in_reads;
+  platform::Bytes answers_in_reads;
+  platform::Bytes raw;
+  std::size_t at = 0;
+  while (at < input.size()) {
+    const std::string_view read = input.substr(at + 1, static_cast<std::uint8_t>(input[at]) & 0x3F);
+    at += 1 + read.size();
+    raw += read;
+    const platform::Bytes got = in_reads.from_caller(read);
+    if (got.size() > read.size() + 1) std::abort();
+    door_in_reads += got;
+    answers_in_reads += in_reads.take_answers();
   }
+  if (door_in_reads.size() > raw.size()) std::abort();
+
+  platform::LineCoding at_once(options);
+  if (at_once.from_caller(raw) != door_in_reads) std::abort();
+  if (at_once.take_answers() != answers_in_reads) std::abort();
   return 0;
 }

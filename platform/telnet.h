@@ -9,13 +9,16 @@
 // telnet no-operation, is dropped. A sub-negotiation longer than
 // kSubnegotiationLimit bytes is abandoned and the filter goes back to data.
 //
-// Negotiation answers follow the "only answer a change" rule, so two ends can
-// never loop: a request for an option we do not do is refused once per
-// request (DO x -> WONT x, WILL x -> DONT x); a request that matches the state
-// already in force gets no answer. We do ECHO, SUPPRESS-GO-AHEAD and BINARY
-// on our side and accept SUPPRESS-GO-AHEAD and BINARY from the caller. At open
-// the line offers WILL ECHO and WILL SUPPRESS-GO-AHEAD (offers()), which puts
-// the caller's client into character-at-a-time mode without local echo: the
+// Negotiation answers follow the "only answer a change" rule: a request for
+// an option we do not do is refused once per request (DO x -> WONT x, WILL x
+// -> DONT x); a request that matches the state already in force gets no
+// answer. So an end that keeps to the rule too, and waits for each answer
+// before asking again, never loops with us; one that sends contradicting
+// requests without waiting can keep an end like ours answering for as long
+// as it goes on. We do ECHO, SUPPRESS-GO-AHEAD and BINARY on our side and
+// accept SUPPRESS-GO-AHEAD and BINARY from the caller. At open the line
+// offers WILL ECHO and WILL SUPPRESS-GO-AHEAD (offers()), which puts the
+// caller's client into character-at-a-time mode without local echo: the
 // door echoes what the caller types itself.
 #pragma once
 

@@ -171,14 +171,17 @@ void read_drop_file(Session& s) {
   if (prim::FILE_EXISTS(s.pc.files, s.PCBSYS_S) != 0)
     startup_fail(s, "MVnn: PCBoard.SYS File NOT Found, See Documentation");
 
-  // The record length is the file's own length.
+  // The record length is the file's own length. SYSLEN is a 16-bit record
+  // length: a longer file cannot be read or written back as one record, so
+  // the door refuses it before anything is read or written.
   STEP(s, label::kDropFile,
        [&] { s.channel2 = s.pc.files.open(s.PCBSYS_S, {platform::FileMode::Input}); });
-  STEP(s, label::kDropFile, [&] {
-    std::int64_t length = channel2_file(s).length();
-    s.SYSLEN = length > 32767 ? 32767 : static_cast<int>(length);
-  });
+  std::int64_t length = 0;
+  STEP(s, label::kDropFile, [&] { length = channel2_file(s).length(); });
   s.channel2.reset();
+  if (length > kSysMaxLength)
+    startup_fail(s, "MVnn: PCBoard.SYS File too large, See Documentation");
+  s.SYSLEN = static_cast<int>(length);
 
   Bytes record = read_record(s, label::kDropFile,
                              {platform::FileMode::Random, platform::FileAccess::Read,

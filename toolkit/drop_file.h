@@ -68,6 +68,8 @@ enum : int {
 
 // Length of the fixed part of the record.
 inline constexpr int kSysFixedLength = 128;
+// The longest record SYSLEN, a 16-bit record length, can hold.
+inline constexpr int kSysMaxLength = 32767;
 
 struct SysField {
   int offset;
@@ -93,8 +95,8 @@ Bytes sys_record(const Session& s);
 double chat_seconds(const Bytes& chat_minutes);
 
 // INITIALIZE step 10 (label 60043): reads the file, derives the session
-// values, splits the caller's name. A missing file or a bad comm port field
-// ends the run with exit code 16.
+// values, splits the caller's name. A missing file, one longer than
+// kSysMaxLength bytes or a bad comm port field ends the run with exit code 16.
 void read_drop_file(Session& s);
 // DOOR_CLOSE step 14 (label 60416): re-reads the file and writes it back;
 // nothing when SYSREAD is not 1.

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <vector>
 
 #include "platform/failure.h"
 #include "tests/support/test_board.h"
@@ -296,6 +298,97 @@ TEST(UsersRecord, SingleNodeBoardOpensWithoutSharing) {
   }
   EXPECT_EQ(rig.s.ERRMODE, 0);
   EXPECT_FALSE(rig.files.wrote_to());
+}
+
+// Board files that are empty, all 0xFF or huge, through the whole start-up:
+// a report on the local screen or a start-up that goes on, never a crash,
+// and neither file written.
+TEST(HostileBoardFiles, EmptyAllFFOrHugeEndInAReportOrAStart) {
+  Bytes long_tail;
+  for (int n = 0; n < 20000; ++n) long_tail += "A LINE PAST ITEM 150, NEVER READ\r\n";
+  struct Case {
+    const char* what;
+    const char* file;
+    std::function<Bytes(const Bytes& as_written)> bytes;
+    const char* shown;  // nullptr: start-up goes on
+  };
+  const Case cases[] = {
+      {"empty PCBOARD.DAT", "PCBOARD.DAT", [](const Bytes&) { return Bytes(); },
+       "MV14: Error in PCBOARD.DAT file."},
+      {"PCBOARD.DAT all 0xFF", "PCBOARD.DAT", [](const Bytes&) { return Bytes(4096, '\xFF'); },
+       "MV14: Error in PCBOARD.DAT file."},
+      {"PCBOARD.DAT one line of 1 MB", "PCBOARD.DAT",
+       [](const Bytes&) { return "14." + Bytes(1 << 20, 'x'); },
+       "MV14: Error in PCBOARD.DAT file."},
+      {"PCBOARD.DAT with 700 KB after item 150", "PCBOARD.DAT",
+       [&](const Bytes& written) { return written + long_tail; }, nullptr},
+      {"empty USERS", "USERS", [](const Bytes&) { return Bytes(); }, "MV17: Error in USERS file."},
+      {"USERS all 0xFF", "USERS", [](const Bytes&) { return Bytes(800, '\xFF'); }, nullptr},
+      {"USERS of 10000 records", "USERS",
+       [](const Bytes& written) { return written + Bytes(400 * 10000, ' '); }, nullptr},
+  };
+  for (const Case& c : cases) {
+    StartupRig rig;
+    rig.write_board();
+    const Bytes bytes = c.bytes(rig.machine.dir.read(c.file));
+    rig.machine.dir.write(c.file, bytes);
+    auto before = testing_support::folder_snapshot(rig.machine.dir);
+    EXPECT_EQ(rig.initialize(), c.shown ? 0 : -1) << c.what << "\n" << rig.screen();
+    if (c.shown) {
+      EXPECT_TRUE(shows(rig.screen(), c.shown)) << c.what << "\n" << rig.screen();
+    }
+    EXPECT_EQ(rig.machine.dir.read(c.file), bytes) << c.what;
+    auto after = testing_support::folder_snapshot(rig.machine.dir);
+    after.erase("MORVANE.ERR");
+    EXPECT_EQ(after, before) << c.what;
+  }
+}
+
+// USERS cut at every length up to the end of the caller's record (record 2):
+// until a byte of record 2 is there, the record is missing and reported; a
+// record cut short reads with the missing bytes as NUL.
+TEST(HostileBoardFiles, UsersCutAtEveryLength) {
+  const Bytes whole = tools::users_file(tools::sample_users());
+  for (std::size_t length = 0; length <= 2 * toolkit::kUsersRecordLength; ++length) {
+    StartupRig rig;
+    rig.write_board();
+    rig.machine.dir.write("USERS", whole.substr(0, length));
+    const bool record_there = length > static_cast<std::size_t>(toolkit::kUsersRecordLength);
+    ASSERT_EQ(rig.initialize(), record_there ? -1 : 0) << length << "\n" << rig.screen();
+    if (!record_there) {
+      EXPECT_TRUE(shows(rig.screen(), "MV17: Error in USERS file.")) << length;
+    }
+    EXPECT_EQ(rig.machine.dir.read("USERS"), whole.substr(0, length)) << length;
+  }
+}
+
+// PCBOARD.DAT cut at the end and in the middle of every line: fewer than 150
+// items is reported; a cut in line 150 or later leaves start-up going.
+TEST(HostileBoardFiles, BoardDataCutInEveryLine) {
+  tools::BoardData data;
+  data.item(29) = "USERS";  // beside PCBOARD.DAT, in the rig's folder
+  const Bytes whole = data.encode();
+  std::vector<std::size_t> cuts;
+  std::size_t line_start = 0;
+  int line = 1;
+  std::size_t item_150_start = 0;
+  for (std::size_t end = whole.find("\r\n"); end != Bytes::npos;
+       end = whole.find("\r\n", end + 2)) {
+    if (line++ == 150) item_150_start = line_start;
+    cuts.push_back(line_start + (end - line_start) / 2);
+    cuts.push_back(end);
+    line_start = end + 2;
+  }
+  for (std::size_t cut : cuts) {
+    StartupRig rig;
+    rig.write_board();
+    rig.machine.dir.write("PCBOARD.DAT", whole.substr(0, cut));
+    const bool all_items = cut > item_150_start;
+    ASSERT_EQ(rig.initialize(), all_items ? -1 : 0) << cut << "\n" << rig.screen();
+    if (!all_items) {
+      EXPECT_TRUE(shows(rig.screen(), "MV14: Error in PCBOARD.DAT file.")) << cut;
+    }
+  }
 }
 
 }  // namespace

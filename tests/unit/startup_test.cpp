@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "tests/support/test_board.h"
+#include "toolkit/closing.h"
 
 namespace {
 
@@ -57,6 +58,15 @@ TEST(StartupChecks, EachFailedCheckPrintsItsMessageAndEndsWithCode16) {
          r.board.drop.connect = "2400";
          r.write_board();
        },
+       "MVnn: Invalid COM port value in PCBOARD.SYS"},
+      {"PCBOARD.SYS longer than a record length can hold",
+       [](StartupRig& r) { r.machine.dir.write("PCBOARD.SYS", Bytes(32768, ' ')); },
+       "MVnn: PCBoard.SYS File too large, See Documentation"},
+      {"PCBOARD.SYS of 1 MB",
+       [](StartupRig& r) { r.machine.dir.write("PCBOARD.SYS", Bytes(1 << 20, '\xFF')); },
+       "MVnn: PCBoard.SYS File too large, See Documentation"},
+      {"PCBOARD.SYS all 0xFF",
+       [](StartupRig& r) { r.machine.dir.write("PCBOARD.SYS", Bytes(128, '\xFF')); },
        "MVnn: Invalid COM port value in PCBOARD.SYS"},
       {"no PCBOARD.DAT",
        [](StartupRig& r) { std::filesystem::remove(r.machine.dir.file("PCBOARD.DAT")); },
@@ -303,6 +313,47 @@ TEST(Startup, ChatTimeAbove1440MinutesClosesTheDoor) {
     if (c.closes) {
       EXPECT_TRUE(shows(rig.screen(), "Thank you for using")) << rig.screen();
     }
+  }
+}
+
+// The longest record SYSLEN can hold: read whole, written back whole.
+TEST(Startup, LongestDropFileIsReadAndWrittenBackWhole) {
+  StartupRig rig;
+  rig.board.drop.extension = Bytes(32767 - 128 - 1, 'E') + "X";
+  rig.write_board();
+  const Bytes before = rig.machine.dir.read("PCBOARD.SYS");
+  ASSERT_EQ(before.size(), 32767u);
+  ASSERT_EQ(rig.initialize(), -1) << rig.screen();
+  EXPECT_EQ(rig.s.SYSLEN, 32767);
+  EXPECT_EQ(rig.s.SYSEXTRA_S, rig.board.drop.extension);
+  EXPECT_EQ(testing_support::exit_code_of([&] { toolkit::DOOR_CLOSE(rig.s); }), 0);
+  EXPECT_EQ(rig.machine.dir.read("PCBOARD.SYS"), before);
+}
+
+// A drop file of nothing but 0xFF bytes, short or with a comm port that
+// passes: never a crash, always a report or the end of a start-up.
+TEST(Startup, DropFileOfFFBytesEndsInAReport) {
+  struct Case {
+    const char* what;
+    Bytes drop;
+    const char* shown;
+  };
+  Bytes port_zero(128, '\xFF');
+  port_zero[125] = '0';  // the comm port field: no port
+  const Case cases[] = {
+      {"100 bytes", Bytes(100, '\xFF'), "Error  50 in line  60420"},
+      // User record -1: no such USERS record.
+      {"128 bytes, comm port 0", port_zero, "MV17: Error in USERS file."},
+      {"4000 bytes, comm port 0", port_zero + Bytes(4000 - 128, '\xFF'),
+       "MV17: Error in USERS file."},
+  };
+  for (const Case& c : cases) {
+    StartupRig rig;
+    rig.write_board();
+    rig.machine.dir.write("PCBOARD.SYS", c.drop);
+    EXPECT_EQ(rig.initialize(), 0) << c.what;
+    EXPECT_TRUE(shows(rig.screen(), c.shown)) << c.what << "\n" << rig.screen();
+    EXPECT_EQ(rig.machine.dir.read("PCBOARD.SYS"), c.drop) << c.what;
   }
 }
 

@@ -1,0 +1,44 @@
+// Fuzzes the PCBOARD.DAT reader: the bytes are the whole file. They are read
+// once item by item to the end, as a comma-separated reader takes them, and
+// then by start-up, which keeps the first 150 items and interprets five.
+//
+// An item never holds a line end, and there are never more items than bytes
+// plus one. Item 29 names the USERS file; the seed corpus gives "USERS", the
+// file beside PCBOARD.DAT in the start-up's folder.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "fuzz/board_rig.h"
+#include "platform/failure.h"
+
+namespace {
+
+void read_every_item(const std::string& bytes) {
+  testing_support::TempDir dir;
+  dir.write("PCBOARD.DAT", bytes);
+  auto files = platform::make_linux_file_system();
+  auto file = files->open("PCBOARD.DAT", {platform::FileMode::Input, platform::FileAccess::Read});
+  std::size_t items = 0;
+  while (!file->at_end()) {
+    const platform::Bytes item = file->read_item();
+    if (item.find('\n') != platform::Bytes::npos) std::abort();
+    if (++items > bytes.size() + 1) std::abort();
+  }
+  try {
+    file->read_item();
+    std::abort();  // past the end is failure 62
+  } catch (const platform::Failure& failure) {
+    if (failure.number() != platform::failure::kInputPastEnd) std::abort();
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string bytes(reinterpret_cast<const char*>(data), size);
+  read_every_item(bytes);
+  fuzzing::run_start_up("PCBOARD.DAT", bytes);
+  return 0;
+}
