@@ -36,12 +36,17 @@ bool find_first_match(const Bytes& pattern) {
   std::replace(path.begin(), path.end(), '\\', '/');
   std::string wanted = last_part(path);
   if (wanted.empty()) return false;
+  // A plain name that exists exactly as given needs no look through its
+  // folder (the usual case: the board's own names, as its files give them).
+  struct stat status;
+  if (wanted.find_first_of("*?") == std::string::npos && wanted[0] != '.' &&
+      ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode))
+    return true;
   std::string folder = folder_of(path);
   if (!folder.empty()) folder = resolve(folder);
   for (const std::string& entry : folder_entries(folder)) {
     if (entry[0] == '.') continue;  // hidden
     if (!matches_dos_pattern(wanted, entry)) continue;
-    struct stat status;
     if (::stat(join(folder, entry).c_str(), &status) == 0 && S_ISREG(status.st_mode)) {
       return true;
     }
