@@ -76,8 +76,15 @@ void LinuxEventWait::wait(const WaitRequest& request) {
   // A terminal that hung up: let the keyboard find out and go headless.
   if (keyboard_slot >= 0 && (descriptors[keyboard_slot].revents & kTrouble))
     keyboard_.key_waiting();
-  if (line_slot >= 0 && (descriptors[line_slot].revents & (kTrouble | POLLRDHUP)))
+  if (line_slot >= 0 && (descriptors[line_slot].revents & (kTrouble | POLLRDHUP))) {
     dead_line_descriptor_ = line_fd;
+    // The line finds out now (its read fails), so the carrier look that
+    // follows the wait sees the caller gone.
+    try {
+      line_.waiting();
+    } catch (const Failure&) {
+    }
+  }
 }
 
 }  // namespace platform

@@ -99,10 +99,12 @@ inline constexpr std::size_t kStdioWriteChunk = 256;
 // data-set-ready and carrier detect; without them open and write wait for
 // those lines as well.
 //
-// On a pseudo-terminal there are no modem lines: every handshake line counts
-// as present, the carrier as present until the other side closes (poll()
-// reports a hang-up, a read gives end of input or EIO), and DTR is kept as a
-// remembered bit only.
+// On a pseudo-terminal there are no modem lines (the device says so once, at
+// open): every handshake line counts as present, the carrier as present until
+// the other side closes (poll() reports a hang-up, a read gives end of input
+// or EIO, a write EIO), and DTR is kept as a remembered bit only. A read or
+// write that went through stands for the next look at the carrier, so a run
+// of output costs no look of its own between its writes.
 class SerialLine : public DescriptorLine {
  public:
   SerialLine(SerialLineSettings settings, Clock& clock);
@@ -129,6 +131,9 @@ class SerialLine : public DescriptorLine {
   // Waits for the TIOCM_* lines in required_lines_; raises 24 on time-out.
   void wait_for_handshake();
   void release_descriptors();
+  // A transfer that found the far side there: the next carrier look needs
+  // no question of its own.
+  TransferResult seen(TransferResult result);
 
   SerialLineSettings settings_;
   std::unique_ptr<SystemSerialControl> own_control_;
@@ -136,6 +141,8 @@ class SerialLine : public DescriptorLine {
   int data_fd_ = -1;
   int control_fd_ = -1;
   int required_lines_ = 0;
+  bool modem_lines_ = false;  // the device answered for its modem lines at open
+  bool transfer_showed_carrier_ = false;
   std::optional<long> overruns_at_start_;
   std::uint8_t control_bits_ = 0;
 };

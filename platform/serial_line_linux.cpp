@@ -164,6 +164,10 @@ void SerialLine::open(const Bytes& open_text) {
   data_fd_ = fd;
   control_fd_ = control_fd;
   clear_hung_up();
+  // Asked once: a device without modem lines (a pseudo-terminal) would
+  // refuse the same question before every byte of the call.
+  modem_lines_ = control_.read_lines(control_fd_).has_value();
+  transfer_showed_carrier_ = false;
   required_lines_ = (request.ignore_data_set_ready ? 0 : TIOCM_DSR) |
                     (request.ignore_carrier_detect ? 0 : TIOCM_CAR) |
                     (request.ignore_clear_to_send ? 0 : TIOCM_CTS);
@@ -187,7 +191,7 @@ void SerialLine::close() {
 }
 
 void SerialLine::wait_for_handshake() {
-  if (required_lines_ == 0) return;
+  if (required_lines_ == 0 || !modem_lines_) return;  // no lines: nothing to wait for
   std::int64_t start = clock().monotonic_ms();
   for (;;) {
     std::optional<int> lines = control_.read_lines(control_fd_);
@@ -216,10 +220,10 @@ void SerialLine::after_receive() {
 DescriptorLine::TransferResult SerialLine::receive_raw(char* into, std::size_t room) {
   for (;;) {
     ssize_t count = ::read(data_fd_, into, room);
-    if (count > 0) return {Transfer::kMoved, static_cast<std::size_t>(count)};
+    if (count > 0) return seen({Transfer::kMoved, static_cast<std::size_t>(count)});
     if (count == 0) return {Transfer::kGone};  // a hung-up terminal reads as end of input
     if (errno == EINTR) continue;
-    if (errno == EAGAIN || errno == EWOULDBLOCK) return {Transfer::kWouldBlock};
+    if (errno == EAGAIN || errno == EWOULDBLOCK) return seen({Transfer::kWouldBlock});
     if (errno == EIO) return {Transfer::kGone};  // the far side of a pseudo-terminal closed
     throw Failure(failure::kDeviceIo, std::string("port read: ") + std::strerror(errno));
   }
@@ -228,33 +232,49 @@ DescriptorLine::TransferResult SerialLine::receive_raw(char* into, std::size_t r
 DescriptorLine::TransferResult SerialLine::send_raw(const char* from, std::size_t size) {
   for (;;) {
     ssize_t count = ::write(data_fd_, from, size);
-    if (count > 0) return {Transfer::kMoved, static_cast<std::size_t>(count)};
-    if (count == 0 || errno == EAGAIN || errno == EWOULDBLOCK) return {Transfer::kWouldBlock};
+    if (count > 0) return seen({Transfer::kMoved, static_cast<std::size_t>(count)});
+    if (count == 0 || errno == EAGAIN || errno == EWOULDBLOCK)
+      return seen({Transfer::kWouldBlock});
     if (errno == EINTR) continue;
     if (errno == EIO) return {Transfer::kGone};
     throw Failure(failure::kDeviceIo, std::string("port write: ") + std::strerror(errno));
   }
 }
 
+DescriptorLine::TransferResult SerialLine::seen(TransferResult result) {
+  transfer_showed_carrier_ = true;
+  return result;
+}
+
 std::uint8_t SerialLine::modem_status() {
   if (control_fd_ < 0 || hung_up()) return 0;
-  if (std::optional<int> lines = control_.read_lines(control_fd_)) {
+  if (std::optional<int> lines =
+          modem_lines_ ? control_.read_lines(control_fd_) : std::nullopt) {
     return static_cast<std::uint8_t>(((*lines & TIOCM_CAR) ? modem::kStatusCarrierDetect : 0) |
                                      ((*lines & TIOCM_RNG) ? kStatusRing : 0) |
                                      ((*lines & TIOCM_DSR) ? kStatusDataSetReady : 0) |
                                      ((*lines & TIOCM_CTS) ? kStatusClearToSend : 0));
   }
-  // No modem lines: the carrier is the far side still being there.
+  // No modem lines: the carrier is the far side still being there. A read or
+  // write of the device since the last look has shown that it is (a far side
+  // gone makes them fail, which marks the hang-up); otherwise one look
+  // without waiting.
+  constexpr std::uint8_t kPresent =
+      modem::kStatusCarrierDetect | kStatusDataSetReady | kStatusClearToSend;
+  if (transfer_showed_carrier_) {
+    transfer_showed_carrier_ = false;
+    return kPresent;
+  }
   pollfd watch{control_fd_, POLLIN, 0};
   if (::poll(&watch, 1, 0) > 0 && (watch.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
     mark_hung_up();
     return 0;
   }
-  return modem::kStatusCarrierDetect | kStatusDataSetReady | kStatusClearToSend;
+  return kPresent;
 }
 
 std::uint8_t SerialLine::modem_control() {
-  if (control_fd_ >= 0) {
+  if (control_fd_ >= 0 && modem_lines_) {
     if (std::optional<int> lines = control_.read_lines(control_fd_)) {
       control_bits_ =
           static_cast<std::uint8_t>((control_bits_ & ~(modem::kControlDtr | kControlRts)) |
@@ -267,7 +287,8 @@ std::uint8_t SerialLine::modem_control() {
 
 void SerialLine::set_modem_control(std::uint8_t value) {
   control_bits_ = value;
-  if (control_fd_ < 0 || !control_.read_lines(control_fd_)) return;  // remembered only
+  if (control_fd_ < 0 || !modem_lines_ || !control_.read_lines(control_fd_))
+    return;  // remembered only
   if (value & modem::kControlDtr)
     control_.raise_lines(control_fd_, TIOCM_DTR);
   else

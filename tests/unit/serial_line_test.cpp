@@ -318,6 +318,24 @@ TEST(SerialLine, CarrierGoesWhenTheFarSideCloses) {
   EXPECT_FALSE(line.modem_status() & platform::modem::kStatusCarrierDetect);
 }
 
+// Without modem lines a write that went through stands for the next look at
+// the carrier; the caller's hang-up then shows at the write after it, whose
+// bytes are dropped without a failure, and the look after that.
+TEST(SerialLine, WithoutModemLinesAWriteStandsForTheNextCarrierLook) {
+  Modem modem;
+  NEED_MODEM(modem);
+  FakeClock clock;
+  SerialLine line(on(modem), clock);
+  line.open(kOpenText);
+  line.write("first");
+  EXPECT_EQ(modem.receive(5), "first");
+  modem.hang_up();
+  EXPECT_TRUE(line.modem_status() & platform::modem::kStatusCarrierDetect) << "the write's word";
+  line.write("second");  // finds the caller gone
+  EXPECT_FALSE(line.modem_status() & platform::modem::kStatusCarrierDetect);
+  EXPECT_EQ(line.poll_descriptor(), -1);
+}
+
 TEST(SerialLine, ModemRegistersStayUsableAfterClose) {
   Modem modem;
   NEED_MODEM(modem);
