@@ -20,6 +20,9 @@ int cp437_from_code_point(std::uint32_t code_point);
 class Utf8ToCp437 {
  public:
   Bytes feed(BytesView bytes);
+  // A character is half received: the next feed may give one byte more than
+  // it takes (the '?' of that character, should the next byte cut it short).
+  bool holding() const { return pending_ > 0; }
 
  private:
   std::uint32_t code_point_ = 0;

@@ -35,7 +35,12 @@ void DescriptorLine::end_session() {
 }
 
 int DescriptorLine::poll_descriptor() const {
-  return open_ && !hung_up_ && incoming_.size() < kReceiveBufferSize ? read_descriptor() : -1;
+  return open_ && !hung_up_ && receive_room() > 0 ? read_descriptor() : -1;
+}
+
+std::size_t DescriptorLine::receive_room() const {
+  const std::size_t held = incoming_.size() + coding_.most_growth();
+  return held < kReceiveBufferSize ? kReceiveBufferSize - held : 0;
 }
 
 int DescriptorLine::write_poll_descriptor() const {
@@ -129,15 +134,16 @@ std::uint8_t DescriptorLine::read_one() {
 
 void DescriptorLine::pull() {
   char raw[1024];
-  while (!hung_up_ && incoming_.size() < kReceiveBufferSize) {
-    std::size_t room = std::min(sizeof raw, kReceiveBufferSize - incoming_.size());
+  // The room is counted on what is stored: a read never takes more than the
+  // decoded bytes can fill, a character held from an earlier read included.
+  while (!hung_up_ && receive_room() > 0) {
+    std::size_t room = std::min(sizeof raw, receive_room());
     TransferResult result = receive_raw(raw, room);
     if (result.status == Transfer::kWouldBlock) break;
     if (result.status == Transfer::kGone) {
       hung_up_ = true;
       break;
     }
-    // Decoding only ever shortens the bytes, so the buffer stays in bounds.
     Bytes data = coding_.from_caller(BytesView(raw, result.count));
     incoming_.insert(incoming_.end(), data.begin(), data.end());
     Bytes answers = coding_.take_answers();

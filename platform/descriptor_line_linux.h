@@ -2,9 +2,9 @@
 // one to write to, the byte coding between them and the door, and the
 // receive buffer.
 //
-// Reading never waits: waiting() takes what the descriptor has ready (up to
-// kReceiveBufferSize decoded bytes kept; the rest stays with the system until
-// the door reads on) and answers telnet negotiation as it goes. Writing sends
+// Reading never waits: waiting() takes what the descriptor has ready (never
+// more than kReceiveBufferSize decoded bytes kept, however the decoding of a
+// read turns out; the rest stays with the system until the door reads on) and answers telnet negotiation as it goes. Writing sends
 // every byte: the coded bytes of a write join the line's unsent bytes and go
 // out in order; whenever the descriptor is full the write waits in the stall
 // wait the toolkit gave (or in poll() of its own). A write made from inside
@@ -89,6 +89,8 @@ class DescriptorLine : public Line {
   void wait_writable(int ms);
   void poll_writable(int ms);
   void pull();
+  // How many more decoded bytes the receive buffer can take for certain.
+  std::size_t receive_room() const;
 
   LineCoding coding_;
   Clock& clock_;

@@ -30,6 +30,10 @@ class LineCoding {
   Bytes to_caller(BytesView bytes) const;
   // The door's bytes among `raw` bytes from the wire.
   Bytes from_caller(BytesView raw);
+  // The most bytes the next from_caller() gives beyond the count of raw
+  // bytes it is fed: 1 while a UTF-8 character is half received, else 0
+  // (telnet only ever takes bytes out).
+  std::size_t most_growth() const { return options_.utf8 && utf8_.holding() ? 1 : 0; }
   // Telnet answers to send since the last call (empty without telnet).
   Bytes take_answers();
   // What the line sends as it opens: the telnet offers, or nothing.

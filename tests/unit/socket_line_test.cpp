@@ -183,6 +183,28 @@ TEST(SocketLine, Utf8BothWays) {
   EXPECT_EQ(drain(line), "\x82t\x82");
 }
 
+// A UTF-8 character held back from one read and cut short by the next comes
+// out as '?' ahead of the byte that cut it: one byte more than the read took.
+// The receive buffer still never holds more than its size.
+TEST(SocketLine, ReceiveBufferBoundHoldsWhenDecodingLengthensARead) {
+  Pair pair;
+  NEED(pair);
+  FakeClock clock;
+  SocketLine line(pair.line_end, LineCodingOptions{false, true}, clock);
+  line.open(kOpenText);
+  const std::size_t size = platform::kReceiveBufferSize;
+  send_all(pair.caller_end, Bytes(size - 1, 'a') + "Ã");  // the last character half sent
+  EXPECT_EQ(line.waiting(), static_cast<int>(size - 1));
+  send_all(pair.caller_end, "b");
+  EXPECT_EQ(line.waiting(), static_cast<int>(size - 1)) << "no room for what \"b\" may give";
+  EXPECT_EQ(line.poll_descriptor(), -1);
+  line.read_one();
+  EXPECT_EQ(line.waiting(), static_cast<int>(size));
+  Bytes rest;
+  while (line.waiting() > 0) rest.push_back(static_cast<char>(line.read_one()));
+  EXPECT_EQ(rest.substr(rest.size() - 2), "?b");
+}
+
 // A caller who goes, by an orderly close or a reset, in either coding: the
 // line's writes find nobody (EPIPE, ECONNRESET, never SIGPIPE) and the
 // carrier is gone.
