@@ -11,7 +11,10 @@
 // that wait joins behind the held-up bytes and sends them all. When the line
 // takes no byte for kWriteStallMs (measured on the injected clock) the write
 // raises failure 24; the held-up bytes stay, and the failure handler's repeat
-// of the same text sends only what is left. Bytes that find the caller gone
+// of the same text sends only what is left. The failure handler tries a
+// failure 24 75 times, so a caller who takes nothing at all is reported, and
+// the node freed, within about five minutes: 75 tries of 3 seconds, each
+// after a pause that lasts to the next whole second of the toolkit's clock. Bytes that find the caller gone
 // (peer closed, reset, hang-up) are dropped without a failure: the carrier
 // is then seen lost, and the toolkit ends the call at its next carrier
 // check.
@@ -30,7 +33,7 @@
 namespace platform {
 
 inline constexpr std::size_t kReceiveBufferSize = 4096;
-inline constexpr std::int64_t kWriteStallMs = 30000;
+inline constexpr std::int64_t kWriteStallMs = 3000;
 
 class DescriptorLine : public Line {
  public:

@@ -81,8 +81,9 @@ struct SerialLineSettings {
 };
 
 // How long a handshake line (CTS, or DSR and CD when the open text asks for
-// them) may stay down before a write or an open raises failure 24.
-inline constexpr std::int64_t kHandshakeTimeoutMs = 10000;
+// them) may stay down before a write or an open raises failure 24: as long as
+// a write may take no byte, since a caller who stops reading holds CTS down.
+inline constexpr std::int64_t kHandshakeTimeoutMs = kWriteStallMs;
 inline constexpr int kHandshakePollMs = 100;
 inline constexpr std::size_t kStdioWriteChunk = 256;
 

@@ -64,9 +64,12 @@ void show(Session& s, const Bytes& text) {
 [[noreturn]] void report(Session& s, int number, int step_label) {
   s.reporting = true;
   // Strictly inside the start-up range, unlike in_startup(): at its first and
-  // last labels USEPUT is left as it stands.
+  // last labels USEPUT is left as it stands. A port time-out, or a line error
+  // that outlived its retries, says the caller's line takes nothing: a report
+  // sent there would only stall again and never reach the sysop.
   if ((step_label > label::kStartup && step_label < label::kStartupLast) ||
-      step_label == label::kOutPut)
+      step_label == label::kOutPut || number == failure::kPortTimeout ||
+      (number == failure::kDeviceIo && is_port_step(step_label)))
     s.USEPUT = 0;  // the report goes to the local screen only
   REPORT_LINE(s);  // the cause line, or whatever OUTTEXT_S held
   show(s, "Please notify SysOp: Pgm failure in " + s.PROGNAME_S);

@@ -4,6 +4,10 @@
 #include "door/kravmsgs.h"
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "platform/lines_linux.h"
 
 #include "tests/support/session_fixture.h"
 #include "tests/support/test_board.h"
@@ -123,6 +127,43 @@ TEST_F(BusyDoorTest, NeverTakesTheNodeLockEvenOnANetworkBoard) {
   EXPECT_EQ(run(), 0);
   EXPECT_EQ(rig.machine.dir.read("KRAVMSGS.NET"), "12-22-2026\r\n09:00\r\n12\r\n");
   EXPECT_NE(rig.machine.line.sent().find("PLEASE Try Later"), std::string::npos);
+}
+
+// A caller who takes no byte at all, on a real socket whose buffers are full
+// from the start: each try of the write gives up after 3 seconds of the clock,
+// failure 24 is tried 75 times and reported on the local screen (the line
+// takes nothing), and the node is free again within five minutes, with the
+// failure logged.
+TEST(BusyDoorStalledCaller, CallerWhoTakesNothingIsLetGoAfterAboutFiveMinutes) {
+  int ends[2];
+  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, ends), 0);
+  const char filler[4096] = {};
+  while (::send(ends[0], filler, sizeof filler, MSG_DONTWAIT) > 0) {
+  }
+  testing_support::FakeMachine machine;
+  platform::SocketLine line(ends[0], {}, machine.clock);
+  platform::FakeWait wait(machine.clock, machine.keyboard, line);
+  platform::Machine pc{machine.screen,  machine.console, machine.keyboard, line,
+                       machine.clock,   machine.process, *machine.files,   wait,
+                       machine.shell,   machine.speaker};
+  toolkit::Session s{pc};
+  machine.process.tail = " KRAVMSGS.CFG";
+  testing_support::TestBoard board;
+  board.drop.connect = "2400";
+  board.drop.port_speed = "2400";
+  board.drop.comm_port = "1";
+  board.write(machine.dir);
+
+  EXPECT_EQ(exit_code_of([&] { door::KRAVMSGS_MAIN(s); }), 0);
+  EXPECT_GT(machine.clock.monotonic_ms(), 4 * 60 * 1000) << "given up too soon";
+  EXPECT_LE(machine.clock.monotonic_ms(), 5 * 60 * 1000);
+  EXPECT_NE(machine.screen.text().find("MV01: Device Timed out - Comm Port CD, DSR, or CTS"),
+            std::string::npos)
+      << machine.screen.text();
+  EXPECT_NE(machine.dir.read("MORVANE.ERR").find("MORVNE35 Sub Error  24 At Line "),
+            std::string::npos);
+  ::close(ends[0]);
+  ::close(ends[1]);
 }
 
 TEST_F(BusyDoorTest, FailedStartupCheckShowsTheCallerNothing) {
