@@ -6,6 +6,12 @@
 //
 // Sharing: DOS's deny-none and compatibility modes both open the file plainly;
 // Linux has no sharing modes, and the board's own locks do the guarding.
+//
+// What is read (Input and Random) must be an ordinary file: a named pipe, a
+// device or a socket in its place is refused, and a named pipe is never
+// waited on (the open itself does not wait for a writer). Output and Append
+// may go to a device, as DOS output may (the log to /dev/null, say), but not
+// to a named pipe, whose reader could hold the door up.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,6 +28,10 @@
 
 namespace platform {
 namespace {
+
+[[noreturn]] void not_a_file(const std::string& path) {
+  throw Failure(failure::kPathFileAccess, path + ": not an ordinary file");
+}
 
 class LinuxFileSystem : public FileSystem {
  public:
@@ -57,19 +67,28 @@ class LinuxFileSystem : public FileSystem {
     }
     int descriptor;
     do {
-      descriptor = ::open(path.c_str(), flags, 0666);
+      descriptor = ::open(path.c_str(), flags | O_NONBLOCK, 0666);
     } while (descriptor < 0 && errno == EINTR);
     if (descriptor < 0 && request.mode == FileMode::Random &&
         request.access == FileAccess::Unspecified && (errno == EACCES || errno == EROFS)) {
       // As DOS does: a random file that cannot be written is opened for reading.
       writable = false;
-      descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+      descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    }
+    if (descriptor < 0 && errno == ENXIO) {  // a named pipe nobody reads, or a socket
+      struct stat status;
+      if (::stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) not_a_file(path);
     }
     if (descriptor < 0) fail_on(errno, path);
     struct stat status;
-    if (::fstat(descriptor, &status) == 0 && S_ISDIR(status.st_mode)) {
-      ::close(descriptor);
-      throw Failure(failure::kPathFileAccess, path + ": is a folder");
+    if (::fstat(descriptor, &status) == 0 && !S_ISREG(status.st_mode)) {
+      const bool read = request.mode == FileMode::Input || request.mode == FileMode::Random;
+      if (S_ISDIR(status.st_mode) || read || !S_ISCHR(status.st_mode)) {
+        ::close(descriptor);
+        if (S_ISDIR(status.st_mode)) throw Failure(failure::kPathFileAccess, path + ": is a folder");
+        not_a_file(path);
+      }
+      ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);  // a device
     }
     return make_open_file(descriptor, path, request, writable);
   }

@@ -571,6 +571,9 @@ TEST_F(FilesTest, RemoveDeletesAndMissingIs53) {
 TEST_F(FilesTest, LinuxConditionsGiveTheBoardsFailureNumbers) {
   dir.write("FILE.TXT", "x");
   std::filesystem::create_directories(dir.path() / "FOLDER");
+  // A named pipe where a board file belongs, nobody at its other end: refused
+  // at once, never waited on.
+  ASSERT_EQ(::mkfifo((dir.path() / "USERS").c_str(), 0644), 0);
   const Bytes long_name(300, 'n');
   struct Case {
     const char* condition;
@@ -592,6 +595,11 @@ TEST_F(FilesTest, LinuxConditionsGiveTheBoardsFailureNumbers) {
       {"NUL in the name", [&] { files->open(Bytes("FILE.TXT\0X", 10), input()); }, 64},
       {"folder opened as a file", [&] { files->open("FOLDER", input()); }, 75},
       {"folder opened for output", [&] { files->open("folder", output()); }, 75},
+      {"named pipe read", [&] { files->open("USERS", input()); }, 75},
+      {"named pipe read as records", [&] { files->open("users", random_file(400)); }, 75},
+      {"named pipe written", [&] { files->open("USERS", output()); }, 75},
+      {"named pipe appended to", [&] { files->open("USERS", append()); }, 75},
+      {"device read", [&] { files->open("/dev/null", input()); }, 75},
       {"output opened read-only",
        [&] {
          files->open("FILE.TXT", OpenRequest{FileMode::Output, FileAccess::Read});
