@@ -41,11 +41,14 @@ enum class FileSharing { Compatibility, DenyNone };
 //   Random: Read read-only (53 when missing); ReadWrite read-write, created
 //           when missing; Unspecified as ReadWrite, or read-only when the file
 //           cannot be written, as DOS does.
+// create_missing false: a missing file is failure 53 in every mode, never
+// created (a file that must be the board's own, such as PCBOARD.SYS).
 struct OpenRequest {
   FileMode mode = FileMode::Input;
   FileAccess access = FileAccess::Unspecified;
   FileSharing sharing = FileSharing::Compatibility;
   int record_length = 128;  // Random only; below 1 every record is failure 63
+  bool create_missing = true;
 };
 
 // An operation the file's mode does not allow is failure 54.

@@ -52,7 +52,8 @@ class LinuxFileSystem : public FileSystem {
       case FileMode::Output:
       case FileMode::Append:
         if (request.access == FileAccess::Read) throw Failure(failure::kBadFileMode, path);
-        flags |= (request.access == FileAccess::ReadWrite ? O_RDWR : O_WRONLY) | O_CREAT;
+        flags |= (request.access == FileAccess::ReadWrite ? O_RDWR : O_WRONLY) |
+                 (request.create_missing ? O_CREAT : 0);
         flags |= request.mode == FileMode::Output ? O_TRUNC : O_APPEND;
         writable = true;
         break;
@@ -60,7 +61,7 @@ class LinuxFileSystem : public FileSystem {
         if (request.access == FileAccess::Read) {
           flags |= O_RDONLY;
         } else {
-          flags |= O_RDWR | O_CREAT;
+          flags |= O_RDWR | (request.create_missing ? O_CREAT : 0);
           writable = true;
         }
         break;

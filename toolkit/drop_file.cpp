@@ -204,14 +204,21 @@ void read_drop_file(Session& s) {
 
 void write_back_drop_file(Session& s) {
   if (s.SYSREAD != 1) return;
+  // The board's own file: one that has gone is failure 53, never made anew.
   platform::OpenRequest request{platform::FileMode::Random, platform::FileAccess::ReadWrite,
-                                platform::FileSharing::Compatibility, s.SYSLEN};
+                                platform::FileSharing::Compatibility, s.SYSLEN, false};
   if (s.NETWORK == 1) {
     s.ERRMODE = 70;  // the board or another program may hold it: retry lock conflicts
     s.RETRIES = 0;
     request.sharing = platform::FileSharing::DenyNone;
   }
   Bytes record = read_record(s, label::kCloseWriteBack, request);
+  // A file another program cut short since start-up holds no whole record to
+  // write back: input past its end, and the file stays as that program left it.
+  STEP(s, label::kCloseWriteBack, [&] {
+    if (channel2_file(s).length() < s.SYSLEN)
+      throw Failure(failure::kInputPastEnd, "PCBOARD.SYS is shorter than at start-up");
+  });
   std::array<Bytes, 34> fields = SYS_FIELDS(s, record);
 
   // Whatever the file holds now survives, except the sysop's switches.

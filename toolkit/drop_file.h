@@ -99,7 +99,8 @@ double chat_seconds(const Bytes& chat_minutes);
 // kSysMaxLength bytes or a bad comm port field ends the run with exit code 16.
 void read_drop_file(Session& s);
 // DOOR_CLOSE step 14 (label 60416): re-reads the file and writes it back;
-// nothing when SYSREAD is not 1.
+// nothing when SYSREAD is not 1. A file that has gone is failure 53 (it is
+// not created), one shorter than at start-up failure 62 (nothing written).
 void write_back_drop_file(Session& s);
 
 }  // namespace toolkit

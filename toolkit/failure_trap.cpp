@@ -13,8 +13,9 @@
 // report or the closing after it runs does not enter the trap again: it goes
 // straight to DOOR_EXIT, which logs the failure being reported. So a closing
 // sequence that meets the same failure again cannot repeat without end. A
-// failure in DOOR_EXIT's own steps is reported and ends in DOOR_EXIT at once,
-// without a second farewell or write-back.
+// failure in DOOR_EXIT's own steps, or in the closing's PCBOARD.SYS
+// write-back, is reported and ends in DOOR_EXIT at once, without a second
+// farewell or write-back.
 #include "toolkit/failure_trap.h"
 
 #include "platform/console.h"
@@ -103,9 +104,12 @@ void show(Session& s, const Bytes& text) {
                       number == failure::kDeviceIo || number == failure::kDeviceUnavailable ||
                       number == failure::kBufferOverflow || in_startup(step_label) ||
                       step_label == label::kOutPut;
-  // A failure in DOOR_EXIT's own steps: the farewell and the PCBOARD.SYS
-  // write-back are done already and must not run a second time.
-  if (ends_at_once || s.door_exit_entries > 0) DOOR_EXIT(s);
+  // A failure in DOOR_EXIT's own steps, or in the PCBOARD.SYS write-back at
+  // the end of the closing: the farewell is said already, and a second
+  // closing would only say it again and meet the same file.
+  const bool in_write_back = s.door_close_entries > 0 && (step_label == label::kCloseWriteBack ||
+                                                          step_label == label::kSysFields);
+  if (ends_at_once || s.door_exit_entries > 0 || in_write_back) DOOR_EXIT(s);
   DOOR_CLOSE(s);
 }
 

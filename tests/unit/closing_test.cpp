@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <optional>
+#include <string>
+
 #include "tests/support/session_fixture.h"
 #include "tests/support/test_board.h"
 
@@ -189,6 +193,54 @@ TEST(ClosingExit, FailureInsideTheExitIsReportedLocallyWithoutASecondClosing) {
     // One write-back: the hour of chat is added once.
     EXPECT_EQ(rig.machine.dir.read("PCBOARD.SYS").substr(78, 2), tools::integer_image(60))
         << local;
+  }
+}
+
+// Another program changes PCBOARD.SYS during the run: it deletes it, or cuts
+// it short (to 50 bytes, or one byte short of its record). The write-back is
+// a failure, reported and logged once, after one farewell; the board finds
+// the file as the other program left it, never created anew or padded.
+TEST(ClosingWriteBack, DropFileGoneOrCutShortIsReportedAndLeftAsTheOtherProgramLeftIt) {
+  struct Case {
+    const char* title;
+    std::optional<std::size_t> kept;  // bytes left; none: the file deleted
+    int number;
+    const char* cause;
+  };
+  const Case cases[] = {
+      {"deleted", std::nullopt, 53, "MV02: File not found"},
+      {"cut to 50 bytes", 50, 62, "MV06: Input past end of file"},
+      {"cut to 127 bytes", 127, 62, "MV06: Input past end of file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    testing_support::StartupRig rig;
+    rig.board.drop.connect = "2400";
+    rig.board.drop.port_speed = "2400";
+    rig.board.drop.comm_port = "1";
+    rig.write_board();
+    ASSERT_EQ(rig.initialize(), -1) << rig.screen();
+    const std::filesystem::path drop = rig.machine.dir.path() / "PCBOARD.SYS";
+    if (c.kept) {
+      std::filesystem::resize_file(drop, *c.kept);
+    } else {
+      std::filesystem::remove(drop);
+    }
+    const std::string left = c.kept ? rig.machine.dir.read("PCBOARD.SYS") : "";
+
+    EXPECT_EQ(exit_code_of([&] { toolkit::DOOR_CLOSE(rig.s); }), 0);
+    ASSERT_EQ(std::filesystem::exists(drop), c.kept.has_value());
+    if (c.kept) {
+      EXPECT_EQ(rig.machine.dir.read("PCBOARD.SYS"), left) << "written back";
+    }
+    const std::string sent = rig.machine.line.sent();
+    EXPECT_EQ(count_of(sent, "Thank you for using "), 1u);
+    EXPECT_NE(sent.find(c.cause), std::string::npos) << sent;
+    const std::string log = rig.machine.dir.read("MORVANE.ERR");
+    EXPECT_EQ(count_of(log, "\r\n"), 1u) << log;
+    EXPECT_NE(log.find("MORVNE35 Sub Error  " + std::to_string(c.number) + " At Line  60416 ON "),
+              std::string::npos)
+        << log;
   }
 }
 
