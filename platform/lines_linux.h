@@ -231,4 +231,12 @@ class StdioLine : public DescriptorLine {
 // (opened only when the toolkit opens the port; a local caller never does).
 std::unique_ptr<Line> make_linux_line(Process& process, Clock& clock);
 
+// Whether descriptor `fd` reaches the caller, whatever setting names the line:
+// it is open on the same socket, pipe, terminal or device as the line the
+// settings give (MORVANE_SOCKET's descriptor, standard input or output under
+// MORVANE_STDIO=1, the COM devices otherwise). A board running the door under
+// inetd gives the socket as standard input, output and error at once; text
+// for the sysop must never go there.
+bool is_callers_line(Process& process, int fd);
+
 }  // namespace platform

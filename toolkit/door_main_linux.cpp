@@ -72,8 +72,10 @@ int run_door_on_linux(int argc, char** argv, const char* program, DoorProgram do
     mirror->restore();
   }
   keyboard.restore();
-  // Standard output that nobody reads takes the text silently: the exit code still tells.
-  if ((code == kStartupRefused || reported) && !line_is_stdio) {
+  // Standard output that nobody reads takes the text silently: the exit code
+  // still tells. Standard output that reaches the caller (the line on
+  // standard output, or the socket under inetd) never gets it.
+  if ((code == kStartupRefused || reported) && !platform::is_callers_line(*process, 1)) {
     const std::string shown = screen.text();
     if (!shown.empty()) process->write_standard_output(platform::cp437_to_utf8(shown) + "\n");
   }

@@ -10,8 +10,8 @@
 // report then writes the local screen's text to standard output, so that the
 // message stays in front of the sysop once the terminal's own screen is back
 // (and reaches a log when standard output is not a terminal); never when
-// standard output is the caller's line, who gets nothing from a refused
-// start-up. Anything that escapes the toolkit's failure handler still puts
+// standard output is the caller's line (whatever setting names it), who gets
+// nothing from a refused start-up. Anything that escapes the toolkit's failure handler still puts
 // the terminal back, is told on standard error and ends with exit code 1.
 #pragma once
 
