@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/lines_linux.h"
 #include "platform/process.h"
 #include "platform/write_all_linux.h"
 
@@ -31,6 +32,10 @@ double available_system_memory() {
 class LinuxProcess : public Process {
  public:
   LinuxProcess(int argc, char** argv) {
+    if (argc > 0 && argv[0] != nullptr) {
+      program_ = argv[0];
+      program_.erase(0, program_.rfind('/') + 1);
+    }
     // DOS keeps the tail with the blank that parted it from the program name.
     for (int i = 1; i < argc; ++i) {
       tail_ += ' ';
@@ -50,6 +55,13 @@ class LinuxProcess : public Process {
   // Standard output that is closed or gone takes nothing more, silently, as
   // DOS output to a missing device would.
   void write_standard_output(BytesView bytes) override { write_all(1, bytes); }
+
+  // The whole line in one write, so that lines of nodes sharing the
+  // descriptor (a board's one log of its doors) never interleave.
+  void tell_standard_error(const std::string& text) override {
+    if (is_callers_line(*this, 2)) return;
+    write_all(2, program_ + ": " + text + "\n");
+  }
 
   double free_memory() override {
     double free = available_system_memory();
@@ -77,6 +89,7 @@ class LinuxProcess : public Process {
 
  private:
   Bytes tail_;
+  std::string program_;
 };
 
 }  // namespace

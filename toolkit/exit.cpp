@@ -4,7 +4,8 @@
 //
 // Each log entry is one line appended with a single write to MORVANE.ERR
 // opened for appending, so entries of nodes that end at the same moment are
-// never lost or interleaved. A failure while appending is not handled again.
+// never lost or interleaved. A failure while appending is not handled again;
+// the entry then goes whole to standard error, after the reason.
 // When DOOR_EXIT is entered a second time (a failure in its own steps went to
 // the trap), it logs that failure if it has no entry yet and ends the program
 // at once: every reported failure leaves exactly one entry.
@@ -35,14 +36,20 @@ void append_log_entry(Session& s) {
   Bytes middle = (s.RETRIES < 0 ? " Main Module Error " : " MORVNE35 Sub Error ") +
                  decimal_text(s.ERR) + " At Line " + decimal_text(s.ERL);
   s.channel2.reset();
+  Bytes entry;
   try {
     CLOCK_TEXT(s);
-    Bytes entry = s.PROGNAME_S + middle + " ON " + date_text(s) + " AT " + s.TIMENOW_S + "\r\n";
+    entry = s.PROGNAME_S + middle + " ON " + date_text(s) + " AT " + s.TIMENOW_S;
     auto log = s.pc.files.open(s.WORKNAME_S, {platform::FileMode::Append});
-    log->write(entry);
-  } catch (const platform::Failure&) {
+    log->write(entry + "\r\n");
+  } catch (const platform::Failure& failure) {
     // The log is written while a failure is being handled; a second failure
-    // here (disk full, log unreachable) is dropped and the run still ends.
+    // here (disk full, log unreachable) is not handled again and the run
+    // still ends, but the entry goes whole to standard error instead, so it
+    // is never lost without a trace.
+    if (entry.empty()) entry = s.PROGNAME_S + middle;
+    const std::string why = failure.detail().empty() ? failure.what() : failure.detail();
+    s.pc.process.tell_standard_error(why + "; not logged: " + entry);
   }
   s.failure_logged = true;
   s.ABORTED = 1;

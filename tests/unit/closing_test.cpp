@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -144,6 +145,43 @@ TEST_F(ClosingTest, MainModuleErrorAndAppending) {
   EXPECT_EQ(exit_code_of([&] { toolkit::DOOR_EXIT(s); }), 0);
   EXPECT_EQ(machine.dir.read("MORVANE.ERR"),
             "earlier entry\r\nKravMsgs Main Module Error  0 At Line  0 ON 12-22-2026 AT 10:00\r\n");
+}
+
+// A log that cannot take the entry: the run still ends, and the entry goes
+// whole to standard error, after the reason.
+TEST(ClosingLog, EntryThatCannotBeLoggedGoesToStandardError) {
+  struct Case {
+    const char* title;
+    std::function<void(const testing_support::TempDir&)> spoil;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"MORVANE.ERR is a folder",
+       [](const testing_support::TempDir& dir) {
+         std::filesystem::create_directory(dir.path() / "MORVANE.ERR");
+       },
+       "MORVANE.ERR: Is a directory"},
+      {"MORVANE.ERR on a full disk",
+       [](const testing_support::TempDir& dir) {
+         std::filesystem::create_symlink("/dev/full", dir.path() / "MORVANE.ERR");
+       },
+       "MORVANE.ERR: No space left on device"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    FakeMachine machine;
+    Session s{machine.pc};
+    testing_support::fill_session(s, machine);
+    c.spoil(machine.dir);
+    s.ERR = 61;
+    s.ERL = 60416;
+    EXPECT_EQ(exit_code_of([&] { toolkit::DOOR_EXIT(s); }), 0);
+    ASSERT_EQ(machine.process.standard_error.size(), 1u);
+    EXPECT_EQ(machine.process.standard_error[0],
+              std::string(c.reason) +
+                  "; not logged: KravMsgs MORVNE35 Sub Error  61 At Line  60416 ON 12-22-2026 AT "
+                  "10:00");
+  }
 }
 
 TEST_F(ClosingTest, NodeLockFileIsRemovedOnlyWhenThisRunHoldsIt) {
