@@ -34,8 +34,10 @@ namespace failure = platform::failure;
 
 namespace {
 
-// A DOS command tail holds at most 127 characters.
-constexpr int kCommandTailLength = 127;
+// The command line: the arguments joined by blanks. DOS kept 127 characters
+// of it; here the limit is a few kilobytes, room for any configuration file's
+// path, and a longer line is refused rather than cut.
+constexpr int kCommandTailLength = 4096;
 // PCBOARD.SYS: the file name that ends configuration line 1.
 constexpr std::size_t kDropFileNameLength = 11;
 
@@ -64,6 +66,9 @@ void prepare_screen(Session& s) {
 Bytes read_command_line(Session& s) {
   Bytes tail(kCommandTailLength, ' ');
   int count = prim::COMMAND_TAIL(s.pc.process, tail);
+  if (count < 0 && !s.pc.process.command_tail().empty())  // there, but longer than the buffer
+    startup_fail(s, "MVnn: Command line longer than " + std::to_string(kCommandTailLength) +
+                        " characters, See Documentation");
   // A tail that cannot be read leaves the buffer of blanks: no word at all.
   s.DOORPARMS_S = count >= 0 ? tail.substr(0, static_cast<std::size_t>(count)) : tail;
   int words = prim::WORD_COUNT(s.DOORPARMS_S);

@@ -39,8 +39,9 @@ TEST(StartupChecks, EachFailedCheckPrintsItsMessageAndEndsWithCode16) {
        "Configuration file (.CFG) parameter is missing. See DOC"},
       {"blanks only", [](StartupRig& r) { r.machine.process.tail = "    "; },
        "Configuration file (.CFG) parameter is missing. See DOC"},
-      {"tail too long to read", [](StartupRig& r) { r.machine.process.tail = Bytes(200, 'X'); },
-       "Configuration file (.CFG) parameter is missing. See DOC"},
+      {"command line over 4096 characters",
+       [](StartupRig& r) { r.machine.process.tail = " KRAVMSGS.CFG " + Bytes(4090, 'X'); },
+       "MVnn: Command line longer than 4096 characters, See Documentation"},
       {"one word, no such file", [](StartupRig& r) { r.machine.process.tail = " NOSUCH.CFG"; },
        "MVnn: Configuration File NOT Found, See Documentation"},
       {"no PCBOARD.SYS",
@@ -155,6 +156,24 @@ TEST(StartupChecks, CommandLineGivesTheConfigurationFileAndDoorWords) {
     EXPECT_EQ(rig.s.SYSOPFIRST_S, "Sam");
     EXPECT_EQ(rig.s.SYSOPLAST_S, "Sysop");
     EXPECT_EQ(rig.s.SYSREAD, 1);
+  }
+}
+
+// A configuration file named by a long absolute path (longer than the 127
+// characters DOS kept of a command line) is found and read.
+TEST(StartupChecks, LongPathOfTheConfigurationFileIsTaken) {
+  for (const Bytes words : {"", " door words"}) {
+    StartupRig rig;
+    rig.write_board();
+    std::filesystem::path folder = rig.machine.dir.path();
+    for (char level : {'a', 'b', 'c', 'd'}) folder /= std::string(60, level);
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy_file(rig.machine.dir.file("KRAVMSGS.CFG"), folder / "KRAVMSGS.CFG");
+    const std::string name = (folder / "KRAVMSGS.CFG").string();
+    ASSERT_GT(name.size(), 127u);
+    rig.machine.process.tail = " " + name + words;
+    EXPECT_EQ(rig.initialize(), -1) << rig.screen();
+    EXPECT_EQ(rig.s.PCBSYS_S, rig.machine.dir.file("PCBOARD.SYS"));
   }
 }
 
