@@ -1,17 +1,28 @@
-// Creating a file complete in one step on Linux: temporary, then link(2).
+// Creating a file complete in one step on Linux: temporary, then link(2); an
+// exclusive create under the whole-file lock where links are refused.
 #include "platform/atomic_create_linux.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 
 #include "platform/dos_names_linux.h"
+#include "platform/failure.h"
+#include "platform/record_locks_linux.h"
 
 namespace platform {
 namespace {
+
+constexpr char kTemporaryPrefix[] = ".morvane-";
+constexpr char kTemporarySuffix[] = ".tmp";
+// A temporary lives for the moment between its two steps; one an hour old
+// was left by a run killed in between (an hour leaves room for the clocks of
+// machines that share the folder to disagree).
+constexpr time_t kStrayAfterSeconds = 3600;
 
 // This machine's name, reduced to characters safe in a file name.
 std::string machine_name() {
@@ -26,45 +37,100 @@ std::string machine_name() {
   return safe.empty() ? "host" : safe;
 }
 
+bool is_temporary_name(const std::string& name) {
+  const std::size_t prefix = sizeof kTemporaryPrefix - 1;
+  const std::size_t suffix = sizeof kTemporarySuffix - 1;
+  return name.size() > prefix + suffix && name.compare(0, prefix, kTemporaryPrefix) == 0 &&
+         name.compare(name.size() - suffix, suffix, kTemporarySuffix) == 0;
+}
+
+// Removes the temporaries of runs that were killed between the two steps.
+void remove_stray_temporaries(const std::string& folder) {
+  const time_t now = ::time(nullptr);
+  for (const std::string& entry : folder_entries(folder)) {
+    if (!is_temporary_name(entry)) continue;
+    const std::string path = join(folder, entry);
+    struct stat status;
+    if (::lstat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
+        now - status.st_mtime > kStrayAfterSeconds)
+      ::unlink(path.c_str());
+  }
+}
+
+// Writes every byte; the errno of the failure, or 0.
+int write_whole(int descriptor, BytesView contents) {
+  while (!contents.empty()) {
+    ssize_t written = ::write(descriptor, contents.data(), contents.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written < 0) return errno;
+    contents.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return 0;
+}
+
+// The create where hard links are refused (a FAT or SMB share): the name is
+// taken with O_EXCL, which one creator alone gets, and written under the
+// whole-file write lock, so a reader that comes between the two steps either
+// waits on the lock or finds the file short, which it takes for a lock
+// conflict. A lock the file system cannot give is done without.
+bool create_in_place(const std::string& path, BytesView contents) {
+  int descriptor;
+  do {
+    descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  } while (descriptor < 0 && errno == EINTR);
+  if (descriptor < 0 && errno == EEXIST) return false;
+  if (descriptor < 0) fail_on(errno, path);
+  bool locked = true;
+  try {
+    set_whole_file_lock(descriptor, F_WRLCK, path, true);
+  } catch (const Failure&) {
+    locked = false;
+  }
+  int error_number = write_whole(descriptor, contents);
+  if (locked) {
+    try {
+      set_whole_file_lock(descriptor, F_UNLCK, path);
+    } catch (const Failure&) {
+      // closing the descriptor below lets go of it all the same
+    }
+  }
+  if (::close(descriptor) != 0 && error_number == 0) error_number = errno;
+  if (error_number != 0) {
+    ::unlink(path.c_str());  // this run's own half-written file
+    fail_on(error_number, path);
+  }
+  return true;
+}
+
 }  // namespace
 
-bool create_complete(const std::string& path, BytesView contents) {
+bool create_complete(const std::string& path, BytesView contents, LinkCall make_link) {
   if (path_exists(path)) return false;
   std::string folder = folder_of(path);
+  remove_stray_temporaries(folder);
   // The temporary is hidden and named after this machine and process, so
   // nodes on other machines sharing the folder never pick the same one.
   static std::atomic<unsigned> counter{0};
   std::string temporary;
   int descriptor = -1;
   for (int attempt = 0; descriptor < 0 && attempt < 100; ++attempt) {
-    temporary = join(folder, ".morvane-" + machine_name() + "-" + std::to_string(::getpid()) + "-" +
-                                 std::to_string(counter++) + ".tmp");
+    temporary = join(folder, kTemporaryPrefix + machine_name() + "-" + std::to_string(::getpid()) +
+                                 "-" + std::to_string(counter++) + kTemporarySuffix);
     descriptor = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (descriptor < 0 && errno != EEXIST && errno != EINTR) break;
   }
   if (descriptor < 0) fail_on(errno, path);
-  BytesView rest = contents;
-  while (!rest.empty()) {
-    ssize_t written = ::write(descriptor, rest.data(), rest.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written < 0) {
-      int error_number = errno;
-      ::close(descriptor);
-      ::unlink(temporary.c_str());
-      fail_on(error_number, path);
-    }
-    rest.remove_prefix(static_cast<std::size_t>(written));
-  }
-  if (::close(descriptor) != 0) {
-    int error_number = errno;
+  int error_number = write_whole(descriptor, contents);
+  if (::close(descriptor) != 0 && error_number == 0) error_number = errno;
+  if (error_number != 0) {
     ::unlink(temporary.c_str());
     fail_on(error_number, path);
   }
   // link(2) is atomic even across network file systems: exactly one
   // creator gets the name. A lost reply over NFS can report a failure for a
   // link that was made; the link count of the temporary tells the truth.
-  bool made = ::link(temporary.c_str(), path.c_str()) == 0;
-  int error_number = errno;
+  bool made = make_link(temporary.c_str(), path.c_str()) == 0;
+  error_number = errno;
   if (!made && error_number != EEXIST) {
     struct stat status;
     made = ::stat(temporary.c_str(), &status) == 0 && status.st_nlink == 2;
@@ -72,6 +138,8 @@ bool create_complete(const std::string& path, BytesView contents) {
   ::unlink(temporary.c_str());
   if (made) return true;
   if (error_number == EEXIST) return false;
+  if (error_number == EPERM || error_number == EOPNOTSUPP || error_number == ENOSYS)
+    return create_in_place(path, contents);  // links refused by the file system
   fail_on(error_number, path);
 }
 

@@ -11,7 +11,7 @@
 
 namespace platform {
 
-void set_whole_file_lock(int descriptor, short type, const std::string& path) {
+void set_whole_file_lock(int descriptor, short type, const std::string& path, bool wait) {
   struct flock request;
   std::memset(&request, 0, sizeof request);
   request.l_type = type;
@@ -21,7 +21,7 @@ void set_whole_file_lock(int descriptor, short type, const std::string& path) {
   int result;
 #ifdef F_OFD_SETLK
   do {
-    result = ::fcntl(descriptor, F_OFD_SETLK, &request);
+    result = ::fcntl(descriptor, wait ? F_OFD_SETLKW : F_OFD_SETLK, &request);
   } while (result != 0 && errno == EINTR);
   if (result == 0) return;
   if (errno == EINVAL) {
@@ -30,7 +30,7 @@ void set_whole_file_lock(int descriptor, short type, const std::string& path) {
     request.l_whence = SEEK_SET;
 #endif
     do {
-      result = ::fcntl(descriptor, F_SETLK, &request);
+      result = ::fcntl(descriptor, wait ? F_SETLKW : F_SETLK, &request);
     } while (result != 0 && errno == EINTR);
     if (result == 0) return;
 #ifdef F_OFD_SETLK

@@ -12,7 +12,8 @@ namespace platform {
 
 // Sets (F_RDLCK, F_WRLCK) or clears (F_UNLCK) the lock on the whole of the
 // open file, however long it grows, without waiting; failure 70 when another
-// holder conflicts.
-void set_whole_file_lock(int descriptor, short type, const std::string& path);
+// holder conflicts. With `wait` it waits for a conflicting holder to let go
+// instead (for a holder that keeps it only for one read).
+void set_whole_file_lock(int descriptor, short type, const std::string& path, bool wait = false);
 
 }  // namespace platform

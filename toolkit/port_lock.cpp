@@ -30,19 +30,32 @@ void expect_lock_conflicts(Session& s) {
   s.RETRIES = 0;
 }
 
-// Line 3 of the node-lock file: the node holding the lock.
+// Line 3 of the node-lock file: the node holding the lock. The reading is
+// one step from open to close, so that a lock conflict is repeated from a
+// fresh open, never while this node holds its own lock on the file. A file
+// short of its three lines is one another node is still writing (where the
+// file system makes it in place, under its lock): a lock conflict too.
 Bytes read_lock_holder(Session& s, const Bytes& name) {
   expect_lock_conflicts(s);
+  Bytes holder;
   STEP(s, label::kPortAndLock, [&] {
+    s.channel2.reset();
     s.channel2 = s.pc.files.open(name, {platform::FileMode::Input, platform::FileAccess::Read});
+    channel2_file(s).lock();
+    Bytes lines[3];
+    for (Bytes& line : lines) {
+      if (channel2_file(s).at_end()) {
+        s.channel2.reset();  // closing lets go of the lock
+        throw platform::Failure(platform::failure::kPermissionDenied,
+                                name + ": still being written");
+      }
+      line = channel2_file(s).read_line();
+    }
+    channel2_file(s).unlock();
+    s.channel2.reset();
+    holder = lines[2];
   });
-  STEP(s, label::kPortAndLock, [&] { channel2_file(s).lock(); });
-  Bytes lines[3];
-  for (Bytes& line : lines)
-    STEP(s, label::kPortAndLock, [&] { line = channel2_file(s).read_line(); });
-  STEP(s, label::kPortAndLock, [&] { channel2_file(s).unlock(); });
-  s.channel2.reset();
-  return lines[2];
+  return holder;
 }
 
 [[noreturn]] void refuse(Session& s) {

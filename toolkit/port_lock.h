@@ -10,8 +10,9 @@
 // NODE_S of the node holding it. The file is created complete in one atomic
 // step, so of several nodes starting in the same moment exactly one creates
 // it; every node then reads it back under a whole-file lock, and only the one
-// whose number is in line 3 goes on. A file left behind by this same node is
-// taken over.
+// whose number is in line 3 goes on (a file short of its three lines is taken
+// for a lock conflict: another node is still writing it). A file left behind
+// by this same node is taken over.
 //
 // Reads: LOCALMODE, COMPORT_S, PORTSPEED_S, GRMODE_S, ERRCORR_S, NODESTATE,
 // NETWORK, PROGB_S, NODE_S. Sets: PORTOPEN_S, USEPUT, NODESTATE (2 = this

@@ -1,6 +1,8 @@
 // The file layer on the real file system, in a fresh temporary folder.
 #include "platform/files.h"
 
+#include "platform/atomic_create_linux.h"
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -480,10 +482,58 @@ TEST_F(FilesTest, CreateExclusiveOnce) {
   EXPECT_EQ(entries, 1);  // no temporary left behind
 }
 
+// A file system that refuses hard links (FAT, SMB without Unix extensions):
+// the name is taken by an exclusive create, written whole; still one creator
+// alone, no temporary left.
+TEST_F(FilesTest, CreateExclusiveWhereLinksAreRefused) {
+  for (int refusal : {EPERM, EOPNOTSUPP, ENOSYS}) {
+    SCOPED_TRACE(refusal);
+    static int refused_with;
+    refused_with = refusal;
+    auto refuse = [](const char*, const char*) {
+      errno = refused_with;
+      return -1;
+    };
+    const std::string path = dir.file("KRAVMSGS.NET");
+    EXPECT_TRUE(platform::create_complete(path, "node 1\r\n", refuse));
+    EXPECT_FALSE(platform::create_complete(path, "node 2\r\n", refuse));
+    EXPECT_EQ(dir.read("KRAVMSGS.NET"), "node 1\r\n");
+    int entries = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+      ++entries;
+    }
+    EXPECT_EQ(entries, 1);  // no temporary left behind
+    std::filesystem::remove(path);
+  }
+}
+
+// A temporary left by a run killed between its two steps goes with the next
+// create in its folder once it is old; a fresh one (a run in the middle of
+// its create) stays.
+TEST_F(FilesTest, CreateExclusiveRemovesOldStrayTemporaries) {
+  dir.write(".morvane-othernode-123-0.tmp", "12-22-2026\r\n");
+  dir.write(".morvane-othernode-124-0.tmp", "12-22-2026\r\n");
+  dir.write(".morvane-notes", "a file of someone's own");
+  const timespec two_hours_ago[2] = {{::time(nullptr) - 7200, 0}, {::time(nullptr) - 7200, 0}};
+  for (const char* name : {".morvane-othernode-123-0.tmp", ".morvane-notes"})
+    ASSERT_EQ(::utimensat(AT_FDCWD, dir.file(name).c_str(), two_hours_ago, 0), 0);
+  EXPECT_TRUE(files->create_exclusive("KRAVMSGS.NET", "node 1\r\n"));
+  EXPECT_FALSE(dir.exists(".morvane-othernode-123-0.tmp"));
+  EXPECT_TRUE(dir.exists(".morvane-othernode-124-0.tmp"));
+  EXPECT_TRUE(dir.exists(".morvane-notes"));
+}
+
+int refuse_links(const char*, const char*) {
+  errno = EPERM;
+  return -1;
+}
+
 TEST_F(FilesTest, CreateExclusiveRaceHasExactlyOneWinner) {
   constexpr int kChildren = 16;
-  for (int round = 0; round < 5; ++round) {
+  // Rounds 0 to 4 by link(2), 5 to 9 where the file system refuses links.
+  for (int round = 0; round < 10; ++round) {
     const Bytes name = "RACE" + std::to_string(round) + ".NET";
+    const bool links_refused = round >= 5;
     int go[2];
     ASSERT_EQ(pipe(go), 0);
     std::vector<pid_t> children;
@@ -496,8 +546,11 @@ TEST_F(FilesTest, CreateExclusiveRaceHasExactlyOneWinner) {
         // All children wait here until the parent closes the pipe.
         [[maybe_unused]] ssize_t ignored = read(go[0], &start, 1);
         auto own = platform::make_linux_file_system();
+        const Bytes contents = "node " + std::to_string(child) + "\r\n";
         try {
-          _exit(own->create_exclusive(name, "node " + std::to_string(child) + "\r\n") ? 1 : 0);
+          if (links_refused)
+            _exit(platform::create_complete(dir.file(name), contents, refuse_links) ? 1 : 0);
+          _exit(own->create_exclusive(name, contents) ? 1 : 0);
         } catch (...) {
           _exit(2);
         }
@@ -525,7 +578,7 @@ TEST_F(FilesTest, CreateExclusiveRaceHasExactlyOneWinner) {
   for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.path())) {
     ++entries;
   }
-  EXPECT_EQ(entries, 5);  // the five lock files, no temporaries
+  EXPECT_EQ(entries, 10);  // the ten lock files, no temporaries
 }
 
 // --- Find-first and remove -----------------------------------------------

@@ -185,6 +185,30 @@ TEST(NodeLock, NotLookedAtWithoutNetworkOrWhenSwitchedOff) {
   }
 }
 
+// Where the file system makes the node-lock file in place, another node may
+// be between creating it and writing it: a file short of its three lines is a
+// lock conflict, retried until the file is whole; then line 3 decides.
+TEST(NodeLock, FileShortOfItsLinesIsALockConflictUntilItIsWhole) {
+  struct Case {
+    const char* title;
+    Bytes holder;
+    int code;  // -1: this node goes on
+  };
+  const Case cases[] = {{"this node's number", "7 ", -1}, {"another node's number", "12", 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    LockRig rig("7 ");
+    rig.machine.dir.write("KRAVMSGS.NET", "12-22-2026\r\n");
+    rig.machine.wait.at(3.0, [&] {
+      rig.machine.dir.write("KRAVMSGS.NET", "12-22-2026\r\n09:58\r\n" + c.holder + "\r\n");
+    });
+    EXPECT_EQ(rig.take(), c.code) << rig.screen();
+    EXPECT_GT(rig.files.count(platform::FileOperation::Open, "KRAVMSGS.NET"), 2);
+    EXPECT_FALSE(shows(rig.screen(), "MV23")) << rig.screen();
+    EXPECT_FALSE(rig.machine.dir.exists("MORVANE.ERR"));
+  }
+}
+
 TEST(NodeLock, LockConflictsThatClearAreRetried) {
   LockRig rig("5 ");
   rig.files.fail(platform::FileOperation::Lock, "KRAVMSGS.NET",
