@@ -102,6 +102,10 @@ class FileSystem {
   virtual bool find_first(const Bytes& pattern) = 0;
   // Deletes the file; failure 53 when it does not exist.
   virtual void remove(const Bytes& name) = 0;
+  // The file this run holds and must not leave behind should a signal end
+  // the run at once (the node-lock file): removed then, unless remove() has
+  // taken it already. An empty name: none. Without such signals, nothing.
+  virtual void remove_if_ended_by_signal(const Bytes& name) { (void)name; }
 };
 
 // The real file system of the machine; names relative to the current directory.

@@ -73,6 +73,9 @@ class FaultyFileSystem : public FileSystem {
   bool create_exclusive(const Bytes& name, BytesView contents) override;
   bool find_first(const Bytes& pattern) override;
   void remove(const Bytes& name) override;
+  void remove_if_ended_by_signal(const Bytes& name) override {
+    inner_.remove_if_ended_by_signal(name);
+  }
 
   // Records the event and throws when a rule says so; used by the files it opens.
   void before(FileEvent event);

@@ -25,6 +25,7 @@
 #include "platform/failure.h"
 #include "platform/file_readers_linux.h"
 #include "platform/files.h"
+#include "platform/removal_at_signal_linux.h"
 
 namespace platform {
 namespace {
@@ -104,8 +105,22 @@ class LinuxFileSystem : public FileSystem {
   void remove(const Bytes& name) override {
     check_name(name);
     std::string path = resolve(name);
+    disarm_removal_at_signal(path);  // gone now: a later signal must not take another's file
     if (::unlink(path.c_str()) != 0) fail_on(errno, path);
   }
+
+  void remove_if_ended_by_signal(const Bytes& name) override {
+    if (name.empty() || name.find('\0') != Bytes::npos) {
+      disarm_removal_at_signal(armed_);
+      armed_.clear();
+      return;
+    }
+    armed_ = resolve(name);
+    arm_removal_at_signal(armed_);
+  }
+
+ private:
+  std::string armed_;  // the path armed for removal at a signal
 };
 
 }  // namespace

@@ -1,11 +1,12 @@
 // The signal handlers. Each does only async-signal-safe work: setting a
 // sig_atomic_t flag, or write() and tcsetattr() through the terminal restore
-// record, then signal() and raise().
+// record and unlink() of the file armed for removal, then signal() and raise().
 #include "platform/signals_linux.h"
 
 #include <csignal>
 #include <cstdlib>
 
+#include "platform/removal_at_signal_linux.h"
 #include "platform/terminal_restore_linux.h"
 
 namespace platform {
@@ -18,6 +19,7 @@ volatile std::sig_atomic_t sysop_hung_up = 0;
 
 extern "C" void on_end_signal(int number) {
   restore_terminal();
+  remove_at_signal();
   // The default action ends the process as that signal does; the signal is
   // blocked while this handler runs and is taken as soon as it returns.
   std::signal(number, SIG_DFL);

@@ -1,11 +1,13 @@
 // Signals: how the run ends or carries on when the system or a hang-up says so.
 //
-// SIGTERM and SIGINT end the run at once: the handler puts the sysop's
-// terminal back (the terminal restore record: the mirror's screen bytes, the
-// keyboard's saved mode), then restores the signal's default action and
-// raises it again, so the process ends at once with the conventional status
-// (killed by that signal). Nothing of the run's own clean-up happens then:
-// the board sends these only to a door it has given up on.
+// SIGTERM and SIGINT end the run at once: the handler puts the terminals back
+// (the terminal restore record: the mirror's screen bytes, the saved modes of
+// the keyboard and of the caller's terminal on standard input), removes the
+// node-lock file this run holds (removal_at_signal_linux.h), then restores
+// the signal's default action and raises it again, so the process ends at
+// once with the conventional status (killed by that signal). Nothing else of
+// the run's own clean-up happens then: the board sends these only to a door
+// it has given up on.
 //
 // SIGHUP depends on who is on standard input and output:
 // - when they are the caller's line (MORVANE_STDIO=1), it means the caller

@@ -66,6 +66,7 @@ Bytes read_lock_holder(Session& s, const Bytes& name) {
   s.PAUSE = 4;
   PAUSE_TENTHS(s);
   s.NODESTATE = 0;  // the file is the other node's: DOOR_EXIT must leave it
+  s.pc.files.remove_if_ended_by_signal("");
   DOOR_CLOSE(s);
 }
 
@@ -98,11 +99,15 @@ void take_node_lock(Session& s) {
   expect_lock_conflicts(s);
   bool created = false;
   STEP(s, label::kPortAndLock, [&] { created = s.pc.files.create_exclusive(name, contents); });
-  if (created) s.NODESTATE = 2;
+  if (created) {
+    s.NODESTATE = 2;
+    s.pc.files.remove_if_ended_by_signal(name);
+  }
 
   // Whether just created or already there, line 3 decides.
   if (read_lock_holder(s, name) != s.NODE_S) refuse(s);
   s.NODESTATE = 2;
+  s.pc.files.remove_if_ended_by_signal(name);  // this run's now, also if taken over
 }
 
 }  // namespace toolkit
