@@ -90,6 +90,10 @@ void TerminalKeyboard::take_input() {
 }
 
 void TerminalKeyboard::go_headless() {
+  // A terminal still there (the board's hang-up signal, a terminal that
+  // gives no more input) gets its own mode back; on one that is gone this
+  // fails and changes nothing.
+  if (raw_) tcsetattr(fd_, TCSANOW, &saved_);
   active_ = false;
   raw_ = false;
   forget_terminal_mode(fd_);

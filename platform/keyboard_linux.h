@@ -13,7 +13,8 @@
 // key decoder turns them into DOS key bytes (see key_decoder.h). With no
 // terminal on standard input the keyboard is headless and gives no keys; it
 // goes headless too when the terminal goes away (end of input, an I/O error,
-// or SIGHUP for the sysop's terminal).
+// or SIGHUP for the sysop's terminal), putting the terminal's mode back
+// first where the terminal is still there.
 #pragma once
 
 #include <termios.h>

@@ -15,6 +15,7 @@
 #include "platform/failure.h"
 #include "platform/lines_linux.h"
 #include "platform/port_open_text.h"
+#include "platform/terminal_restore_linux.h"
 
 namespace platform {
 
@@ -94,6 +95,7 @@ void StdioLine::open(const Bytes& open_text) {
   termios settings;
   if (!saved_terminal_ && ::isatty(read_fd_) && ::tcgetattr(read_fd_, &settings) == 0) {
     saved_terminal_ = settings;
+    save_terminal_mode(read_fd_);  // put back by the signal handlers too
     ::cfmakeraw(&settings);
     settings.c_cc[VMIN] = 1;
     settings.c_cc[VTIME] = 0;
@@ -113,6 +115,7 @@ void StdioLine::close() {
 void StdioLine::restore_terminal() {
   if (!saved_terminal_) return;
   ::tcsetattr(read_fd_, TCSANOW, &*saved_terminal_);
+  forget_terminal_mode(read_fd_);
   saved_terminal_.reset();
 }
 

@@ -20,7 +20,8 @@
 // With no terminal the mirror is headless: the virtual screen works all the
 // same and nothing is drawn. Once the terminal goes away (a write fails, or
 // the sysop's terminal hung up) the mirror goes headless for the rest of the
-// run. The restore bytes are handed to the terminal restore record at start,
+// run; on a hang-up it first gives a terminal that is still there its own
+// screen back. The restore bytes are handed to the terminal restore record at start,
 // so a signal handler can put the terminal back too.
 #pragma once
 

@@ -28,6 +28,9 @@ TerminalMirror::~TerminalMirror() {
 void TerminalMirror::refresh() {
   if (!active()) return;
   if (sysop_terminal_hung_up()) {
+    // The board says the sysop's terminal went away; where it is still
+    // there, it gets its own screen back before the mirror stops drawing.
+    restore_screen();
     go_headless();
     return;
   }

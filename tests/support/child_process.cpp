@@ -178,6 +178,14 @@ std::optional<ExitStatus> ChildProcess::wait(int timeout_ms) {
   return status_;
 }
 
+std::vector<int> ChildProcess::watched_descriptors() const {
+  std::vector<int> fds;
+  for (const auto& [fd, source] : sources_)
+    if (!source.finished) fds.push_back(fd);
+  if (!status_ && pidfd_ >= 0) fds.push_back(pidfd_);
+  return fds;
+}
+
 bool ChildProcess::send_signal(int number) {
   return pid_ > 0 && !status_ && kill(pid_, number) == 0;
 }

@@ -83,6 +83,12 @@ class ChildProcess {
   std::optional<ExitStatus> wait(int timeout_ms);
 
   bool send_signal(int number);
+
+  // For a test that serves many children at once in one poll() of its own:
+  // the descriptors a wait would watch now (the collected ones not finished,
+  // and the child's end), and one look at them that does not wait.
+  std::vector<int> watched_descriptors() const;
+  void read_available() { read_once(0); }
   // How the child ended, once a wait has seen it end.
   const std::optional<ExitStatus>& status() const { return status_; }
 

@@ -1,0 +1,470 @@
+// Lines that drop and signals that come at any moment of a busy-door run.
+// The caller hangs up after every prefix of the door's stream (after byte 1,
+// 2, 3, ...), by closing the line and by resetting it; the board's SIGHUP,
+// SIGTERM and SIGINT come after prefixes taken all along the stream. Every
+// run is judged by what the sysop, the caller and the board see afterwards:
+// how the run ended, the sysop's screen and terminal, the caller's terminal,
+// PCBOARD.SYS and the rest of the folder, standard error.
+//
+// A run is cheap but waits on the door's clock (the farewell's dots come a
+// second apart), so runs go in a pool of many at once, each on a board,
+// terminals and line of its own, all served by one poll(). The door ends a
+// run by itself; nothing here sleeps.
+//
+// The door's stream has one part whose end races with the hang-up: after the
+// last dot it sends the rest of the farewell in one go and writes PCBOARD.SYS
+// back. A cut there may find the door already done, and then the run ends
+// normally; a cut anywhere before it must take the carrier-lost path.
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/terminal_mirror.h"
+#include "tests/support/child_process.h"
+#include "tests/support/door_run.h"
+#include "tests/support/test_board.h"
+#include "tests/support/vterm_screen.h"
+#include "tools/pseudo_terminal.h"
+
+namespace {
+
+using testing_support::ChildProcess;
+using testing_support::ChildSetup;
+using testing_support::Descriptor;
+using testing_support::ExitStatus;
+using testing_support::kRunTimeoutMs;
+using testing_support::Pipe;
+using testing_support::TempDir;
+using testing_support::TestBoard;
+using testing_support::VtermScreen;
+using tools::PseudoTerminal;
+
+constexpr std::size_t kRunsAtOnce = 100;
+const std::string kCarrierNotice = " Carrier Lost...... Returning to Morvane Test Board";
+const std::string kLastDot = "\x1b[0;1;33;40m .";  // the third dot, in yellow
+
+enum class LineKind { kModem, kSocket, kStdio };
+enum class Event { kNone, kCloseLine, kResetLine, kHangUp, kHangUpThenTerminate, kTerminate,
+                   kInterrupt };
+
+// The example door's menu prompt: a moment to signal it while it waits.
+constexpr std::size_t kAtThePrompt = static_cast<std::size_t>(-1);
+const std::string kDemoPrompt = "Your choice ";
+
+struct Plan {
+  LineKind line;
+  Event event;
+  std::size_t after;  // bytes of the caller's stream before the event, or kAtThePrompt
+  // The example door on a board of several nodes, where it holds the node
+  // lock while it runs, instead of the busy door.
+  bool demo = false;
+};
+
+std::string describe(const Plan& plan) {
+  static const char* const lines[] = {"modem", "socket", "standard input and output"};
+  static const char* const events[] = {"nothing",          "line closed", "line reset",
+                                       "SIGHUP",           "SIGHUP then SIGTERM",
+                                       "SIGTERM",          "SIGINT"};
+  return std::string(plan.demo ? "the example door: " : "") + events[static_cast<int>(plan.event)] +
+         " on the " + lines[static_cast<int>(plan.line)] +
+         (plan.after == kAtThePrompt ? " at its prompt" : " after byte " + std::to_string(plan.after));
+}
+
+// A connected TCP pair over the loopback interface: the caller's telnet
+// client and the door's socket. (A reset needs TCP.)
+std::pair<int, int> tcp_pair() {
+  int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  int caller = -1;
+  int door = -1;
+  if (listener >= 0 && bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+      listen(listener, 1) == 0 &&
+      getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
+    caller = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (caller >= 0 && connect(caller, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0)
+      door = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+  }
+  if (listener >= 0) close(listener);
+  if (door < 0 && caller >= 0) {
+    close(caller);
+    caller = -1;
+  }
+  return {caller, door};
+}
+
+// A text without its blanks and row ends: the notice follows the last text
+// on its row, so it may wrap anywhere, at a blank too.
+std::string without_blanks(const std::string& text) {
+  std::string result;
+  for (char c : text)
+    if (c != ' ' && c != '\n') result.push_back(c);
+  return result;
+}
+
+termios mode_of(int fd) {
+  termios mode{};
+  tcgetattr(fd, &mode);
+  return mode;
+}
+
+// One busy-door run of a plan: its board, terminals and line, and the door.
+class DoorRun {
+ public:
+  DoorRun(const Plan& plan, TempDir& dir) : plan_(plan), dir_(dir) {
+    TestBoard board;
+    testing_support::remote_caller(board);
+    if (plan_.demo) board.data.item(90) = "-1";  // a board of several nodes
+    drop_ = board.drop;
+    board.write(dir_);
+    before_ = testing_support::folder_snapshot(dir_);
+    std::vector<std::string> settings = {"TERM=xterm-256color"};
+    std::vector<std::pair<int, int>> descriptors = {{2, errors_.write_end.get()}};
+    if (plan_.line != LineKind::kStdio) {
+      sysop_.emplace(25, 80);
+      sysop_mode_ = mode_of(sysop_->terminal());
+      descriptors.push_back({0, sysop_->terminal()});
+      descriptors.push_back({1, sysop_->terminal()});
+    }
+    switch (plan_.line) {
+      case LineKind::kModem: {
+        modem_.emplace();
+        termios raw = mode_of(modem_->terminal());
+        cfmakeraw(&raw);
+        tcsetattr(modem_->terminal(), TCSANOW, &raw);
+        settings.push_back(std::string("MORVANE_COM1=") + ttyname(modem_->terminal()));
+        caller_fd_ = modem_->controller();
+        break;
+      }
+      case LineKind::kSocket: {
+        auto [caller, door] = tcp_pair();
+        caller_socket_.reset(caller);
+        door_socket_.reset(door);
+        settings.push_back("MORVANE_SOCKET=3");
+        descriptors.push_back({3, door});
+        caller_fd_ = caller;
+        break;
+      }
+      case LineKind::kStdio:
+        modem_.emplace();  // the caller's terminal, as a board gives it on 0 and 1
+        caller_mode_ = mode_of(modem_->terminal());
+        settings.push_back("MORVANE_STDIO=1");
+        descriptors.push_back({0, modem_->terminal()});
+        descriptors.push_back({1, modem_->terminal()});
+        caller_fd_ = modem_->controller();
+        break;
+    }
+    door_.emplace(testing_support::door_setup(plan_.demo ? MORVANE_DEMO : MORVANE_KRAVMSGS, dir_,
+                                              settings,
+                                              std::move(descriptors), {"KRAVMSGS.CFG"}));
+    errors_.write_end.reset();
+    door_socket_.reset();
+    if (sysop_) {
+      sysop_->close_terminal();
+      door_->collect(sysop_->controller(), [this](std::string_view bytes) { show(bytes); });
+    }
+    // The modem's terminal side stays open until the door has opened it
+    // itself (the first byte); standard input and output are the door's now.
+    if (plan_.line == LineKind::kStdio) modem_->close_terminal();
+    door_->collect(caller_fd_);
+    door_->collect(errors_.read_end.get());
+  }
+
+  bool started() const { return door_ && door_->started() && caller_fd_ >= 0; }
+  ChildProcess& door() { return *door_; }
+  const std::string& stream() const { return door_->collected(caller_fd_); }
+
+  // Serves the run once after a poll(): reads, and does the event when due.
+  // True once the run is over; a run that is still going after the time-out
+  // is a failure, and is killed.
+  bool serve() {
+    if (std::chrono::steady_clock::now() - started_ > std::chrono::milliseconds(kRunTimeoutMs)) {
+      ADD_FAILURE() << describe(plan_) << ": still running after the time-out";
+      door_->send_signal(SIGKILL);
+      hang_up_line(false);
+      started_ = std::chrono::steady_clock::time_point::max();
+    }
+    door_->read_available();
+    if (plan_.line == LineKind::kModem && !stream().empty()) modem_->close_terminal();
+    const bool due = plan_.after == kAtThePrompt ? stream().find(kDemoPrompt) != std::string::npos
+                                                 : stream().size() >= plan_.after;
+    if (!acted_ && due) act();
+    // The board's SIGTERM follows its SIGHUP once the door has gone on.
+    if (terminate_after_ && stream().size() > *terminate_after_) {
+      door_->send_signal(SIGTERM);
+      terminate_after_.reset();
+    }
+    return door_->status() && door_->watched_descriptors().empty();
+  }
+
+  // Checks what everyone sees now that the door has ended; `final_part` is
+  // where the racing last part of a complete stream of this line begins.
+  void judge(const std::string& complete, std::size_t final_part) {
+    SCOPED_TRACE(describe(plan_));
+    ASSERT_TRUE(door_->status().has_value());
+    const ExitStatus status = *door_->status();
+    const bool before_the_race = plan_.after < final_part;
+    const std::string drop = dir_.read("PCBOARD.SYS");
+    const bool untouched = drop == before_.at("PCBOARD.SYS");
+    const bool written_back = drop == testing_support::written_back(drop_);
+    EXPECT_TRUE(untouched || written_back) << "PCBOARD.SYS half written";
+    EXPECT_EQ(names(testing_support::folder_snapshot(dir_)), names(before_))
+        << "a file left behind (a log, a node-lock file, a temporary)";
+    EXPECT_EQ(door_->collected(errors_.read_end.get()), "");
+
+    if (plan_.demo) {
+      // The example door waits at its menu: only the signal ends it, and the
+      // node-lock file it held goes with it.
+      const int signal = plan_.event == Event::kInterrupt ? SIGINT : SIGTERM;
+      EXPECT_TRUE(!status.exited && status.signal == signal) << testing_support::describe(status);
+      EXPECT_TRUE(untouched);
+    }
+    switch (plan_.demo ? Event::kNone : plan_.event) {
+      case Event::kCloseLine:
+      case Event::kResetLine:
+      case Event::kHangUp:
+        if (plan_.event == Event::kHangUp && plan_.line != LineKind::kStdio) {
+          // The sysop's terminal went away: the caller is served to the end.
+          EXPECT_TRUE(status.exited && status.code == 0) << testing_support::describe(status);
+          EXPECT_TRUE(written_back);
+          EXPECT_EQ(stream(), complete);
+          break;
+        }
+        EXPECT_TRUE(status.exited && status.code == 0) << testing_support::describe(status);
+        if (before_the_race) {
+          EXPECT_TRUE(untouched) << "written back after the caller hung up";
+        }
+        if (untouched && sysop_) {
+          EXPECT_NE(without_blanks(last_alternate_screen_).find(without_blanks(kCarrierNotice)),
+                    std::string::npos)
+              << last_alternate_screen_;
+        }
+        break;
+      case Event::kHangUpThenTerminate:
+      case Event::kTerminate:
+      case Event::kInterrupt: {
+        const int signal = plan_.event == Event::kInterrupt ? SIGINT : SIGTERM;
+        const bool killed = !status.exited && status.signal == signal;
+        EXPECT_TRUE(killed || (status.exited && status.code == 0 && written_back))
+            << testing_support::describe(status);
+        // After a SIGHUP the door goes on, and the SIGTERM comes later.
+        if (before_the_race && plan_.event != Event::kHangUpThenTerminate) {
+          EXPECT_TRUE(killed) << testing_support::describe(status);
+          EXPECT_TRUE(untouched);
+        }
+        break;
+      }
+      case Event::kNone:
+        break;
+    }
+    // Every terminal the run changed is as it was.
+    if (sysop_) {
+      const termios after = mode_of(sysop_->controller());
+      EXPECT_EQ(after.c_lflag, sysop_mode_.c_lflag);
+      EXPECT_EQ(after.c_iflag, sysop_mode_.c_iflag);
+      EXPECT_EQ(after.c_oflag, sysop_mode_.c_oflag);
+      EXPECT_FALSE(screen_.alternate_screen());
+      EXPECT_TRUE(screen_.cursor_visible());
+    }
+    if (plan_.line == LineKind::kStdio) {
+      const termios after = mode_of(modem_->controller());
+      EXPECT_EQ(after.c_lflag, caller_mode_.c_lflag);
+      EXPECT_EQ(after.c_iflag, caller_mode_.c_iflag);
+      EXPECT_EQ(after.c_oflag, caller_mode_.c_oflag);
+    }
+  }
+
+ private:
+  static std::vector<std::string> names(const std::map<std::string, std::string>& files) {
+    std::vector<std::string> result;
+    for (const auto& entry : files) result.push_back(entry.first);
+    return result;
+  }
+
+  // The sysop's screen; what the alternate screen showed last is kept, since
+  // the run's end leaves it for the terminal's own screen.
+  void show(std::string_view bytes) {
+    static const std::string leave = platform::ScreenPainter::leave_sequence();
+    const std::size_t at = bytes.find(leave);
+    screen_.feed(bytes.substr(0, at));
+    if (screen_.alternate_screen()) last_alternate_screen_ = screen_.text();
+    if (at != std::string_view::npos) screen_.feed(bytes.substr(at));
+  }
+
+  // Hangs the caller's end up: closes it (with a reset where asked), keeping
+  // its descriptor number taken (by /dev/null) so that no other run's
+  // descriptor can take it while the door's collected ones are watched.
+  void hang_up_line(bool reset) {
+    if (reset) {
+      linger abort{1, 0};
+      setsockopt(caller_fd_, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+    } else if (plan_.line == LineKind::kSocket) {
+      shutdown(caller_fd_, SHUT_RDWR);
+    }
+    const int null_device = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    dup3(null_device, caller_fd_, O_CLOEXEC);
+    close(null_device);
+  }
+
+  void act() {
+    acted_ = true;
+    switch (plan_.event) {
+      case Event::kNone: break;
+      case Event::kCloseLine: hang_up_line(false); break;
+      case Event::kResetLine: hang_up_line(true); break;
+      case Event::kHangUp: door_->send_signal(SIGHUP); break;
+      case Event::kHangUpThenTerminate:
+        door_->send_signal(SIGHUP);
+        terminate_after_ = stream().size();
+        break;
+      case Event::kTerminate: door_->send_signal(SIGTERM); break;
+      case Event::kInterrupt: door_->send_signal(SIGINT); break;
+    }
+  }
+
+  Plan plan_;
+  TempDir& dir_;
+  tools::DropFile drop_;
+  std::map<std::string, std::string> before_;
+  Pipe errors_;
+  std::optional<PseudoTerminal> sysop_;
+  termios sysop_mode_{};
+  std::optional<PseudoTerminal> modem_;  // the modem, or the caller's terminal on 0 and 1
+  termios caller_mode_{};
+  Descriptor caller_socket_;
+  Descriptor door_socket_;
+  int caller_fd_ = -1;
+  std::optional<ChildProcess> door_;
+  VtermScreen screen_{25, 80};
+  std::string last_alternate_screen_;
+  bool acted_ = false;
+  std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
+  std::optional<std::size_t> terminate_after_;  // SIGTERM once the stream is longer
+};
+
+// Runs every plan, kRunsAtOnce at a time; `judge` sees each run at its end.
+void run_all(const std::vector<Plan>& plans, const std::function<void(DoorRun&)>& judge) {
+  std::deque<TempDir> dirs;  // each run's board; gone in reverse order at the end
+  std::vector<std::unique_ptr<DoorRun>> running;
+  std::size_t next = 0;
+  while (next < plans.size() || !running.empty()) {
+    while (next < plans.size() && running.size() < kRunsAtOnce) {
+      dirs.emplace_back();
+      running.push_back(std::make_unique<DoorRun>(plans[next++], dirs.back()));
+      if (!running.back()->started()) GTEST_SKIP() << "no pseudo-terminal or socket here";
+    }
+    std::vector<pollfd> watched;
+    for (const auto& run : running)
+      for (int fd : run->door().watched_descriptors()) watched.push_back({fd, POLLIN, 0});
+    poll(watched.data(), watched.size(), kRunTimeoutMs);
+    for (std::size_t i = 0; i < running.size();) {
+      if (running[i]->serve()) {
+        judge(*running[i]);
+        running.erase(running.begin() + static_cast<std::ptrdiff_t>(i));
+      } else {
+        ++i;
+      }
+    }
+  }
+  while (!dirs.empty()) dirs.pop_back();
+}
+
+// The complete stream of a run on `line` with nothing happening, and where
+// its racing last part begins.
+std::pair<std::string, std::size_t> complete_stream(LineKind line) {
+  std::string complete;
+  run_all({{line, Event::kNone, 0}}, [&](DoorRun& run) { complete = run.stream(); });
+  const std::size_t final_part = complete.find(kLastDot);
+  EXPECT_NE(final_part, std::string::npos) << complete;
+  return {complete, final_part};
+}
+
+void cut_after_every_prefix(LineKind line, Event event) {
+  auto [complete, final_part] = complete_stream(line);
+  ASSERT_GT(complete.size(), 1u);
+  std::vector<Plan> plans;
+  for (std::size_t after = 1; after < complete.size(); ++after) plans.push_back({line, event, after});
+  run_all(plans, [&](DoorRun& run) { run.judge(complete, final_part); });
+}
+
+TEST(CarrierDrop, ModemHungUpAfterEveryPrefixOfTheStream) {
+  cut_after_every_prefix(LineKind::kModem, Event::kCloseLine);
+}
+
+TEST(CarrierDrop, SocketClosedAfterEveryPrefixOfTheStream) {
+  cut_after_every_prefix(LineKind::kSocket, Event::kCloseLine);
+}
+
+TEST(CarrierDrop, SocketResetAfterEveryPrefixOfTheStream) {
+  cut_after_every_prefix(LineKind::kSocket, Event::kResetLine);
+}
+
+// Signals at moments all along the stream (every 13th byte, and for SIGTERM
+// and SIGINT also at once after the start): SIGHUP is the caller hanging up
+// when the line is standard input and output, else the sysop's terminal
+// going away; SIGTERM and SIGINT, alone or after SIGHUP as boards send them,
+// end the run at once with every terminal put back.
+// The example door holds the node lock on a board of several nodes; SIGTERM
+// or SIGINT at any moment of its start or at its menu ends it with the
+// terminals put back and no node-lock file left to block the other nodes.
+TEST(Signals, TerminateOrInterruptRemovesTheNodeLockOfThisRun) {
+  std::string until_the_prompt;
+  run_all({{LineKind::kSocket, Event::kTerminate, kAtThePrompt, true}},
+          [&](DoorRun& run) { until_the_prompt = run.stream(); });
+  ASSERT_NE(until_the_prompt.find(kDemoPrompt), std::string::npos) << until_the_prompt;
+  std::vector<Plan> plans;
+  for (Event event : {Event::kTerminate, Event::kInterrupt}) {
+    for (std::size_t after = 0; after < until_the_prompt.size(); after += 13)
+      plans.push_back({LineKind::kSocket, event, after, true});
+    plans.push_back({LineKind::kSocket, event, kAtThePrompt, true});
+  }
+  run_all(plans, [&](DoorRun& run) { run.judge(until_the_prompt, until_the_prompt.size()); });
+}
+
+TEST(Signals, AtMomentsAllAlongTheRun) {
+  struct Kind {
+    LineKind line;
+    Event event;
+  };
+  const Kind kinds[] = {
+      {LineKind::kStdio, Event::kHangUp},         {LineKind::kModem, Event::kHangUp},
+      {LineKind::kSocket, Event::kHangUp},        {LineKind::kSocket, Event::kHangUpThenTerminate},
+      {LineKind::kSocket, Event::kTerminate},     {LineKind::kStdio, Event::kTerminate},
+      {LineKind::kSocket, Event::kInterrupt},     {LineKind::kStdio, Event::kInterrupt},
+  };
+  constexpr std::size_t kStride = 13;
+  for (LineKind line : {LineKind::kModem, LineKind::kSocket, LineKind::kStdio}) {
+    SCOPED_TRACE(static_cast<int>(line));
+    auto [complete, final_part] = complete_stream(line);
+    std::vector<Plan> plans;
+    for (const Kind& kind : kinds) {
+      if (kind.line != line) continue;
+      // A SIGHUP before the door has set its handlers would end it as the
+      // signal does by default: the moments start at the first byte.
+      const std::size_t first = kind.event == Event::kHangUp ? 1 : 0;
+      for (std::size_t after = first; after < complete.size(); after += kStride)
+        plans.push_back({line, kind.event, after});
+    }
+    run_all(plans, [&](DoorRun& run) { run.judge(complete, final_part); });
+  }
+}
+
+}  // namespace
