@@ -430,7 +430,7 @@ TEST(KravchekRace, ExactlyOneFlagonWins) {
     int racers;
     int rounds;
   };
-  const Case cases[] = {{FlagKind::kMemory, 32, 40}, {FlagKind::kFile, 50, 20}};
+  const Case cases[] = {{FlagKind::kMemory, 50, 40}, {FlagKind::kFile, 50, 20}};
   for (const Case& c : cases) {
     TestFlag flag(c.kind);
     std::vector<std::string> env = environment(flag.name());

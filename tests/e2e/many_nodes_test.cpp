@@ -1,0 +1,126 @@
+// Fifty nodes of one board starting at once in the door's shared folder, as
+// a busy board does: the node lock lets exactly one of them in, and fifty
+// runs ending in a failure report at the same moment leave fifty whole lines
+// in the one MORVANE.ERR. (Fifty KRAVCHEK FLAGON at once, exactly one of
+// them getting exit code 0, is KravchekRace in kravchek_test.cpp.)
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <regex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/support/child_process.h"
+#include "tests/support/door_run.h"
+#include "tests/support/test_board.h"
+
+namespace {
+
+using testing_support::ChildProcess;
+using testing_support::expect_exit;
+using testing_support::kRunTimeoutMs;
+using testing_support::SocketPair;
+using testing_support::TempDir;
+using testing_support::TestBoard;
+
+constexpr int kNodes = 50;
+
+// One node of the board: its own PCBOARD.SYS, PCBOARD.DAT, USERS and
+// configuration file in a folder of its own, its caller on a socket, and the
+// door run in the folder all the nodes share.
+struct Node {
+  Node(int number, const TempDir& shared, const char* program, bool network, std::size_t items)
+      : board_folder(std::make_unique<TempDir>()) {
+    TestBoard board;
+    testing_support::remote_caller(board);
+    board.drop.node = static_cast<std::uint8_t>(number);
+    if (network) board.data.item(90) = "-1";
+    if (items != 0) board.data.items.resize(items);
+    board.write(*board_folder);
+    door = std::make_unique<ChildProcess>(testing_support::door_setup(
+        program, shared, {"MORVANE_SOCKET=3"}, {{3, line.door.get()}},
+        {board_folder->file("KRAVMSGS.CFG")}));
+    line.door.reset();
+    door->collect(line.caller.get());
+  }
+  const std::string& stream() const { return door->collected(line.caller.get()); }
+
+  std::unique_ptr<TempDir> board_folder;
+  SocketPair line;
+  std::unique_ptr<ChildProcess> door;
+};
+
+std::vector<std::string> names_in(const TempDir& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : testing_support::folder_snapshot(dir)) names.push_back(entry.first);
+  return names;
+}
+
+// Nodes 1 to 50 start the example door, which takes the node lock on a board
+// of several nodes: one shows its menu, every other one tells its caller that
+// the other node is using the door and says goodbye. When the one in goes,
+// the node-lock file goes with it and nothing is left in the shared folder.
+TEST(ManyNodes, OnTheNodeLockExactlyOneProceeds) {
+  TempDir shared;
+  std::vector<std::unique_ptr<Node>> nodes;
+  for (int number = 1; number <= kNodes; ++number)
+    nodes.push_back(std::make_unique<Node>(number, shared, MORVANE_DEMO, true, 0));
+  const std::string menu = "Your choice ";
+  const std::string refused = "The other node is using this DOOR . . .";
+  Node* inside = nullptr;
+  int refusals = 0;
+  for (auto& node : nodes) {
+    ASSERT_TRUE(node->door->started());
+    ASSERT_TRUE(node->door->read_until(
+        [&] {
+          return node->stream().find(menu) != std::string::npos ||
+                 node->stream().find(refused) != std::string::npos;
+        },
+        kRunTimeoutMs))
+        << node->stream();
+    if (node->stream().find(menu) != std::string::npos) {
+      EXPECT_EQ(inside, nullptr) << "two nodes are in the door";
+      inside = node.get();
+    } else {
+      ++refusals;
+    }
+  }
+  ASSERT_NE(inside, nullptr) << "no node got in";
+  EXPECT_EQ(refusals, kNodes - 1);
+  testing_support::send_all(inside->line.caller.get(), "Q");
+  for (auto& node : nodes) {
+    expect_exit(node->door->wait(kRunTimeoutMs), 0);
+    EXPECT_NE(node->stream().find(" reloads . . ."), std::string::npos) << "no farewell";
+  }
+  EXPECT_TRUE(names_in(shared).empty()) << "left in the shared folder: " << names_in(shared)[0];
+}
+
+// Fifty nodes whose PCBOARD.DAT is cut short all end in a failure report at
+// the same moment, each appending its entry to the one MORVANE.ERR of the
+// shared folder: fifty whole lines, none cut into or mixed with another.
+TEST(ManyNodes, FiftyFailingRunsLeaveFiftyWholeLogLines) {
+  TempDir shared;
+  std::vector<std::unique_ptr<Node>> nodes;
+  for (int number = 1; number <= kNodes; ++number)
+    nodes.push_back(std::make_unique<Node>(number, shared, MORVANE_KRAVMSGS, false, 149));
+  for (auto& node : nodes) {
+    ASSERT_TRUE(node->door->started());
+    expect_exit(node->door->wait(kRunTimeoutMs), 0);
+  }
+  const std::string log = shared.read("MORVANE.ERR");
+  const std::regex entry(
+      "KravMsgs MORVNE35 Sub Error  62 At Line  60044 ON [0-9]{2}-[0-9]{2}-[0-9]{4} AT "
+      "[0-9]{2}:[0-9]{2}\r\n");
+  int lines = 0;
+  std::ptrdiff_t whole = 0;  // the log up to here is whole entries, one after another
+  for (std::sregex_iterator at(log.begin(), log.end(), entry), end; at != end; ++at) {
+    EXPECT_EQ(at->position(), whole) << log;
+    whole = at->position() + at->length();
+    ++lines;
+  }
+  EXPECT_EQ(lines, kNodes);
+  EXPECT_EQ(whole, static_cast<std::ptrdiff_t>(log.size())) << log;
+}
+
+}  // namespace
