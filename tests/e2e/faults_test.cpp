@@ -4,9 +4,14 @@
 // and the exit code.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,6 +31,14 @@ using testing_support::remote_caller;
 using testing_support::SocketPair;
 using testing_support::TempDir;
 using testing_support::TestBoard;
+using testing_support::written_back;
+
+std::size_t count_of(const std::string& text, const std::string& part) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+    ++count;
+  return count;
+}
 
 ChildSetup door_setup(const TempDir& dir, const std::vector<std::string>& settings,
                       std::vector<std::pair<int, int>> descriptors,
@@ -76,6 +89,187 @@ TEST(FaultsCallersSocketOnStandardOutput, RefusedStartUpSendsTheCallerNothing) {
       door.collect(line.caller.get());
       expect_exit(door.wait(kRunTimeoutMs), ending.code);
       EXPECT_EQ(door.collected(line.caller.get()), "") << "the caller got the sysop's text";
+    }
+  }
+}
+
+
+// A USERS "file" that is a named pipe on a board of one node held the door in
+// open() for good, with no message. It is refused at once: the report on the
+// sysop's screen (here standard output, once the run is over), the entry in
+// the log, exit code 0.
+TEST(FaultsBoardFileNotAFile, NamedPipeForUsersIsRefusedWithoutWaiting) {
+  TempDir dir;
+  TestBoard board;
+  board.write(dir);
+  std::filesystem::remove(dir.file("USERS"));
+  ASSERT_EQ(mkfifo(dir.file("USERS").c_str(), 0644), 0);
+  Pipe output;
+  ChildProcess door(door_setup(dir, {}, {{1, output.write_end.get()}}));
+  ASSERT_TRUE(door.started());
+  output.write_end.reset();
+  door.collect(output.read_end.get());
+  expect_exit(door.wait(kRunTimeoutMs), 0);
+  const std::string& shown = door.collected(output.read_end.get());
+  EXPECT_NE(shown.find("MV10: Path/File access error"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("MV17: Error in USERS file."), std::string::npos) << shown;
+  EXPECT_NE(dir.read("MORVANE.ERR").find("MORVNE35 Sub Error  75 At Line  60080 ON "),
+            std::string::npos);
+}
+
+// PCBOARD.SYS changed by another program while the door says goodbye: the
+// board deletes it, or cuts it to 50 or to 127 bytes. The write-back made a
+// deleted file anew (empty, failure 62 logged, the farewell sent twice) and
+// wrote a cut one back padded with NUL bytes (exit 0, no report). Now the
+// file stays as the other program left it, the failure is reported once,
+// after one farewell, and logged.
+TEST(FaultsDropFileChangedDuringTheRun, LeftAsTheOtherProgramLeftItAndReported) {
+  struct Case {
+    const char* title;
+    std::optional<std::size_t> kept;  // bytes left; none: deleted
+    int number;
+  };
+  const Case cases[] = {{"deleted", std::nullopt, 53}, {"cut to 50 bytes", 50, 62},
+                        {"cut to 127 bytes", 127, 62}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    TempDir dir;
+    TestBoard board;
+    remote_caller(board);
+    board.write(dir);
+    SocketPair line;
+    ChildProcess door(door_setup(dir, {"MORVANE_SOCKET=3"}, {{3, line.door.get()}}));
+    ASSERT_TRUE(door.started());
+    line.door.reset();
+    door.collect(line.caller.get());
+    ASSERT_TRUE(door.read_until_collected(line.caller.get(), "please wait, ", kRunTimeoutMs));
+    const std::filesystem::path drop = dir.path() / "PCBOARD.SYS";
+    if (c.kept) {
+      std::filesystem::resize_file(drop, *c.kept);
+    } else {
+      std::filesystem::remove(drop);
+    }
+    const std::string left = c.kept ? dir.read("PCBOARD.SYS") : "";
+    expect_exit(door.wait(kRunTimeoutMs), 0);
+    ASSERT_EQ(std::filesystem::exists(drop), c.kept.has_value()) << "made anew";
+    if (c.kept) {
+      EXPECT_EQ(dir.read("PCBOARD.SYS"), left) << "written back";
+    }
+    const std::string& wire = door.collected(line.caller.get());
+    EXPECT_EQ(count_of(wire, "Thank you for using "), 1u);
+    const std::string log = dir.read("MORVANE.ERR");
+    EXPECT_EQ(count_of(log, "\r\n"), 1u) << log;
+    EXPECT_NE(log.find(" Sub Error  " + std::to_string(c.number) + " At Line  60416 ON "),
+              std::string::npos)
+        << log;
+  }
+}
+
+// A configuration file named by an absolute path longer than the 127
+// characters DOS kept of a command line was taken for no name at all.
+TEST(FaultsLongCommandLine, ConfigurationFileWithALongPathIsFound) {
+  TempDir dir;
+  TestBoard board;
+  remote_caller(board);
+  board.write(dir);
+  std::filesystem::path folder = dir.path();
+  for (char level : {'a', 'b', 'c'}) folder /= std::string(50, level);
+  std::filesystem::create_directories(folder);
+  std::filesystem::rename(dir.file("KRAVMSGS.CFG"), folder / "KRAVMSGS.CFG");
+  const std::string name = (folder / "KRAVMSGS.CFG").string();
+  ASSERT_GT(name.size(), 127u);
+  SocketPair line;
+  ChildProcess door(door_setup(dir, {"MORVANE_SOCKET=3"}, {{3, line.door.get()}}, {name}));
+  ASSERT_TRUE(door.started());
+  line.door.reset();
+  door.collect(line.caller.get());
+  expect_exit(door.wait(kRunTimeoutMs), 0);
+  EXPECT_NE(door.collected(line.caller.get()).find(" reloads . . ."), std::string::npos);
+  EXPECT_EQ(dir.read("PCBOARD.SYS"), written_back(board.drop));
+}
+
+// A disk full to the last block: this test's own small tmpfs, in a mount
+// namespace of the test process's own (so nothing is left mounted, whatever
+// happens), where the system lets it mount one; else only the log is put on
+// /dev/full. The run still ends; a failure's entry, which MORVANE.ERR cannot
+// take, reaches standard error whole; PCBOARD.SYS, written back in place, is
+// never left half written.
+class FullDisk {
+ public:
+  explicit FullDisk(const TempDir& dir) {
+    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+      return;
+    mounted_ = mount("tmpfs", dir.path().c_str(), "tmpfs", 0, "size=64k,mode=0755") == 0;
+    if (mounted_) path_ = dir.path().string();
+  }
+  ~FullDisk() {
+    if (mounted_) umount2(path_.c_str(), MNT_DETACH);
+  }
+  FullDisk(const FullDisk&) = delete;
+  FullDisk& operator=(const FullDisk&) = delete;
+  bool mounted() const { return mounted_; }
+  // Takes every block left.
+  void fill(const TempDir& dir) const {
+    const int fd = open(dir.file("FILLER").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    const std::string block(4096, 'f');
+    while (write(fd, block.data(), block.size()) > 0) {
+    }
+    while (write(fd, block.data(), 1) > 0) {
+    }
+    close(fd);
+  }
+
+ private:
+  bool mounted_ = false;
+  std::string path_;
+};
+
+TEST(FaultsFullDisk, RunEndsTheEntryReachesStandardErrorThePcboardSysIsWhole) {
+  struct Case {
+    const char* title;
+    std::size_t data_items;  // PCBOARD.DAT cut short: a report and a log entry
+  };
+  const Case cases[] = {{"a failure to log", 149}, {"a run that ends normally", 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    TempDir dir;
+    FullDisk disk(dir);
+    TestBoard board;
+    remote_caller(board);
+    if (c.data_items != 0) board.data.items.resize(c.data_items);
+    board.write(dir);
+    if (disk.mounted()) {
+      disk.fill(dir);
+    } else {
+      if (c.data_items == 0) continue;  // without a full disk, only the log can be shown
+      std::filesystem::create_symlink("/dev/full", dir.path() / "MORVANE.ERR");
+    }
+    SocketPair line;
+    Pipe errors;
+    ChildProcess door(door_setup(dir, {"MORVANE_SOCKET=3"},
+                                 {{3, line.door.get()}, {2, errors.write_end.get()}}));
+    ASSERT_TRUE(door.started());
+    line.door.reset();
+    errors.write_end.reset();
+    door.collect(line.caller.get());
+    door.collect(errors.read_end.get());
+    expect_exit(door.wait(kRunTimeoutMs), 0);
+    const std::string& told = door.collected(errors.read_end.get());
+    const std::string drop = dir.read("PCBOARD.SYS");
+    if (c.data_items != 0) {
+      EXPECT_EQ(told.rfind("kravmsgs: MORVANE.ERR: No space left on device; not logged: "
+                           "KravMsgs MORVNE35 Sub Error  62 At Line  60044 ON ",
+                           0),
+                0u)
+          << told;
+      EXPECT_EQ(count_of(told, "\n"), 1u) << told;
+      EXPECT_EQ(drop, board.drop.encode());
+      if (disk.mounted()) {
+        EXPECT_EQ(dir.read("MORVANE.ERR"), "") << "a piece of an entry";
+      }
+    } else {
+      EXPECT_EQ(told, "");
+      EXPECT_EQ(drop, written_back(board.drop));
     }
   }
 }
