@@ -33,6 +33,27 @@ using testing_support::TempDir;
 using testing_support::TestBoard;
 using testing_support::written_back;
 
+// The busy door started in `dir` as "kravmsgs <words>" with its caller on a
+// socket (MORVANE_SOCKET=3), what it sends the caller and tells standard
+// error collected.
+struct SocketRun {
+  SocketRun(const TempDir& dir, const std::vector<std::string>& words = {"KRAVMSGS.CFG"})
+      : door(testing_support::door_setup(MORVANE_KRAVMSGS, dir, {"MORVANE_SOCKET=3"},
+                                         {{3, line.door.get()}, {2, errors.write_end.get()}},
+                                         words)) {
+    line.door.reset();
+    errors.write_end.reset();
+    door.collect(line.caller.get());
+    door.collect(errors.read_end.get());
+  }
+  const std::string& wire() const { return door.collected(line.caller.get()); }
+  const std::string& told() const { return door.collected(errors.read_end.get()); }
+
+  SocketPair line;
+  Pipe errors;
+  ChildProcess door;
+};
+
 std::size_t count_of(const std::string& text, const std::string& part) {
   std::size_t count = 0;
   for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
@@ -137,12 +158,10 @@ TEST(FaultsDropFileChangedDuringTheRun, LeftAsTheOtherProgramLeftItAndReported) 
     TestBoard board;
     remote_caller(board);
     board.write(dir);
-    SocketPair line;
-    ChildProcess door(door_setup(dir, {"MORVANE_SOCKET=3"}, {{3, line.door.get()}}));
-    ASSERT_TRUE(door.started());
-    line.door.reset();
-    door.collect(line.caller.get());
-    ASSERT_TRUE(door.read_until_collected(line.caller.get(), "please wait, ", kRunTimeoutMs));
+    SocketRun run(dir);
+    ASSERT_TRUE(run.door.started());
+    ASSERT_TRUE(run.door.read_until([&] { return run.wire().find("please wait, ") != std::string::npos; },
+                                    kRunTimeoutMs));
     const std::filesystem::path drop = dir.path() / "PCBOARD.SYS";
     if (c.kept) {
       std::filesystem::resize_file(drop, *c.kept);
@@ -150,13 +169,12 @@ TEST(FaultsDropFileChangedDuringTheRun, LeftAsTheOtherProgramLeftItAndReported) 
       std::filesystem::remove(drop);
     }
     const std::string left = c.kept ? dir.read("PCBOARD.SYS") : "";
-    expect_exit(door.wait(kRunTimeoutMs), 0);
+    expect_exit(run.door.wait(kRunTimeoutMs), 0);
     ASSERT_EQ(std::filesystem::exists(drop), c.kept.has_value()) << "made anew";
     if (c.kept) {
       EXPECT_EQ(dir.read("PCBOARD.SYS"), left) << "written back";
     }
-    const std::string& wire = door.collected(line.caller.get());
-    EXPECT_EQ(count_of(wire, "Thank you for using "), 1u);
+    EXPECT_EQ(count_of(run.wire(), "Thank you for using "), 1u);
     const std::string log = dir.read("MORVANE.ERR");
     EXPECT_EQ(count_of(log, "\r\n"), 1u) << log;
     EXPECT_NE(log.find(" Sub Error  " + std::to_string(c.number) + " At Line  60416 ON "),
@@ -178,13 +196,10 @@ TEST(FaultsLongCommandLine, ConfigurationFileWithALongPathIsFound) {
   std::filesystem::rename(dir.file("KRAVMSGS.CFG"), folder / "KRAVMSGS.CFG");
   const std::string name = (folder / "KRAVMSGS.CFG").string();
   ASSERT_GT(name.size(), 127u);
-  SocketPair line;
-  ChildProcess door(door_setup(dir, {"MORVANE_SOCKET=3"}, {{3, line.door.get()}}, {name}));
-  ASSERT_TRUE(door.started());
-  line.door.reset();
-  door.collect(line.caller.get());
-  expect_exit(door.wait(kRunTimeoutMs), 0);
-  EXPECT_NE(door.collected(line.caller.get()).find(" reloads . . ."), std::string::npos);
+  SocketRun run(dir, {name});
+  ASSERT_TRUE(run.door.started());
+  expect_exit(run.door.wait(kRunTimeoutMs), 0);
+  EXPECT_NE(run.wire().find(" reloads . . ."), std::string::npos);
   EXPECT_EQ(dir.read("PCBOARD.SYS"), written_back(board.drop));
 }
 
@@ -244,17 +259,10 @@ TEST(FaultsFullDisk, RunEndsTheEntryReachesStandardErrorThePcboardSysIsWhole) {
       if (c.data_items == 0) continue;  // without a full disk, only the log can be shown
       std::filesystem::create_symlink("/dev/full", dir.path() / "MORVANE.ERR");
     }
-    SocketPair line;
-    Pipe errors;
-    ChildProcess door(door_setup(dir, {"MORVANE_SOCKET=3"},
-                                 {{3, line.door.get()}, {2, errors.write_end.get()}}));
-    ASSERT_TRUE(door.started());
-    line.door.reset();
-    errors.write_end.reset();
-    door.collect(line.caller.get());
-    door.collect(errors.read_end.get());
-    expect_exit(door.wait(kRunTimeoutMs), 0);
-    const std::string& told = door.collected(errors.read_end.get());
+    SocketRun run(dir);
+    ASSERT_TRUE(run.door.started());
+    expect_exit(run.door.wait(kRunTimeoutMs), 0);
+    const std::string& told = run.told();
     const std::string drop = dir.read("PCBOARD.SYS");
     if (c.data_items != 0) {
       EXPECT_EQ(told.rfind("kravmsgs: MORVANE.ERR: No space left on device; not logged: "
