@@ -31,12 +31,14 @@ for variant in "${variants[@]}"; do
     build-sanitize) flags+=(-DMORVANE_SANITIZE=ON) ;;
     build-valgrind)
       flags+=(-DMORVANE_MEMCHECK=ON)
-      # 40 rounds of 32 racing kravchek runs: the race is the other builds'
-      # to test; every kravchek path is run under memcheck by the others.
+      # The races and the runs by the hundred (40 rounds of 50 racing
+      # kravchek runs, fifty nodes at once, a hang-up after every prefix of a
+      # run's stream, signals all along runs) are the other builds' to test;
+      # every path they take is run under memcheck by the other tests.
       # Under memcheck the programs run many times slower, so a test that
       # watches the clock (the farewell's dots) may miss a beat and gets a
       # second try; memory errors fail every try, and the logs are read below.
-      ctest_options=(-E '^KravchekRace\.' --repeat until-pass:2)
+      ctest_options=(-E '^(KravchekRace|ManyNodes|CarrierDrop|Signals)\.' --repeat until-pass:2)
       ;;
   esac
   echo "== $variant"
