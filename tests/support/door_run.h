@@ -108,4 +108,8 @@ void expect_notice_and_farewell(const VtermScreen& caller, const std::string& fi
 
 void expect_exit(const std::optional<ExitStatus>& status, int code);
 
+// The first sh block after `heading` in the README of `source_dir`; empty
+// when there is none.
+std::string readme_block(const std::string& source_dir, const std::string& heading);
+
 }  // namespace testing_support
