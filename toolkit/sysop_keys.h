@@ -28,6 +28,9 @@ void SYSOP_NEXT(Session& s);
 // The whole screen blanked and both status rows drawn again (display on).
 void SCREEN_RESTORE(Session& s);
 void PAUSE_TENTHS(Session& s);
+// "The <door> DOOR program has been resumed . . ." in white, cyan, green and
+// white, and an empty line: the door is back after the shell or a chat.
+void program_resumed_lines(Session& s);
 
 // Scan codes of the sysop's keys.
 namespace scan {

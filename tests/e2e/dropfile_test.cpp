@@ -22,9 +22,9 @@
 #include "tests/support/board_drop_files.h"
 #include "tests/support/child_process.h"
 #include "tests/support/door_run.h"
-#include "tools/pseudo_terminal.h"
 #include "tests/support/test_board.h"
 #include "tests/support/vterm_screen.h"
+#include "tools/pseudo_terminal.h"
 
 namespace {
 
@@ -39,32 +39,19 @@ using testing_support::kDoorSysPassword;
 using testing_support::kNotice;
 using testing_support::kRunTimeoutMs;
 using testing_support::Pipe;
-using tools::PseudoTerminal;
 using testing_support::row_of;
 using testing_support::SocketPair;
 using testing_support::TempDir;
 using testing_support::text_file;
 using testing_support::VtermScreen;
+using tools::PseudoTerminal;
 
 using Lines = std::vector<std::string>;
 
-// The first sh block after `heading` in the README.
-std::string readme_block(const std::string& heading) {
-  std::ifstream in(MORVANE_SOURCE_DIR "/README.md");
-  std::stringstream all;
-  all << in.rdbuf();
-  const std::string text = all.str();
-  const std::size_t at = text.find(heading);
-  if (at == std::string::npos) return "";
-  const std::size_t start = text.find("```sh\n", at);
-  const std::size_t end = text.find("```", start + 6);
-  if (start == std::string::npos || end == std::string::npos) return "";
-  return text.substr(start + 6, end - start - 6);
-}
-
 // The board's door command of the README, with `options` for the adapter.
 std::string door_command(const std::string& options) {
-  std::string command = readme_block("### Boards that write DOOR32.SYS or DOOR.SYS");
+  std::string command = testing_support::readme_block(
+      MORVANE_SOURCE_DIR, "### Boards that write DOOR32.SYS or DOOR.SYS");
   const std::string program = "morvane-dropfile ";
   const std::size_t at = command.find(program);
   if (at != std::string::npos && !options.empty())
@@ -133,14 +120,11 @@ void run_board_case(const BoardCase& c) {
   setup.environment = board_environment(settings);
   setup.descriptors = {{2, errors.write_end.get()}};
   switch (c.line) {
-    case Line::kSocket:
-      setup.descriptors.push_back({kHandle, socket.door.get()});
-      break;
+    case Line::kSocket: setup.descriptors.push_back({kHandle, socket.door.get()}); break;
     case Line::kSerialDescriptor:
       setup.descriptors.push_back({kHandle, terminal.terminal()});
       break;
-    case Line::kSerialDevice:
-      break;
+    case Line::kSerialDevice: break;
     case Line::kStdio:
       setup.descriptors.push_back({0, terminal.terminal()});
       setup.descriptors.push_back({1, terminal.terminal()});
