@@ -56,6 +56,12 @@ void install_signal_handlers(bool line_is_stdio) {
   install(SIGINT, on_end_signal);
   install(SIGHUP, on_hangup);
   std::signal(SIGPIPE, SIG_IGN);
+  // A run that finds itself in the background of its terminal (moved there
+  // after it took the terminal) must not stop for good: reading the terminal
+  // then fails (the keyboard goes headless), and putting its mode back at
+  // the end, in a signal handler too, goes through.
+  std::signal(SIGTTIN, SIG_IGN);
+  std::signal(SIGTTOU, SIG_IGN);
 }
 
 bool hangup_received() { return caller_hung_up != 0; }

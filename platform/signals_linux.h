@@ -15,7 +15,9 @@
 //   drawing and the keyboard gives no more keys (sysop_terminal_hung_up()),
 //   and the caller is served to the end.
 // SIGPIPE is ignored process-wide: a write to a closed pipe or socket then
-// fails with EPIPE where it is made.
+// fails with EPIPE where it is made. SIGTTIN and SIGTTOU are ignored too: a
+// run in the background of its terminal is never stopped by it (it takes
+// no terminal from the background to begin with, see foreground_linux.h).
 //
 // A board sends SIGHUP, SIGTERM five seconds later and then SIGKILL; every
 // handler here finishes in microseconds. The terminal is also put back at

@@ -36,14 +36,17 @@ namespace toolkit {
 int run_door_on_linux(int argc, char** argv, const char* program, DoorProgram door) {
   std::unique_ptr<platform::Process> process = platform::make_linux_process(argc, argv);
   const bool line_is_stdio = process->setting("MORVANE_STDIO").value_or("") == "1";
+  // Headless: the run takes no terminal, even when standard input and output are terminals.
+  const bool headless =
+      line_is_stdio || process->setting("MORVANE_HEADLESS").value_or("") == "1";
   platform::install_signal_handlers(line_is_stdio);
 
   platform::SystemClock clock;
   platform::VirtualScreen screen(adapter_setting(*process));
   platform::Console console(screen);
   std::optional<platform::TerminalMirror> mirror;
-  if (!line_is_stdio) mirror.emplace(screen, 1);
-  platform::TerminalKeyboard keyboard(clock, line_is_stdio ? -1 : 0);
+  if (!headless) mirror.emplace(screen, 1);
+  platform::TerminalKeyboard keyboard(clock, headless ? -1 : 0);
   std::unique_ptr<platform::Line> line = platform::make_linux_line(*process, clock);
   std::unique_ptr<platform::FileSystem> files = platform::make_linux_file_system();
   platform::LinuxEventWait wait(keyboard, *line, clock, mirror ? &*mirror : nullptr);

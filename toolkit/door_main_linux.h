@@ -3,8 +3,9 @@
 //
 // The local screen is the virtual PC screen, mirrored on the terminal of
 // standard output when there is one; the local keyboard is the terminal of
-// standard input. With the caller on standard input and output
-// (MORVANE_STDIO=1) the local side runs headless. The caller's line is the
+// standard input; neither is taken from the background of the terminal. With
+// the caller on standard input and output (MORVANE_STDIO=1), or with
+// MORVANE_HEADLESS=1, the local side runs headless. The caller's line is the
 // one the settings name (serial device, socket, standard input and output).
 // A run refused by a start-up check (exit code 16) or ended by a failure
 // report then writes the local screen's text to standard output, so that the
