@@ -1,11 +1,12 @@
 // The signal handlers. Each does only async-signal-safe work: setting a
 // sig_atomic_t flag, or write() and tcsetattr() through the terminal restore
-// record, then signal() and raise().
+// record, lstat() and unlink() of the armed files, then signal() and raise().
 #include "platform/signals_linux.h"
 
 #include <csignal>
 #include <cstdlib>
 
+#include "platform/signal_removals_linux.h"
 #include "platform/terminal_restore_linux.h"
 
 namespace platform {
@@ -18,6 +19,7 @@ volatile std::sig_atomic_t sysop_hung_up = 0;
 
 extern "C" void on_end_signal(int number) {
   restore_terminal();
+  remove_armed_files();
   // The default action ends the process as that signal does; the signal is
   // blocked while this handler runs and is taken as soon as it returns.
   std::signal(number, SIG_DFL);
@@ -31,7 +33,10 @@ extern "C" void on_hangup(int) {
     sysop_hung_up = 1;
 }
 
-extern "C" void restore_at_exit() { restore_terminal(); }
+extern "C" void restore_at_exit() {
+  restore_terminal();
+  remove_armed_files();
+}
 
 void install(int number, void (*handler)(int)) {
   struct sigaction action {};

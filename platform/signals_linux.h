@@ -2,7 +2,8 @@
 //
 // SIGTERM and SIGINT end the run at once: the handler puts the sysop's
 // terminal back (the terminal restore record: the mirror's screen bytes, the
-// keyboard's saved mode), then restores the signal's default action and
+// keyboard's saved mode) and removes the files armed for it (the node's
+// watch socket, signal_removals_linux.h), then restores the signal's default action and
 // raises it again, so the process ends at once with the conventional status
 // (killed by that signal). Nothing of the run's own clean-up happens then:
 // the board sends these only to a door it has given up on.
@@ -20,8 +21,9 @@
 // no terminal from the background to begin with, see foreground_linux.h).
 //
 // A board sends SIGHUP, SIGTERM five seconds later and then SIGKILL; every
-// handler here finishes in microseconds. The terminal is also put back at
-// exit() (an atexit hook), for a path that ends the process without unwinding.
+// handler here finishes in microseconds. The terminal is also put back, and
+// the armed files removed, at exit() (an atexit hook), for a path that ends
+// the process without unwinding.
 #pragma once
 
 namespace platform {

@@ -1,0 +1,258 @@
+// Watching a node that runs without a terminal: the busy door and the
+// example door run headless (MORVANE_HEADLESS=1) for a caller on a
+// pseudo-terminal modem, with MORVANE_WATCH_DIR set; morvane-watch runs on a
+// pseudo-terminal of its own, as the sysop at another terminal. What the
+// watcher's terminal shows (rendered by libvterm), what the caller's
+// terminal shows, PCBOARD.SYS afterwards, the node's socket, exit codes.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/watch_protocol.h"
+#include "tests/support/door_run.h"
+#include "tools/pseudo_terminal.h"
+
+namespace {
+
+using testing_support::ChildProcess;
+using testing_support::ChildSetup;
+using testing_support::expect_exit;
+using testing_support::kBeforeTheName;
+using testing_support::kRunTimeoutMs;
+using testing_support::Pipe;
+using testing_support::row_of;
+using testing_support::TempDir;
+using testing_support::TestBoard;
+using testing_support::VtermScreen;
+using tools::DropFile;
+using tools::PseudoTerminal;
+namespace protocol = platform::watch;
+
+// The bytes a terminal sends for the sysop's keys.
+constexpr std::string_view kF4 = "\x1bOS";
+constexpr std::string_view kF5 = "\x1b[15~";
+constexpr std::string_view kF9 = "\x1b[20~";
+constexpr std::string_view kF10 = "\x1b[21~";
+constexpr std::string_view kAltN = "\x1bn";
+constexpr std::string_view kDetach = "\x1d";
+
+const std::string kClosing = "Closing KravMsgs DOOR please wait, ";
+const std::string kMenuPrompt = "Your choice (B,D,M,N,Q)?";
+
+void make_raw(int fd) {
+  termios mode{};
+  ASSERT_EQ(tcgetattr(fd, &mode), 0);
+  cfmakeraw(&mode);
+  ASSERT_EQ(tcsetattr(fd, TCSANOW, &mode), 0);
+}
+
+// One cell as a person sees it: the character and its look (a blank shows
+// only its background).
+std::string look(const VtermScreen& screen, int row, int column) {
+  const std::string text = screen.cell_text(row, column);
+  std::string seen = text + " bg" + std::to_string(screen.bg(row, column));
+  if (text == " ") return seen;
+  return seen + " fg" + std::to_string(screen.fg(row, column)) +
+         (screen.bold(row, column) ? " bold" : "") + (screen.blink(row, column) ? " blink" : "");
+}
+
+// A door run headless for a caller on COM1, its node watchable in a folder of its own.
+struct WatchedNode {
+  TempDir board_dir;
+  TempDir watch_dir;
+  TestBoard board;
+  PseudoTerminal modem;
+  VtermScreen caller{25, 80, VtermScreen::Encoding::Cp437};
+  Pipe errors;
+  std::unique_ptr<ChildProcess> door;
+
+  bool ok() const { return modem.ok(); }
+  std::string socket_path() const { return watch_dir.file("node1.sock"); }
+  bool socket_there() const {
+    struct stat there {};
+    return lstat(socket_path().c_str(), &there) == 0;
+  }
+
+  void start(const std::string& program, std::vector<std::string> settings = {}) {
+    testing_support::remote_caller(board);
+    board.drop.node = 1;
+    board.write(board_dir);
+    make_raw(modem.terminal());
+    settings.push_back("MORVANE_HEADLESS=1");
+    settings.push_back("MORVANE_WATCH_DIR=" + watch_dir.path().string());
+    settings.push_back(std::string("MORVANE_COM1=") + ttyname(modem.terminal()));
+    door = std::make_unique<ChildProcess>(testing_support::door_setup(
+        program, board_dir, settings, {{2, errors.write_end.get()}}, {"KRAVMSGS.CFG"}));
+    ASSERT_TRUE(door->started());
+    errors.write_end.reset();
+    door->collect(errors.read_end.get());
+    door->collect(modem.controller(), [&](std::string_view bytes) { caller.feed(bytes); });
+    // Once the caller has a byte the node is known and the door holds the
+    // modem's device open itself.
+    ASSERT_TRUE(door->read_until([&] { return !door->collected(modem.controller()).empty(); },
+                                 kRunTimeoutMs));
+    modem.close_terminal();
+  }
+  bool caller_sees(const std::string& text) {
+    return door->read_until([&] { return row_of(caller, text) > 0; }, kRunTimeoutMs);
+  }
+  void caller_types(std::string_view bytes) { testing_support::send_all(modem.controller(), bytes); }
+  void finish(int code = 0) {
+    expect_exit(door->wait(kRunTimeoutMs), code);
+    EXPECT_EQ(door->collected(errors.read_end.get()), "");
+    EXPECT_FALSE(socket_there()) << "the node's socket outlived the run";
+  }
+};
+
+// morvane-watch on a terminal of its own; its bytes are read by the door's
+// waits, so that one wait serves both.
+struct Watcher {
+  PseudoTerminal terminal{25, 80};
+  VtermScreen screen{25, 80};
+  std::unique_ptr<ChildProcess> process;
+  Pipe errors;
+  bool left_the_screen = false;
+
+  void start(WatchedNode& node, std::vector<std::string> words = {"1"}, int user = -1,
+             int group = -1) {
+    ChildSetup setup;
+    setup.arguments = {MORVANE_WATCH};
+    setup.arguments.insert(setup.arguments.end(), words.begin(), words.end());
+    setup.environment = testing_support::door_environment(
+        {"TERM=xterm-256color", "MORVANE_WATCH_DIR=" + node.watch_dir.path().string()});
+    setup.descriptors = {{0, terminal.terminal()}, {1, terminal.terminal()},
+                         {2, errors.write_end.get()}};
+    setup.controlling_terminal = 0;
+    setup.user = user;
+    setup.group = group;
+    process = std::make_unique<ChildProcess>(setup);
+    ASSERT_TRUE(process->started());
+    terminal.close_terminal();
+    errors.write_end.reset();
+    node.door->collect(terminal.controller(), [&](std::string_view bytes) {
+      if (bytes.find('\x18') != std::string_view::npos) left_the_screen = true;
+      screen.feed(bytes);
+    });
+    node.door->collect(errors.read_end.get());
+  }
+  bool sees(WatchedNode& node, const std::string& text) {
+    return node.door->read_until([&] { return row_of(screen, text) > 0; }, kRunTimeoutMs);
+  }
+  void press(std::string_view keys) { testing_support::send_all(terminal.controller(), keys); }
+  std::string told(const WatchedNode& node) const {
+    return node.door->collected(errors.read_end.get());
+  }
+  // What morvane-watch writes on standard error holds `text`.
+  bool hears(WatchedNode& node, const std::string& text) {
+    return node.door->read_until([&] { return told(node).find(text) != std::string::npos; },
+                                 kRunTimeoutMs);
+  }
+};
+
+// ---------------------------------------------------------------------------
+
+TEST(WatchBusyDoor, SysopKeysFromTheWatcherReachPcboardSys) {
+  struct Case {
+    const char* title;
+    std::vector<std::string_view> keys;
+    std::string page_bell, sysop_flag, display;
+  };
+  const Case cases[] = {
+      {"F4 and Alt-N", {kF4, kAltN}, "-1", "N", "-1"},
+      {"F9", {kF9}, " 0", " ", " 0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    WatchedNode node;
+    if (!node.ok()) GTEST_SKIP() << "no pseudo-terminal";
+    node.board.drop.page_bell = " 0";
+    node.board.drop.sysop_flag = " ";
+    node.start(MORVANE_KRAVMSGS);
+    Watcher watcher;
+    watcher.start(node);
+    ASSERT_TRUE(watcher.sees(node, "(2400) John Smith")) << watcher.screen.text();
+    EXPECT_EQ(watcher.screen.cell_text(24, 1), "1") << "the node number on status row 24";
+    ASSERT_TRUE(watcher.sees(node, kClosing)) << watcher.screen.text();
+    // The door serves one key with each line it writes after the dots.
+    for (std::string_view key : c.keys) watcher.press(key);
+    node.finish();
+    EXPECT_TRUE(watcher.left_the_screen) << "the watcher's terminal was given back";
+    expect_exit(watcher.process->wait(kRunTimeoutMs), 0);
+    EXPECT_NE(watcher.told(node).find("node 1's run has ended"), std::string::npos)
+        << watcher.told(node);  // the door's wait read it all
+
+    DropFile expected = node.board.drop;
+    expected.chat_minutes = 0;
+    expected.page_bell = c.page_bell;
+    expected.sysop_flag = c.sysop_flag;
+    expected.display = c.display;
+    EXPECT_EQ(node.board_dir.read("PCBOARD.SYS"), expected.encode());
+    // The caller saw the whole farewell either way.
+    EXPECT_GT(row_of(node.caller, "Returning to Morvane Test Board."), 0);
+  }
+}
+
+TEST(WatchExampleDoor, WatcherSeesTheDoorsScreenAndChatsWithTheCaller) {
+  WatchedNode node;
+  if (!node.ok()) GTEST_SKIP() << "no pseudo-terminal";
+  node.start(MORVANE_DEMO);
+  ASSERT_TRUE(node.caller_sees(kMenuPrompt)) << node.caller.text();
+  Watcher watcher;
+  watcher.start(node);
+  ASSERT_TRUE(watcher.sees(node, kMenuPrompt)) << watcher.screen.text();
+  ASSERT_TRUE(watcher.sees(node, "(Home)=Help"));
+
+  // The door's text is on the watcher's screen cell for cell as on the
+  // caller's (whose terminal puts the cleared screen's first lines lower:
+  // the rows are matched by the title); rows 24 and 25 are the status rows.
+  const std::string title = "The Morvane Example Door";
+  const int first = row_of(watcher.screen, title);
+  const int shift = row_of(node.caller, title) - first;
+  ASSERT_GT(first, 0);
+  for (int row = first; row <= row_of(watcher.screen, kMenuPrompt); ++row)
+    for (int column = 1; column <= 80; ++column)
+      ASSERT_EQ(look(watcher.screen, row, column), look(node.caller, row + shift, column))
+          << "row " << row << ", column " << column << "\n"
+          << watcher.screen.text() << "\n---\n"
+          << node.caller.text();
+  EXPECT_NE(watcher.screen.row_text(24).find("(2400) John Smith"), std::string::npos);
+  EXPECT_EQ(watcher.screen.fg(24, 3), 0) << "status rows in black on white";
+  EXPECT_EQ(watcher.screen.bg(24, 3), 7);
+
+  watcher.press(kF10);
+  ASSERT_TRUE(node.caller_sees("SysOp CHAT active at")) << node.caller.text();
+  watcher.press("hello caller\r");
+  ASSERT_TRUE(node.caller_sees(">hello caller")) << node.caller.text();
+  node.caller_types("hi sysop\r");
+  ASSERT_TRUE(watcher.sees(node, ">hi sysop")) << watcher.screen.text();
+  watcher.press("\x1b");  // Esc: the chat ends
+  ASSERT_TRUE(node.caller_sees("SysOp CHAT ended at")) << node.caller.text();
+  ASSERT_TRUE(node.caller_sees("The Morvane Demo DOOR program has been resumed . . ."));
+  const int hello = row_of(node.caller, ">hello caller");
+  EXPECT_EQ(node.caller.fg(hello, 2), 2) << "the sysop types in green";
+  EXPECT_EQ(node.caller.fg(row_of(node.caller, ">hi sysop"), 2), 7) << "the caller in white";
+
+  watcher.press(kDetach);
+  EXPECT_TRUE(watcher.hears(node, "detached from node 1; it runs on")) << watcher.told(node);
+  expect_exit(watcher.process->wait(kRunTimeoutMs), 0);
+  EXPECT_TRUE(watcher.left_the_screen);
+  EXPECT_TRUE(node.socket_there()) << "detaching leaves the door running";
+  ASSERT_TRUE(node.caller_sees(kMenuPrompt));
+  node.caller_types("Q");
+  node.finish();
+}
+
+}  // namespace
