@@ -13,6 +13,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -75,11 +76,14 @@ struct WatchedNode {
   TempDir watch_dir;
   TestBoard board;
   PseudoTerminal modem;
+  testing_support::SocketPair line;  // the caller's line instead, with on_socket
+  bool on_socket = false;
   VtermScreen caller{25, 80, VtermScreen::Encoding::Cp437};
   Pipe errors;
   std::unique_ptr<ChildProcess> door;
 
   bool ok() const { return modem.ok(); }
+  int caller_fd() const { return on_socket ? line.caller.get() : modem.controller(); }
   std::string socket_path() const { return watch_dir.file("node1.sock"); }
   bool socket_there() const {
     struct stat there {};
@@ -93,27 +97,48 @@ struct WatchedNode {
     make_raw(modem.terminal());
     settings.push_back("MORVANE_HEADLESS=1");
     settings.push_back("MORVANE_WATCH_DIR=" + watch_dir.path().string());
-    settings.push_back(std::string("MORVANE_COM1=") + ttyname(modem.terminal()));
+    std::vector<std::pair<int, int>> descriptors = {{2, errors.write_end.get()}};
+    if (on_socket) {
+      settings.push_back("MORVANE_SOCKET=3");
+      descriptors.push_back({3, line.door.get()});
+    } else {
+      settings.push_back(std::string("MORVANE_COM1=") + ttyname(modem.terminal()));
+    }
     door = std::make_unique<ChildProcess>(testing_support::door_setup(
-        program, board_dir, settings, {{2, errors.write_end.get()}}, {"KRAVMSGS.CFG"}));
+        program, board_dir, settings, descriptors, {"KRAVMSGS.CFG"}));
     ASSERT_TRUE(door->started());
     errors.write_end.reset();
+    line.door.reset();
     door->collect(errors.read_end.get());
-    door->collect(modem.controller(), [&](std::string_view bytes) { caller.feed(bytes); });
+    door->collect(caller_fd(), [&](std::string_view bytes) { caller.feed(bytes); });
     // Once the caller has a byte the node is known and the door holds the
     // modem's device open itself.
-    ASSERT_TRUE(door->read_until([&] { return !door->collected(modem.controller()).empty(); },
-                                 kRunTimeoutMs));
+    ASSERT_TRUE(
+        door->read_until([&] { return !door->collected(caller_fd()).empty(); }, kRunTimeoutMs));
     modem.close_terminal();
   }
   bool caller_sees(const std::string& text) {
     return door->read_until([&] { return row_of(caller, text) > 0; }, kRunTimeoutMs);
   }
-  void caller_types(std::string_view bytes) { testing_support::send_all(modem.controller(), bytes); }
-  void finish(int code = 0) {
-    expect_exit(door->wait(kRunTimeoutMs), code);
+  void caller_types(std::string_view bytes) { testing_support::send_all(caller_fd(), bytes); }
+  // The run's end: exit code 0, nothing on standard error, the socket gone.
+  void finish() {
+    expect_exit(door->wait(kRunTimeoutMs), 0);
     EXPECT_EQ(door->collected(errors.read_end.get()), "");
     EXPECT_FALSE(socket_there()) << "the node's socket outlived the run";
+  }
+  std::string listed() {
+    Pipe out;
+    ChildSetup setup;
+    setup.arguments = {MORVANE_WATCH};
+    setup.environment =
+        testing_support::door_environment({"MORVANE_WATCH_DIR=" + watch_dir.path().string()});
+    setup.descriptors = {{1, out.write_end.get()}};
+    ChildProcess lister(setup);
+    out.write_end.reset();
+    lister.collect(out.read_end.get());
+    expect_exit(lister.wait(kRunTimeoutMs), 0);
+    return lister.collected(out.read_end.get());
   }
 };
 
@@ -125,6 +150,7 @@ struct Watcher {
   std::unique_ptr<ChildProcess> process;
   Pipe errors;
   bool left_the_screen = false;
+  std::string last_screen;  // the node's screen as last shown, once the terminal is given back
 
   void start(WatchedNode& node, std::vector<std::string> words = {"1"}, int user = -1,
              int group = -1) {
@@ -143,13 +169,23 @@ struct Watcher {
     terminal.close_terminal();
     errors.write_end.reset();
     node.door->collect(terminal.controller(), [&](std::string_view bytes) {
-      if (bytes.find('\x18') != std::string_view::npos) left_the_screen = true;
-      screen.feed(bytes);
+      // Giving the terminal back starts with CAN: what was shown last is read off before it.
+      const std::size_t leave = bytes.find('\x18');
+      screen.feed(bytes.substr(0, leave));
+      if (leave == std::string_view::npos) return;
+      left_the_screen = true;
+      last_screen = screen.text();
+      screen.feed(bytes.substr(leave));
     });
     node.door->collect(errors.read_end.get());
   }
+  // The node's screen shows `text` now, or did when the terminal was given back.
   bool sees(WatchedNode& node, const std::string& text) {
-    return node.door->read_until([&] { return row_of(screen, text) > 0; }, kRunTimeoutMs);
+    return node.door->read_until(
+        [&] {
+          return row_of(screen, text) > 0 || last_screen.find(text) != std::string::npos;
+        },
+        kRunTimeoutMs);
   }
   void press(std::string_view keys) { testing_support::send_all(terminal.controller(), keys); }
   std::string told(const WatchedNode& node) const {
@@ -253,6 +289,200 @@ TEST(WatchExampleDoor, WatcherSeesTheDoorsScreenAndChatsWithTheCaller) {
   ASSERT_TRUE(node.caller_sees(kMenuPrompt));
   node.caller_types("Q");
   node.finish();
+}
+
+// A watcher that attaches and then reads nothing: its socket fills up.
+int stalled_watcher(const std::string& path) {
+  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+  if (fd < 0 || connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
+    return -1;
+  testing_support::send_all(fd, protocol::frame(protocol::Message::kAttach,
+                                                protocol::size_payload(25, 80) + "xterm"));
+  // Each new size asks for the whole screen again.
+  std::string sizes;
+  for (int n = 0; n < 200; ++n)
+    sizes += protocol::frame(protocol::Message::kSize, protocol::size_payload(25, 40 + n % 40));
+  testing_support::send_all(fd, sizes);
+  return fd;
+}
+
+TEST(WatchBusyDoor, AWatcherThatStopsReadingNeverHoldsTheDoorUp) {
+  WatchedNode node;
+  if (!node.ok()) GTEST_SKIP() << "no pseudo-terminal";
+  node.start(MORVANE_KRAVMSGS);
+  testing_support::Descriptor stalled(stalled_watcher(node.socket_path()));
+  ASSERT_GE(stalled.get(), 0);
+  Watcher watcher;  // and one that reads
+  watcher.start(node);
+  node.finish();
+  testing_support::expect_notice_and_farewell(node.caller, "JOHN");
+  EXPECT_TRUE(watcher.left_the_screen);
+  EXPECT_NE(watcher.last_screen.find("Returning to Morvane Test Board."), std::string::npos)
+      << "the watcher that reads saw the end: " << watcher.last_screen;
+}
+
+TEST(WatchShell, F5FromAWatcherRunsTheShellOnItsTerminalOnlyForTheDoorsUser) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root, to watch as another user";
+  struct Case {
+    const char* title;
+    int user, group;  // the watcher's; -1: the door's own (root)
+    bool shell;
+  };
+  const Case cases[] = {
+      {"the door's own user", -1, -1, true},
+      {"a member of the watch group", 65534, 65534, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    WatchedNode node;
+    if (!node.ok()) GTEST_SKIP() << "no pseudo-terminal";
+    ASSERT_EQ(chmod(node.watch_dir.path().c_str(), 0755), 0);
+    // The sysop's command processor: tells where it runs and leaves.
+    node.board_dir.write("sysop-shell",
+                         "#!/bin/sh\n"
+                         "tty > shell-terminal.txt\n"
+                         "echo \"in the sysop shell as $TERM\"\n");
+    ASSERT_EQ(chmod(node.board_dir.file("sysop-shell").c_str(), 0755), 0);
+    node.start(MORVANE_KRAVMSGS, {"COMSPEC=" + node.board_dir.file("sysop-shell"),
+                                  "MORVANE_WATCH_GROUP=" + std::to_string(65534)});
+    Watcher watcher;
+    watcher.start(node, {"1"}, c.user, c.group);
+    ASSERT_TRUE(watcher.sees(node, kClosing)) << watcher.screen.text() << watcher.told(node);
+    watcher.press(kF5);
+    if (c.shell) {
+      ASSERT_TRUE(watcher.sees(node, "in the sysop shell as xterm-256color"))
+          << watcher.screen.text();
+      EXPECT_FALSE(watcher.screen.alternate_screen()) << "the shell has the terminal's own screen";
+      EXPECT_NE(watcher.screen.text().find("Enter EXIT to return to the KravMsgs DOOR"),
+                std::string::npos);
+    } else {
+      // (The shell-refused page; "(Home)=Help" covers its end when the memory's figure is long.)
+      ASSERT_TRUE(watcher.sees(node, "    Insufficient memory (")) << watcher.last_screen;
+      EXPECT_TRUE(watcher.sees(node, "bytes) available for DOS"));
+    }
+    node.finish();
+    if (c.shell) {
+      EXPECT_EQ(node.board_dir.read("shell-terminal.txt").rfind("/dev/pts/", 0), 0u)
+          << "the shell ran on a terminal of its own";
+      EXPECT_GT(row_of(node.caller, "Sam has returned from DOS"), 0);
+    } else {
+      EXPECT_FALSE(node.board_dir.exists("shell-terminal.txt")) << "a shell ran";
+      EXPECT_EQ(row_of(node.caller, "has exited to DOS"), -1);
+    }
+    EXPECT_GT(row_of(node.caller, "Returning to Morvane Test Board."), 0);
+  }
+}
+
+TEST(WatchAccess, AnotherUserIsRefused) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root, to watch as another user";
+  struct Case {
+    const char* title;
+    bool open_the_socket;  // the test gives everyone the socket's file
+    std::string message;
+  };
+  const Case cases[] = {
+      {"by the socket's mode", false,
+       "node 1: permission denied: only the node's own user, root and the watch group may "
+       "watch it"},
+      {"by the door, when the socket's mode lets anyone in", true,
+       "node 1 refuses: only the node's own user, root and the watch group may watch this node"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    WatchedNode node;
+    if (!node.ok()) GTEST_SKIP() << "no pseudo-terminal";
+    ASSERT_EQ(chmod(node.watch_dir.path().c_str(), 0755), 0);
+    node.start(MORVANE_KRAVMSGS);
+    struct stat made {};
+    ASSERT_EQ(lstat(node.socket_path().c_str(), &made), 0);
+    EXPECT_EQ(made.st_mode & 0777, 0600u);
+    if (c.open_the_socket) ASSERT_EQ(chmod(node.socket_path().c_str(), 0666), 0);
+    Watcher watcher;
+    watcher.start(node, {"1"}, 65534, 65534);
+    EXPECT_TRUE(watcher.hears(node, "morvane-watch: " + c.message + "\n")) << watcher.told(node);
+    expect_exit(watcher.process->wait(kRunTimeoutMs), 1);
+    EXPECT_EQ(watcher.screen.text(), "") << "nothing of the node's screen";
+    node.finish();
+  }
+}
+
+TEST(WatchSocket, GoneAfterEveryEndAndAStaleOneReplaced) {
+  enum class End { kRunsToTheEnd, kCarrierLost, kTerminated, kKilledThenRunAgain };
+  struct Case {
+    const char* title;
+    End end;
+  };
+  const Case cases[] = {
+      {"the run ends by itself", End::kRunsToTheEnd},
+      {"the caller hangs up", End::kCarrierLost},
+      {"SIGTERM", End::kTerminated},
+      {"SIGKILL leaves it; the next run of the node replaces it", End::kKilledThenRunAgain},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    WatchedNode node;
+    if (!node.ok()) GTEST_SKIP() << "no pseudo-terminal";
+    node.on_socket = true;
+    node.start(MORVANE_KRAVMSGS);
+    ASSERT_TRUE(node.socket_there());
+    struct stat made {};
+    ASSERT_EQ(lstat(node.socket_path().c_str(), &made), 0);
+    EXPECT_TRUE(S_ISSOCK(made.st_mode));
+    EXPECT_EQ(made.st_mode & 0777, 0600u);
+    EXPECT_NE(node.listed().find("   1  John Smith                  KravMsgs 1.0              01:00"), std::string::npos) << node.listed();
+    switch (c.end) {
+      case End::kRunsToTheEnd:
+        node.finish();
+        break;
+      case End::kCarrierLost:
+        ASSERT_TRUE(node.door->read_until_collected(node.caller_fd(), kBeforeTheName + "JOHN",
+                                                    kRunTimeoutMs));
+        shutdown(node.line.caller.get(), SHUT_RDWR);
+        node.finish();
+        EXPECT_EQ(row_of(node.caller, "Returning to"), -1) << "the farewell went on";
+        break;
+      case End::kTerminated: {
+        ASSERT_TRUE(node.door->send_signal(SIGTERM));
+        const auto status = node.door->wait(kRunTimeoutMs);
+        ASSERT_TRUE(status.has_value());
+        EXPECT_EQ(status->signal, SIGTERM);
+        EXPECT_FALSE(node.socket_there());
+        break;
+      }
+      case End::kKilledThenRunAgain: {
+        ASSERT_TRUE(node.door->send_signal(SIGKILL));
+        ASSERT_TRUE(node.door->wait(kRunTimeoutMs).has_value());
+        ASSERT_TRUE(node.socket_there()) << "a killed run cannot remove it";
+        EXPECT_NE(node.listed().find("(node 1 is not running (nothing answers on"),
+                  std::string::npos)
+            << node.listed();
+        WatchedNode again;
+        std::filesystem::rename(node.socket_path(), again.socket_path());
+        again.on_socket = true;
+        again.start(MORVANE_KRAVMSGS);
+        EXPECT_NE(again.listed().find("   1  John Smith                  KravMsgs 1.0              01:00"), std::string::npos) << again.listed();
+        again.finish();
+        break;
+      }
+    }
+  }
+}
+
+TEST(WatchSocket, APathThatIsNoSocketIsLeftAlone) {
+  WatchedNode node;
+  if (!node.ok()) GTEST_SKIP() << "no pseudo-terminal";
+  node.watch_dir.write("node1.sock", "the sysop's notes");
+  node.start(MORVANE_KRAVMSGS);
+  expect_exit(node.door->wait(kRunTimeoutMs), 0);
+  EXPECT_EQ(node.watch_dir.read("node1.sock"), "the sysop's notes");
+  EXPECT_EQ(node.door->collected(node.errors.read_end.get()),
+            "kravmsgs: " + node.socket_path() +
+                ": there is something there that is not a socket; it is left alone; this run is "
+                "not watched\n");
+  testing_support::expect_notice_and_farewell(node.caller, "JOHN");
 }
 
 }  // namespace
