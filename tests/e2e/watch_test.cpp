@@ -399,7 +399,9 @@ TEST(WatchAccess, AnotherUserIsRefused) {
     struct stat made {};
     ASSERT_EQ(lstat(node.socket_path().c_str(), &made), 0);
     EXPECT_EQ(made.st_mode & 0777, 0600u);
-    if (c.open_the_socket) ASSERT_EQ(chmod(node.socket_path().c_str(), 0666), 0);
+    if (c.open_the_socket) {
+      ASSERT_EQ(chmod(node.socket_path().c_str(), 0666), 0);
+    }
     Watcher watcher;
     watcher.start(node, {"1"}, 65534, 65534);
     EXPECT_TRUE(watcher.hears(node, "morvane-watch: " + c.message + "\n")) << watcher.told(node);
@@ -483,6 +485,100 @@ TEST(WatchSocket, APathThatIsNoSocketIsLeftAlone) {
                 ": there is something there that is not a socket; it is left alone; this run is "
                 "not watched\n");
   testing_support::expect_notice_and_farewell(node.caller, "JOHN");
+}
+
+// The README's example: the board's settings, then at the sysop's
+// terminal the list of nodes (as the README shows it) and node 1 attached
+// and detached again, each line run by the shell as written.
+TEST(WatchReadme, TheExampleRunsAsWritten) {
+  const std::string block = testing_support::readme_block(MORVANE_SOURCE_DIR, "### Watching a node");
+  const std::string sample = testing_support::readme_block(MORVANE_SOURCE_DIR, "### Watching a node", "text");
+  std::vector<std::string> lines;
+  std::istringstream in(block);
+  for (std::string line; std::getline(in, line);)
+    if (!line.empty() && line[0] != '#') lines.push_back(line);
+  ASSERT_EQ(lines.size(), 3u) << block;
+  WatchedNode node;
+  if (!node.ok()) GTEST_SKIP() << "no pseudo-terminal";
+  std::string settings = lines[0];
+  const std::string folder = "/run/morvane";
+  ASSERT_NE(settings.find(folder), std::string::npos) << settings;
+  settings.replace(settings.find(folder), folder.size(), node.watch_dir.path().string());
+  ASSERT_EQ(settings, "export MORVANE_WATCH_DIR=" + node.watch_dir.path().string() +
+                          " MORVANE_HEADLESS=1");
+  node.start(MORVANE_KRAVMSGS);  // with the same settings
+
+  // The sysop's shell, with the programs on its PATH.
+  auto sysop_shell = [&](const std::string& line, std::vector<std::pair<int, int>> descriptors) {
+    ChildSetup setup;
+    setup.arguments = {"/bin/sh", "-c", settings + "\n" + line};
+    setup.environment = testing_support::door_environment(
+        {"TERM=xterm-256color",
+         "PATH=" + std::filesystem::path(MORVANE_WATCH).parent_path().string() + ":/usr/bin:/bin"});
+    setup.descriptors = std::move(descriptors);
+    return setup;
+  };
+  Pipe out;
+  ChildProcess lister(sysop_shell(lines[1], {{1, out.write_end.get()}}));
+  out.write_end.reset();
+  lister.collect(out.read_end.get());
+  expect_exit(lister.wait(kRunTimeoutMs), 0);
+  EXPECT_EQ(lister.collected(out.read_end.get()), sample);
+
+  Watcher watcher;
+  ChildSetup attach = sysop_shell(lines[2], {{0, watcher.terminal.terminal()},
+                                             {1, watcher.terminal.terminal()},
+                                             {2, watcher.errors.write_end.get()}});
+  attach.controlling_terminal = 0;
+  watcher.process = std::make_unique<ChildProcess>(attach);
+  watcher.terminal.close_terminal();
+  watcher.errors.write_end.reset();
+  node.door->collect(watcher.terminal.controller(),
+                     [&](std::string_view bytes) { watcher.screen.feed(bytes); });
+  node.door->collect(watcher.errors.read_end.get());
+  ASSERT_TRUE(watcher.sees(node, "(2400) John Smith")) << watcher.screen.text();
+  watcher.press(kDetach);
+  EXPECT_TRUE(watcher.hears(node, "detached from node 1; it runs on"));
+  expect_exit(watcher.process->wait(kRunTimeoutMs), 0);
+  node.finish();
+}
+
+TEST(WatchCommandLine, HelpVersionAndWhatIsRefused) {
+  struct Case {
+    std::vector<std::string> words;
+    std::vector<std::string> settings;
+    int code;
+    std::string out, err;  // the start of each
+  };
+  const Case cases[] = {
+      {{"--help"}, {}, 0, "Usage: morvane-watch [NODE]\n", ""},
+      {{"--version"}, {}, 0, std::string("morvane-watch (Morvane) ") + "3.6\n", ""},
+      {{"x"}, {"MORVANE_WATCH_DIR=/"}, 2, "", "morvane-watch: x: not a node number (0 to 255)\n"},
+      {{}, {}, 2, "", "morvane-watch: MORVANE_WATCH_DIR is not set"},
+      {{"1"}, {"MORVANE_WATCH_DIR=/nonexistent"}, 2, "",
+       "morvane-watch: MORVANE_WATCH_DIR=/nonexistent: no such folder\n"},
+      {{"1"}, {"MORVANE_WATCH_DIR=/"}, 2, "", "morvane-watch: watching a node needs a terminal\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.words.empty() ? "(none)" : c.words[0]);
+    Pipe out, err;
+    ChildSetup setup;
+    setup.arguments = {MORVANE_WATCH};
+    setup.arguments.insert(setup.arguments.end(), c.words.begin(), c.words.end());
+    setup.environment = testing_support::door_environment(c.settings);
+    setup.descriptors = {{1, out.write_end.get()}, {2, err.write_end.get()}};
+    ChildProcess program(setup);
+    out.write_end.reset();
+    err.write_end.reset();
+    program.collect(out.read_end.get());
+    program.collect(err.read_end.get());
+    expect_exit(program.wait(kRunTimeoutMs), c.code);
+    EXPECT_EQ(program.collected(out.read_end.get()).substr(0, c.out.size()), c.out);
+    EXPECT_EQ(program.collected(err.read_end.get()).substr(0, c.err.size()), c.err);
+    if (c.out.empty()) {
+      EXPECT_EQ(program.collected(out.read_end.get()), "");
+    }
+  }
 }
 
 }  // namespace
