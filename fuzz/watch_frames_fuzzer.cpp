@@ -42,7 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<protocol::Frame> frames;
   std::string all;
   while (!input.empty()) {
-    const std::size_t length = std::min<std::size_t>(static_cast<std::uint8_t>(input[0]), input.size() - 1);
+    const std::size_t length =
+        std::min<std::size_t>(static_cast<std::uint8_t>(input[0]), input.size() - 1);
     const std::string_view read = input.substr(1, length);
     input.remove_prefix(1 + length);
     all.append(read);

@@ -53,7 +53,9 @@ bool LinuxShell::for_a_watcher() const {
   return keys_ != nullptr && watch_ != nullptr && keys_->last_key_from_watcher();
 }
 
-bool LinuxShell::may_run() { return !for_a_watcher() || watch_->typist_may_shell(); }
+bool LinuxShell::may_run() {
+  return !for_a_watcher() || watch_->typist_may_shell();
+}
 
 void LinuxShell::run(const std::string& program) {
   if (for_a_watcher()) {

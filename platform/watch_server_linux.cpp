@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 
 #include "platform/cp437.h"
@@ -55,7 +56,8 @@ std::optional<gid_t> watch_group(const std::string& name, std::string& problem) 
   const auto [end, error] = std::from_chars(name.data(), name.data() + name.size(), number);
   if (!name.empty() && error == std::errc() && end == name.data() + name.size()) return number;
   if (const group* found = getgrnam(name.c_str())) return found->gr_gid;
-  problem = "MORVANE_WATCH_GROUP=" + name + ": no such group; only the node's own user and root can watch";
+  problem = "MORVANE_WATCH_GROUP=" + name +
+            ": no such group; only the node's own user and root can watch";
   return std::nullopt;
 }
 
@@ -67,7 +69,9 @@ WatchServer::WatchServer(const VirtualScreen& screen, Clock& clock, std::string 
       group_(group),
       program_(std::move(program)) {}
 
-WatchServer::~WatchServer() { finish(); }
+WatchServer::~WatchServer() {
+  finish();
+}
 
 void WatchServer::tell(const std::string& problem) {
   write_all(2, program_ + ": " + problem + "\n");
@@ -84,7 +88,9 @@ void WatchServer::open(int node) {
     tell(problem);
 }
 
-void WatchServer::describe(const NodeSummary& summary) { summary_ = summary; }
+void WatchServer::describe(const NodeSummary& summary) {
+  summary_ = summary;
+}
 
 int WatchServer::watchers() const {
   return static_cast<int>(std::count_if(connections_.begin(), connections_.end(),
@@ -111,8 +117,8 @@ void WatchServer::queue(Connection& connection, Message type, std::string_view p
 
 void WatchServer::flush(Connection& connection) {
   while (!connection.outgoing.empty() && !connection.gone) {
-    const ssize_t sent = send(connection.fd, connection.outgoing.data(),
-                              connection.outgoing.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+    const ssize_t sent = send(connection.fd, connection.outgoing.data(), connection.outgoing.size(),
+                              MSG_DONTWAIT | MSG_NOSIGNAL);
     if (sent > 0) {
       connection.outgoing.erase(0, static_cast<std::size_t>(sent));
     } else if (sent < 0 && errno == EINTR) {
@@ -248,7 +254,12 @@ void WatchServer::act_on(Connection& connection, watch::Frame& frame) {
         connection.rows = rows;
         connection.columns = columns;
       }
-      if (frame.payload.size() > 4) connection.term = frame.payload.substr(4, 64);
+      // The watcher's TERM, for its shell: a terminal type's name, nothing else.
+      for (char c : std::string_view(frame.payload)
+                        .substr(std::min<std::size_t>(4, frame.payload.size()), 64))
+        if (std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '.' || c == '+' ||
+            c == '_')
+          connection.term += c;
       connection.attached = true;
       connection.attached_as = ++attachments_;
       const bool types = typist() == &connection;
@@ -273,8 +284,7 @@ void WatchServer::act_on(Connection& connection, watch::Frame& frame) {
       connection.drawn_once = false;
       break;
     }
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -330,8 +340,8 @@ bool WatchServer::run_shell(const std::string& program) {
   for (std::size_t at = 0; (at = text.find('\n', at)) != std::string::npos; at += 2)
     text.replace(at, 1, "\r\n");
   queue(watcher, Message::kScreen, "\r\n" + text + "\r\n(exit, or Ctrl-D, leaves the shell)\r\n");
-  WatcherTerminal terminal{watcher.fd,      watcher.reader, watcher.outgoing,
-                           watcher.rows,    watcher.columns, watcher.term};
+  WatcherTerminal terminal{watcher.fd,   watcher.reader,  watcher.outgoing,
+                           watcher.rows, watcher.columns, watcher.term};
   bool gone = false;
   const int start_error = relay_shell(terminal, program, gone);
   watcher.rows = terminal.rows;

@@ -88,7 +88,8 @@ bool take_output(int master, std::string& outgoing) {
   char buffer[kChunk];
   const ssize_t got = read(master, buffer, sizeof buffer);
   if (got > 0) {
-    outgoing += watch::frame(Message::kScreen, std::string_view(buffer, static_cast<std::size_t>(got)));
+    outgoing +=
+        watch::frame(Message::kScreen, std::string_view(buffer, static_cast<std::size_t>(got)));
     return true;
   }
   return got < 0 && (errno == EINTR || errno == EAGAIN);  // EIO: every terminal side closed

@@ -100,8 +100,9 @@ std::optional<WatchSocket> open_watch_socket(const std::string& folder, int node
   if (group) {
     if (chown(made.path.c_str(), static_cast<uid_t>(-1), *group) != 0 ||
         chmod(made.path.c_str(), 0660) != 0)
-      problem = reason(made.path + ": the watch group cannot be given the socket; only the "
-                                   "node's own user and root can watch",
+      problem = reason(made.path +
+                           ": the watch group cannot be given the socket; only the "
+                           "node's own user and root can watch",
                        errno);
   }
   return made;

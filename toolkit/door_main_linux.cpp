@@ -15,8 +15,8 @@
 #include "platform/machine.h"
 #include "platform/process.h"
 #include "platform/shell_linux.h"
-#include "platform/speaker_linux.h"
 #include "platform/signals_linux.h"
+#include "platform/speaker_linux.h"
 #include "platform/sysop_keyboard.h"
 #include "platform/terminal_mirror.h"
 #include "platform/watch_server_linux.h"
@@ -49,8 +49,7 @@ int run_door_on_linux(int argc, char** argv, const char* program, DoorProgram do
   std::unique_ptr<platform::Process> process = platform::make_linux_process(argc, argv);
   const bool line_is_stdio = process->setting("MORVANE_STDIO").value_or("") == "1";
   // Headless: the run takes no terminal, even when standard input and output are terminals.
-  const bool headless =
-      line_is_stdio || process->setting("MORVANE_HEADLESS").value_or("") == "1";
+  const bool headless = line_is_stdio || process->setting("MORVANE_HEADLESS").value_or("") == "1";
   platform::install_signal_handlers(line_is_stdio);
 
   platform::SystemClock clock;
@@ -64,8 +63,7 @@ int run_door_on_linux(int argc, char** argv, const char* program, DoorProgram do
   platform::SysopKeyboard keyboard(local_keyboard, watch.keys());
   std::unique_ptr<platform::Line> line = platform::make_linux_line(*process, clock);
   std::unique_ptr<platform::FileSystem> files = platform::make_linux_file_system();
-  platform::LinuxEventWait wait(local_keyboard, *line, clock, mirror ? &*mirror : nullptr,
-                                &watch);
+  platform::LinuxEventWait wait(local_keyboard, *line, clock, mirror ? &*mirror : nullptr, &watch);
   platform::LinuxShell shell(local_keyboard, mirror ? &*mirror : nullptr, screen, &keyboard,
                              &watch);
   platform::LinuxSpeaker speaker;

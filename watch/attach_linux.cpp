@@ -159,8 +159,7 @@ int attach(const std::string& path, int node) {
             ending = "node " + std::to_string(node) + "'s run has ended";
             attached = false;
             break;
-          default:
-            break;
+          default: break;
         }
       }
       if (!attached) break;

@@ -31,20 +31,15 @@ int connect_to_node(const std::string& path, int node, std::string& problem) {
   const int error = errno;
   close(fd);
   switch (error) {
-    case ENOENT:
-      problem = name + " is not running (no " + path + ")";
-      break;
-    case ECONNREFUSED:
-      problem = name + " is not running (nothing answers on " + path + ")";
-      break;
+    case ENOENT: problem = name + " is not running (no " + path + ")"; break;
+    case ECONNREFUSED: problem = name + " is not running (nothing answers on " + path + ")"; break;
     case EACCES:
     case EPERM:
-      problem = name + ": permission denied: only the node's own user, root and the watch "
-                       "group may watch it";
+      problem = name +
+                ": permission denied: only the node's own user, root and the watch "
+                "group may watch it";
       break;
-    default:
-      problem = name + ": " + path + ": " + std::strerror(error);
-      break;
+    default: problem = name + ": " + path + ": " + std::strerror(error); break;
   }
   return -1;
 }

@@ -66,8 +66,9 @@ int main(int argc, char** argv) {
   }
   const char* folder = std::getenv("MORVANE_WATCH_DIR");
   if (folder == nullptr || *folder == '\0') {
-    std::fprintf(stderr, "morvane-watch: MORVANE_WATCH_DIR is not set: it names the folder of "
-                         "the nodes' sockets\n");
+    std::fprintf(stderr,
+                 "morvane-watch: MORVANE_WATCH_DIR is not set: it names the folder of "
+                 "the nodes' sockets\n");
     return 2;
   }
   struct stat there {};

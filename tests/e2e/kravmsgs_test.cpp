@@ -453,8 +453,8 @@ TEST(KravmsgsHeadless, TakesNoTerminalAndIsNeverStopped) {
     door.collect(sysop.controller());
     door.collect(errors.read_end.get());
     door.collect(modem.controller());
-    ASSERT_TRUE(door.read_until_collected(modem.controller(), kBeforeTheName + "JOHN",
-                                          kRunTimeoutMs));
+    ASSERT_TRUE(
+        door.read_until_collected(modem.controller(), kBeforeTheName + "JOHN", kRunTimeoutMs));
     modem.close_terminal();
     if (c.terminate) {
       pid_t pid = 0;

@@ -104,8 +104,8 @@ struct WatchedNode {
     } else {
       settings.push_back(std::string("MORVANE_COM1=") + ttyname(modem.terminal()));
     }
-    door = std::make_unique<ChildProcess>(testing_support::door_setup(
-        program, board_dir, settings, descriptors, {"KRAVMSGS.CFG"}));
+    door = std::make_unique<ChildProcess>(
+        testing_support::door_setup(program, board_dir, settings, descriptors, {"KRAVMSGS.CFG"}));
     ASSERT_TRUE(door->started());
     errors.write_end.reset();
     line.door.reset();
@@ -159,8 +159,8 @@ struct Watcher {
     setup.arguments.insert(setup.arguments.end(), words.begin(), words.end());
     setup.environment = testing_support::door_environment(
         {"TERM=xterm-256color", "MORVANE_WATCH_DIR=" + node.watch_dir.path().string()});
-    setup.descriptors = {{0, terminal.terminal()}, {1, terminal.terminal()},
-                         {2, errors.write_end.get()}};
+    setup.descriptors = {
+        {0, terminal.terminal()}, {1, terminal.terminal()}, {2, errors.write_end.get()}};
     setup.controlling_terminal = 0;
     setup.user = user;
     setup.group = group;
@@ -182,9 +182,7 @@ struct Watcher {
   // The node's screen shows `text` now, or did when the terminal was given back.
   bool sees(WatchedNode& node, const std::string& text) {
     return node.door->read_until(
-        [&] {
-          return row_of(screen, text) > 0 || last_screen.find(text) != std::string::npos;
-        },
+        [&] { return row_of(screen, text) > 0 || last_screen.find(text) != std::string::npos; },
         kRunTimeoutMs);
   }
   void press(std::string_view keys) { testing_support::send_all(terminal.controller(), keys); }
@@ -299,8 +297,8 @@ int stalled_watcher(const std::string& path) {
   std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
   if (fd < 0 || connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
     return -1;
-  testing_support::send_all(fd, protocol::frame(protocol::Message::kAttach,
-                                                protocol::size_payload(25, 80) + "xterm"));
+  testing_support::send_all(
+      fd, protocol::frame(protocol::Message::kAttach, protocol::size_payload(25, 80) + "xterm"));
   // Each new size asks for the whole screen again.
   std::string sizes;
   for (int n = 0; n < 200; ++n)
@@ -434,11 +432,12 @@ TEST(WatchSocket, GoneAfterEveryEndAndAStaleOneReplaced) {
     ASSERT_EQ(lstat(node.socket_path().c_str(), &made), 0);
     EXPECT_TRUE(S_ISSOCK(made.st_mode));
     EXPECT_EQ(made.st_mode & 0777, 0600u);
-    EXPECT_NE(node.listed().find("   1  John Smith                  KravMsgs 1.0              01:00"), std::string::npos) << node.listed();
+    EXPECT_NE(
+        node.listed().find("   1  John Smith                  KravMsgs 1.0              01:00"),
+        std::string::npos)
+        << node.listed();
     switch (c.end) {
-      case End::kRunsToTheEnd:
-        node.finish();
-        break;
+      case End::kRunsToTheEnd: node.finish(); break;
       case End::kCarrierLost:
         ASSERT_TRUE(node.door->read_until_collected(node.caller_fd(), kBeforeTheName + "JOHN",
                                                     kRunTimeoutMs));
@@ -465,7 +464,10 @@ TEST(WatchSocket, GoneAfterEveryEndAndAStaleOneReplaced) {
         std::filesystem::rename(node.socket_path(), again.socket_path());
         again.on_socket = true;
         again.start(MORVANE_KRAVMSGS);
-        EXPECT_NE(again.listed().find("   1  John Smith                  KravMsgs 1.0              01:00"), std::string::npos) << again.listed();
+        EXPECT_NE(again.listed().find(
+                      "   1  John Smith                  KravMsgs 1.0              01:00"),
+                  std::string::npos)
+            << again.listed();
         again.finish();
         break;
       }
@@ -491,8 +493,10 @@ TEST(WatchSocket, APathThatIsNoSocketIsLeftAlone) {
 // terminal the list of nodes (as the README shows it) and node 1 attached
 // and detached again, each line run by the shell as written.
 TEST(WatchReadme, TheExampleRunsAsWritten) {
-  const std::string block = testing_support::readme_block(MORVANE_SOURCE_DIR, "### Watching a node");
-  const std::string sample = testing_support::readme_block(MORVANE_SOURCE_DIR, "### Watching a node", "text");
+  const std::string block =
+      testing_support::readme_block(MORVANE_SOURCE_DIR, "### Watching a node");
+  const std::string sample =
+      testing_support::readme_block(MORVANE_SOURCE_DIR, "### Watching a node", "text");
   std::vector<std::string> lines;
   std::istringstream in(block);
   for (std::string line; std::getline(in, line);)
@@ -504,8 +508,8 @@ TEST(WatchReadme, TheExampleRunsAsWritten) {
   const std::string folder = "/run/morvane";
   ASSERT_NE(settings.find(folder), std::string::npos) << settings;
   settings.replace(settings.find(folder), folder.size(), node.watch_dir.path().string());
-  ASSERT_EQ(settings, "export MORVANE_WATCH_DIR=" + node.watch_dir.path().string() +
-                          " MORVANE_HEADLESS=1");
+  ASSERT_EQ(settings,
+            "export MORVANE_WATCH_DIR=" + node.watch_dir.path().string() + " MORVANE_HEADLESS=1");
   node.start(MORVANE_KRAVMSGS);  // with the same settings
 
   // The sysop's shell, with the programs on its PATH.
@@ -555,7 +559,10 @@ TEST(WatchCommandLine, HelpVersionAndWhatIsRefused) {
       {{"--version"}, {}, 0, std::string("morvane-watch (Morvane) ") + "3.6\n", ""},
       {{"x"}, {"MORVANE_WATCH_DIR=/"}, 2, "", "morvane-watch: x: not a node number (0 to 255)\n"},
       {{}, {}, 2, "", "morvane-watch: MORVANE_WATCH_DIR is not set"},
-      {{"1"}, {"MORVANE_WATCH_DIR=/nonexistent"}, 2, "",
+      {{"1"},
+       {"MORVANE_WATCH_DIR=/nonexistent"},
+       2,
+       "",
        "morvane-watch: MORVANE_WATCH_DIR=/nonexistent: no such folder\n"},
       {{"1"}, {"MORVANE_WATCH_DIR=/"}, 2, "", "morvane-watch: watching a node needs a terminal\n"},
   };

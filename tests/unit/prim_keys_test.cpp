@@ -60,8 +60,8 @@ struct LateMachine {
   platform::FakeShell shell;
   platform::FakeSpeaker speaker{clock};
   platform::FakeWatch watch;
-  platform::Machine pc{screen, console, keyboard, line,    clock,
-                       process, files, wait,     shell, speaker, watch};
+  platform::Machine pc{screen, console, keyboard, line,    clock, process,
+                       files,  wait,    shell,    speaker, watch};
 };
 
 TEST(PrimKeyWaiting, TellsWithoutTaking) {

@@ -36,7 +36,8 @@ TEST(WatchFrames, ComeOutWholeHoweverTheStreamIsCut) {
   const std::string big(protocol::kMaxPayload + 10, 'x');
   const std::string stream = protocol::frame(Message::kAttach, protocol::size_payload(50, 132)) +
                              protocol::frame(Message::kKeys, "\x1bOS") +
-                             protocol::frame(Message::kList) + protocol::frame(Message::kScreen, big);
+                             protocol::frame(Message::kList) +
+                             protocol::frame(Message::kScreen, big);
   for (std::size_t cut = 0; cut <= stream.size(); cut += cut < 40 ? 1 : 997) {
     SCOPED_TRACE(cut);
     protocol::FrameReader reader;
@@ -108,7 +109,8 @@ struct TestWatcher {
   }
   ~TestWatcher() { close(fd); }
   void send(const std::string& bytes) const {
-    ASSERT_EQ(::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL), static_cast<ssize_t>(bytes.size()));
+    ASSERT_EQ(::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL),
+              static_cast<ssize_t>(bytes.size()));
   }
   void type(const std::string& keys) const { send(protocol::frame(Message::kKeys, keys)); }
   // Reads everything sent so far.
@@ -236,7 +238,7 @@ TEST(WatchServer, OneWatcherTypesAndTheKeysPassWhenItLeaves) {
   EXPECT_FALSE(second.typing);
   EXPECT_EQ(node.server.watchers(), 2);
 
-  second.type("\x1bOS");  // F4 from the one who looks: dropped
+  second.type("\x1bOS");     // F4 from the one who looks: dropped
   first->type("\x1b[21~x");  // F10 and x from the one who types
   node.turns();
   std::string got;
