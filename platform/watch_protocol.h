@@ -82,7 +82,7 @@ class FrameReader {
   // The next whole frame, oldest first; false when none is complete.
   bool next(Frame& frame);
   // Bytes taken and not yet given back as frames.
-  std::size_t held() const { return buffer_.size(); }
+  std::size_t held() const { return buffer_.size() - start_; }
 
  private:
   std::string buffer_;

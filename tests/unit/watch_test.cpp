@@ -57,6 +57,13 @@ TEST(WatchFrames, ComeOutWholeHoweverTheStreamIsCut) {
     EXPECT_EQ(frames[3].payload + frames[4].payload, big);
     EXPECT_EQ(reader.held(), 0u);
   }
+  // What is held is only what has not come out: here a frame's first bytes.
+  protocol::FrameReader reader;
+  protocol::Frame frame;
+  reader.feed(protocol::frame(Message::kKeys, "ab") + "\"NZ");
+  ASSERT_TRUE(reader.next(frame));
+  EXPECT_FALSE(reader.next(frame));
+  EXPECT_EQ(reader.held(), 3u);
 }
 
 TEST(WatchFrames, SummaryReadsBackAndBadOnesAreRefused) {
