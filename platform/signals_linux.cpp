@@ -38,7 +38,9 @@ extern "C" void restore_at_exit() {
   remove_armed_files();
 }
 
-void install(int number, void (*handler)(int)) {
+}  // namespace
+
+void install_signal_handler(int number, void (*handler)(int)) {
   struct sigaction action {};
   action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
@@ -48,8 +50,6 @@ void install(int number, void (*handler)(int)) {
   sigaction(number, &action, nullptr);
 }
 
-}  // namespace
-
 void install_signal_handlers(bool line_is_stdio) {
   static bool exit_hook_set = false;
   if (!exit_hook_set) {
@@ -57,9 +57,9 @@ void install_signal_handlers(bool line_is_stdio) {
     exit_hook_set = true;
   }
   line_is_stdio_flag = line_is_stdio ? 1 : 0;
-  install(SIGTERM, on_end_signal);
-  install(SIGINT, on_end_signal);
-  install(SIGHUP, on_hangup);
+  install_signal_handler(SIGTERM, on_end_signal);
+  install_signal_handler(SIGINT, on_end_signal);
+  install_signal_handler(SIGHUP, on_hangup);
   std::signal(SIGPIPE, SIG_IGN);
   // A run that finds itself in the background of its terminal (moved there
   // after it took the terminal) must not stop for good: reading the terminal

@@ -32,6 +32,9 @@ namespace platform {
 // the caller's line. Safe to call more than once (the last call wins).
 void install_signal_handlers(bool line_is_stdio);
 
+// Installs `handler` for signal `number`: nothing masked, SA_RESTART.
+void install_signal_handler(int number, void (*handler)(int));
+
 // SIGHUP arrived while standard input and output are the caller's line.
 bool hangup_received();
 // SIGHUP arrived while they are the sysop's terminal.

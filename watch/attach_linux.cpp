@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "platform/signals_linux.h"
 #include "platform/terminal_mirror.h"
 #include "platform/terminal_restore_linux.h"
 #include "platform/watch_protocol.h"
@@ -42,14 +43,6 @@ extern "C" void on_end(int number) {
   platform::restore_terminal();
   signal(number, SIG_DFL);
   raise(number);
-}
-
-void install(int number, void (*handler)(int)) {
-  struct sigaction action {};
-  action.sa_handler = handler;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
-  sigaction(number, &action, nullptr);
 }
 
 void terminal_size(int& rows, int& columns) {
@@ -130,8 +123,9 @@ int attach(const std::string& path, int node) {
   }
 
   if (pipe2(resize_pipe, O_CLOEXEC | O_NONBLOCK) != 0) resize_pipe[0] = resize_pipe[1] = -1;
-  for (int number : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) install(number, on_end);
-  if (resize_pipe[1] >= 0) install(SIGWINCH, on_resize);
+  for (int number : {SIGTERM, SIGINT, SIGHUP, SIGQUIT})
+    platform::install_signal_handler(number, on_end);
+  if (resize_pipe[1] >= 0) platform::install_signal_handler(SIGWINCH, on_resize);
   std::string ending = "detached from node " + std::to_string(node) + "; it runs on";
   {
     RawTerminal terminal;
