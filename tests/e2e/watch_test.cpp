@@ -219,8 +219,8 @@ TEST(WatchBusyDoor, SysopKeysFromTheWatcherReachPcboardSys) {
     watcher.start(node);
     ASSERT_TRUE(watcher.sees(node, "(2400) John Smith")) << watcher.screen.text();
     EXPECT_EQ(watcher.screen.cell_text(24, 1), "1") << "the node number on status row 24";
-    ASSERT_TRUE(watcher.sees(node, kClosing)) << watcher.screen.text();
-    // The door serves one key with each line it writes after the dots.
+    // The door serves a key with each line it writes and in each wait of
+    // the farewell: pressed now, while the notice shows, each finds one.
     for (std::string_view key : c.keys) watcher.press(key);
     node.finish();
     EXPECT_TRUE(watcher.left_the_screen) << "the watcher's terminal was given back";
