@@ -2,7 +2,8 @@
 //
 // SIGTERM and SIGINT end the run at once: the handler puts the sysop's
 // terminal back (the terminal restore record: the mirror's screen bytes, the
-// keyboard's saved mode), then restores the signal's default action and
+// keyboard's saved mode) and removes the files armed for it (the node's
+// watch socket, signal_removals_linux.h), then restores the signal's default action and
 // raises it again, so the process ends at once with the conventional status
 // (killed by that signal). Nothing of the run's own clean-up happens then:
 // the board sends these only to a door it has given up on.
@@ -15,11 +16,14 @@
 //   drawing and the keyboard gives no more keys (sysop_terminal_hung_up()),
 //   and the caller is served to the end.
 // SIGPIPE is ignored process-wide: a write to a closed pipe or socket then
-// fails with EPIPE where it is made.
+// fails with EPIPE where it is made. SIGTTIN and SIGTTOU are ignored too: a
+// run in the background of its terminal is never stopped by it (it takes
+// no terminal from the background to begin with, see foreground_linux.h).
 //
 // A board sends SIGHUP, SIGTERM five seconds later and then SIGKILL; every
-// handler here finishes in microseconds. The terminal is also put back at
-// exit() (an atexit hook), for a path that ends the process without unwinding.
+// handler here finishes in microseconds. The terminal is also put back, and
+// the armed files removed, at exit() (an atexit hook), for a path that ends
+// the process without unwinding.
 #pragma once
 
 namespace platform {
@@ -27,6 +31,9 @@ namespace platform {
 // Installs the handlers above. line_is_stdio: standard input and output are
 // the caller's line. Safe to call more than once (the last call wins).
 void install_signal_handlers(bool line_is_stdio);
+
+// Installs `handler` for signal `number`: nothing masked, SA_RESTART.
+void install_signal_handler(int number, void (*handler)(int));
 
 // SIGHUP arrived while standard input and output are the caller's line.
 bool hangup_received();

@@ -3,9 +3,12 @@
 //
 // The local screen is the virtual PC screen, mirrored on the terminal of
 // standard output when there is one; the local keyboard is the terminal of
-// standard input. With the caller on standard input and output
-// (MORVANE_STDIO=1) the local side runs headless. The caller's line is the
+// standard input; neither is taken from the background of the terminal. With
+// the caller on standard input and output (MORVANE_STDIO=1), or with
+// MORVANE_HEADLESS=1, the local side runs headless. The caller's line is the
 // one the settings name (serial device, socket, standard input and output).
+// With MORVANE_WATCH_DIR the node can be watched from other terminals
+// (platform/watch_server_linux.h): the watchers' keys join the local ones.
 // A run refused by a start-up check (exit code 16) or ended by a failure
 // report then writes the local screen's text to standard output, so that the
 // message stays in front of the sysop once the terminal's own screen is back

@@ -3,7 +3,8 @@
 // The steps run in a fixed order: the failure trap first, the clock, the
 // console, the start values, the PROGB_S checks, the screen, the command line,
 // the configuration file, then the board's files (drop_file.cpp,
-// board_files.cpp), the line and the node lock (port_lock.cpp), the start-up
+// board_files.cpp; the node's watch socket opens once PCBOARD.SYS has named
+// the node), the line and the node lock (port_lock.cpp), the start-up
 // screen and the chat-time check. Every file step runs inside STEP with the
 // label of its group, so its failures reach the trap with that label.
 #include "toolkit/startup.h"
@@ -170,6 +171,7 @@ void INITIALIZE(Session& s) {
   read_configuration(s, configuration);
   derive_board_paths(s);
   read_drop_file(s);
+  s.pc.watch.open(s.NODE);  // the node is known: it can be watched from here on
   read_board_data(s);
   read_users_record(s);
   open_port(s);

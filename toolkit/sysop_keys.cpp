@@ -102,7 +102,9 @@ Bytes command_processor(Session& s) {
 void sysop_shell(Session& s) {
   if (s.STATUSBUSY == 1) return common_exit(s);
   s.FREEMEM = s.pc.process.free_memory();
-  if (s.FREEMEM < kShellMemory) {
+  // The shell-refused page also for one at the keys who may have no shell
+  // (a watcher of the watch group: the shell would run as the door's account).
+  if (s.FREEMEM < kShellMemory || !s.pc.shell.may_run()) {
     s.STATUSPAGE = 6;
     STATUS_PAGE(s);
     s.KEY_S.clear();

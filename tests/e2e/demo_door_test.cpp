@@ -149,9 +149,12 @@ TEST(DemoDoorReadme, OnThisTerminalOnACopyOfItsBoard) {
   terminal.close_terminal();
   VtermScreen screen(25, 80);
   run.collect(terminal.controller(), [&](std::string_view bytes) { screen.feed(bytes); });
-  ASSERT_TRUE(run.read_until([&] { return row_of(screen, kMenuPrompt) > 0; }, kRunTimeoutMs))
+  // (The screen may come in pieces: the rows below the prompt can follow it.)
+  EXPECT_TRUE(run.read_until(
+      [&] { return row_of(screen, kMenuPrompt) > 0 && row_of(screen, "(Local) John Smith") > 0; },
+      kRunTimeoutMs))
+      << "the menu, and the status rows of a local caller:\n"
       << screen.text();
-  EXPECT_GT(row_of(screen, "(Local) John Smith"), 0) << "the status rows of a local caller";
   terminal.type("q");
   testing_support::expect_exit(run.wait(kRunTimeoutMs), 0);
 }

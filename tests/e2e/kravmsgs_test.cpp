@@ -393,6 +393,102 @@ TEST(KravmsgsLocal, MirrorShowsTheNoticeAndTheTerminalComesBackHoweverTheRunEnds
 }
 
 // ---------------------------------------------------------------------------
+// A run that takes no terminal although its standard input and output are
+// one: MORVANE_HEADLESS=1, or started in the background of the terminal
+// (by a shell with job control, the terminal set to stop background
+// writers). Nothing reaches the terminal, its mode stays, the run serves
+// the caller to the end and is never stopped; SIGTERM ends it at once.
+
+TEST(KravmsgsHeadless, TakesNoTerminalAndIsNeverStopped) {
+  enum class Start { kHeadlessSetting, kInTheBackground };
+  struct Case {
+    const char* title;
+    Start start;
+    bool terminate;  // SIGTERM once the caller has the notice
+  };
+  const Case cases[] = {
+      {"MORVANE_HEADLESS=1 in the foreground", Start::kHeadlessSetting, false},
+      {"started in the background", Start::kInTheBackground, false},
+      {"started in the background, then SIGTERM", Start::kInTheBackground, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    PseudoTerminal sysop(25, 80);
+    PseudoTerminal modem;
+    if (!sysop.ok() || !modem.ok()) GTEST_SKIP() << "no pseudo-terminal";
+    termios before{};
+    ASSERT_EQ(tcgetattr(sysop.terminal(), &before), 0);
+    termios stop_writers = before;
+    stop_writers.c_lflag |= TOSTOP;
+    ASSERT_EQ(tcsetattr(sysop.terminal(), TCSANOW, &stop_writers), 0);
+    before = stop_writers;
+    termios raw{};
+    ASSERT_EQ(tcgetattr(modem.terminal(), &raw), 0);
+    cfmakeraw(&raw);
+    ASSERT_EQ(tcsetattr(modem.terminal(), TCSANOW, &raw), 0);
+
+    TempDir dir;
+    TestBoard board;
+    remote_caller(board);
+    board.write(dir);
+    Pipe errors;
+    std::vector<std::string> settings = {"TERM=xterm-256color",
+                                         std::string("MORVANE_COM1=") + ttyname(modem.terminal())};
+    if (c.start == Start::kHeadlessSetting) settings.push_back("MORVANE_HEADLESS=1");
+    std::vector<std::string> words = {"KRAVMSGS.CFG"};
+    std::string program = MORVANE_KRAVMSGS;
+    if (c.start == Start::kInTheBackground) {
+      // The door is the shell's background job; the shell keeps the terminal.
+      words = {"-c", "set -m; \"$0\" KRAVMSGS.CFG & echo $! > door.pid; wait $!", program};
+      program = "/bin/sh";
+    }
+    ChildSetup setup = testing_support::door_setup(
+        program, dir, settings,
+        {{0, sysop.terminal()}, {1, sysop.terminal()}, {2, errors.write_end.get()}}, words);
+    setup.controlling_terminal = 0;
+    ChildProcess door(setup);
+    ASSERT_TRUE(door.started());
+    sysop.close_terminal();  // the door has its own; the controller reads its mode
+    errors.write_end.reset();
+    door.collect(sysop.controller());
+    door.collect(errors.read_end.get());
+    door.collect(modem.controller());
+    ASSERT_TRUE(
+        door.read_until_collected(modem.controller(), kBeforeTheName + "JOHN", kRunTimeoutMs));
+    modem.close_terminal();
+    if (c.terminate) {
+      pid_t pid = 0;
+      if (c.start == Start::kInTheBackground) pid = std::stoi(dir.read("door.pid"));
+      ASSERT_GT(pid, 0);
+      ASSERT_EQ(kill(pid, SIGTERM), 0);
+    }
+    const std::optional<ExitStatus> status = door.wait(kRunTimeoutMs);
+    ASSERT_TRUE(status.has_value()) << "the door did not end: stopped, or still running";
+    if (c.start == Start::kInTheBackground) {
+      // The shell's exit status is the door's: 128 + the signal for a killed door.
+      expect_exit(status, c.terminate ? 128 + SIGTERM : 0);
+    } else {
+      expect_exit(status, 0);
+    }
+    if (!c.terminate) {
+      VtermScreen caller(25, 80, VtermScreen::Encoding::Cp437);
+      caller.feed(door.collected(modem.controller()));
+      expect_notice_and_farewell(caller, "JOHN");
+      EXPECT_EQ(dir.read("PCBOARD.SYS"), written_back(board.drop));
+    }
+    EXPECT_EQ(door.collected(sysop.controller()), "") << "the door wrote on the terminal";
+    termios after{};
+    ASSERT_EQ(tcgetattr(sysop.controller(), &after), 0);
+    EXPECT_EQ(after.c_lflag, before.c_lflag);
+    EXPECT_EQ(after.c_iflag, before.c_iflag);
+    // (The shell tells of its job's end by SIGTERM on standard error.)
+    if (!c.terminate) {
+      EXPECT_EQ(door.collected(errors.read_end.get()), "");
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
 // A start-up check fails: the message for the sysop, exit code 16, nothing
 // for the caller and nothing written.
 

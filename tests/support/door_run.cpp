@@ -141,18 +141,20 @@ void expect_exit(const std::optional<ExitStatus>& status, int code) {
       << "ended by " << describe(*status) << ", expected exit code " << code;
 }
 
-std::string readme_block(const std::string& source_dir, const std::string& heading) {
+std::string readme_block(const std::string& source_dir, const std::string& heading,
+                         const std::string& kind) {
   std::ifstream in(source_dir + "/README.md");
   std::stringstream all;
   all << in.rdbuf();
   const std::string text = all.str();
   const std::size_t at = text.find(heading);
   if (at == std::string::npos) return "";
-  const std::size_t start = text.find("```sh\n", at);
+  const std::string fence = "```" + kind + "\n";
+  const std::size_t start = text.find(fence, at);
   if (start == std::string::npos) return "";
-  const std::size_t end = text.find("```", start + 6);
+  const std::size_t end = text.find("```", start + fence.size());
   if (end == std::string::npos) return "";
-  return text.substr(start + 6, end - start - 6);
+  return text.substr(start + fence.size(), end - start - fence.size());
 }
 
 }  // namespace testing_support
