@@ -138,6 +138,7 @@ class SerialLine : public DescriptorLine {
   int required_lines_ = 0;
   std::optional<long> overruns_at_start_;
   std::uint8_t control_bits_ = 0;
+  std::string name_;  // the device and its COM port, for failure details
 };
 
 // An already connected socket handed over by the board. The carrier is

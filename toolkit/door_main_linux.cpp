@@ -34,7 +34,7 @@ platform::Adapter adapter_setting(platform::Process& process) {
 namespace toolkit {
 
 int run_door_on_linux(int argc, char** argv, const char* program, DoorProgram door) {
-  std::unique_ptr<platform::Process> process = platform::make_linux_process(argc, argv);
+  std::unique_ptr<platform::Process> process = platform::make_linux_process(argc, argv, program);
   const bool line_is_stdio = process->setting("MORVANE_STDIO").value_or("") == "1";
   platform::install_signal_handlers(line_is_stdio);
 
@@ -43,6 +43,7 @@ int run_door_on_linux(int argc, char** argv, const char* program, DoorProgram do
   platform::Console console(screen);
   std::optional<platform::TerminalMirror> mirror;
   if (!line_is_stdio) mirror.emplace(screen, 1);
+  process->keep_standard_error_back(mirror.has_value());
   platform::TerminalKeyboard keyboard(clock, line_is_stdio ? -1 : 0);
   std::unique_ptr<platform::Line> line = platform::make_linux_line(*process, clock);
   std::unique_ptr<platform::FileSystem> files = platform::make_linux_file_system();
@@ -77,6 +78,7 @@ int run_door_on_linux(int argc, char** argv, const char* program, DoorProgram do
     const std::string shown = screen.text();
     if (!shown.empty()) process->write_standard_output(platform::cp437_to_utf8(shown) + "\n");
   }
+  process->keep_standard_error_back(false);
   if (!escaped.empty()) std::fprintf(stderr, "%s: %s\n", program, escaped.c_str());
   return code;
 }

@@ -7,12 +7,15 @@
 #include "toolkit/port_lock.h"
 
 #include "platform/failure.h"
+#include "platform/process.h"
+#include "toolkit/channels.h"
 #include "toolkit/clock.h"
 #include "toolkit/closing.h"
+#include "toolkit/exit.h"
 #include "toolkit/failure_trap.h"
+#include "toolkit/field_image.h"
 #include "toolkit/labels.h"
 #include "toolkit/output.h"
-#include "toolkit/channels.h"
 #include "toolkit/sysop_keys.h"
 
 namespace toolkit {
@@ -45,7 +48,9 @@ Bytes read_lock_holder(Session& s, const Bytes& name) {
   return lines[2];
 }
 
-[[noreturn]] void refuse(Session& s) {
+[[noreturn]] void refuse(Session& s, const Bytes& holder) {
+  s.pc.process.tell_standard_error(node_lock_name(s) + ": node " +
+                                   quoted_as_shown(trim_blanks(holder)) + " is using the door");
   put_line(s, "");
   put_line(s, "The other node is using this DOOR . . .");
   put_line(s, "Please try again later . . .");
@@ -88,7 +93,8 @@ void take_node_lock(Session& s) {
   if (created) s.NODESTATE = 2;
 
   // Whether just created or already there, line 3 decides.
-  if (read_lock_holder(s, name) != s.NODE_S) refuse(s);
+  Bytes holder = read_lock_holder(s, name);
+  if (holder != s.NODE_S) refuse(s, holder);
   s.NODESTATE = 2;
 }
 

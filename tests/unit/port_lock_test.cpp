@@ -146,6 +146,8 @@ TEST(NodeLock, AnotherNodeIsRefusedAndItsFileKept) {
       shows(screen, "The other node is using this DOOR . . .\nPlease try again later . . ."))
       << screen;
   EXPECT_TRUE(shows(screen, "Thank you for using")) << screen;  // closed through DOOR_CLOSE
+  EXPECT_EQ(rig.machine.process.standard_error,
+            std::vector<std::string>{"KRAVMSGS.NET: node \"12\" is using the door"});
   EXPECT_EQ(rig.s.NODESTATE, 0);
   EXPECT_TRUE(rig.lock_exists());
   EXPECT_EQ(rig.lock_file(), theirs);
