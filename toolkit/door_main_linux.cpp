@@ -15,9 +15,10 @@
 #include "platform/machine.h"
 #include "platform/process.h"
 #include "platform/shell_linux.h"
-#include "platform/speaker_linux.h"
 #include "platform/signals_linux.h"
+#include "platform/speaker_linux.h"
 #include "platform/terminal_mirror.h"
+#include "toolkit/door_usage.h"
 
 namespace {
 
@@ -34,6 +35,7 @@ platform::Adapter adapter_setting(platform::Process& process) {
 namespace toolkit {
 
 int run_door_on_linux(int argc, char** argv, const char* program, DoorProgram door) {
+  if (std::optional<int> answered = answer_help_or_version(argc, argv, program)) return *answered;
   std::unique_ptr<platform::Process> process = platform::make_linux_process(argc, argv, program);
   const bool line_is_stdio = process->setting("MORVANE_STDIO").value_or("") == "1";
   platform::install_signal_handlers(line_is_stdio);

@@ -13,6 +13,8 @@
 // standard output is the caller's line, who gets nothing from a refused
 // start-up. Anything that escapes the toolkit's failure handler still puts
 // the terminal back, is told on standard error and ends with exit code 1.
+// "--help" and "--version" as the first argument are answered on standard
+// output, and no door runs.
 #pragma once
 
 #include "toolkit/session.h"

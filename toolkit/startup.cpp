@@ -9,6 +9,7 @@
 #include "toolkit/startup.h"
 
 #include "platform/failure.h"
+#include "platform/version.h"
 #include "prim/screen.h"
 #include "prim/system.h"
 #include "prim/text.h"
@@ -158,7 +159,7 @@ void set_start_values(Session& s) {
   s.ALERT_S = s.ESC_S + "[0;1;33;41m";
   s.SCREENON = 0;
   s.WINBOTTOM = layout::kWindowBottom;
-  s.TOOLVER_S = "3.6";
+  s.TOOLVER_S = platform::kMorvaneVersion;
   s.TOOLDATE_S = "04/01/89";
   s.TOOLNAME_S = "Morvane";
   s.CREDIT_S = "Written in C++20 for Linux";

@@ -569,4 +569,38 @@ TEST(KravmsgsFailureReport, ReportOutlivesTheLocalScreen) {
   }
 }
 
+// ---------------------------------------------------------------------------
+// --help and --version, for a person at a shell: the answer on standard
+// output, exit code 0, nothing else written or started.
+
+TEST(DoorPrograms, HelpAndVersionAreForAPerson) {
+  struct Case {
+    const char* program;
+    const char* name;
+  };
+  const Case programs[] = {{MORVANE_KRAVMSGS, "kravmsgs"}, {MORVANE_DEMO, "morvane-demo"}};
+  for (const Case& c : programs) {
+    for (const auto& [word, expected] : std::vector<std::pair<std::string, std::string>>{
+             {"--help", std::string("Usage: ") + c.name + " CONFIGFILE [WORD]...\n"},
+             {"--version", std::string(c.name) + " (Morvane) 3.6\n"}}) {
+      SCOPED_TRACE(std::string(c.name) + " " + word);
+      TempDir dir;
+      Pipe output;
+      Pipe errors;
+      ChildProcess door(testing_support::door_setup(
+          c.program, dir, {}, {{1, output.write_end.get()}, {2, errors.write_end.get()}}, {word}));
+      ASSERT_TRUE(door.started());
+      output.write_end.reset();
+      errors.write_end.reset();
+      door.collect(output.read_end.get());
+      door.collect(errors.read_end.get());
+      expect_exit(door.wait(kRunTimeoutMs), 0);
+      const std::string& shown = door.collected(output.read_end.get());
+      EXPECT_EQ(shown.substr(0, expected.size()), expected);
+      EXPECT_EQ(door.collected(errors.read_end.get()), "");
+      EXPECT_TRUE(file_names(dir).empty());
+    }
+  }
+}
+
 }  // namespace
