@@ -7,6 +7,7 @@
 #include "toolkit/port_lock.h"
 
 #include "platform/failure.h"
+#include "platform/line_settings.h"
 #include "platform/process.h"
 #include "toolkit/channels.h"
 #include "toolkit/clock.h"
@@ -61,6 +62,28 @@ Bytes read_lock_holder(Session& s, const Bytes& name) {
   DOOR_CLOSE(s);
 }
 
+// What the sysop most likely did not mean, told on standard error while the
+// run goes on as it would: a setting for a caller on a line while the drop
+// file says the caller is local, or a caller's COM port on the default
+// device because no setting names one.
+void tell_line_settings_left_aside(Session& s) {
+  const platform::LineSettings line = platform::read_line_settings(s.pc.process);
+  auto tell = [&](const std::string& text) { s.pc.process.tell_standard_error(text); };
+  if (s.LOCALMODE == 1) {
+    const std::string local = s.PCBSYS_S + ": the caller is local (connect \"Local\"), so ";
+    if (line.socket) tell(local + "MORVANE_SOCKET=" + *line.socket + " is not used");
+    if (line.stdio) tell(local + "MORVANE_STDIO=1 is not used");
+    return;
+  }
+  if (line.socket || line.stdio) return;
+  const int port = s.COMPORT_S == "1" ? 1 : s.COMPORT_S == "2" ? 2 : 0;
+  const bool named = port == 1 ? line.com1_device.has_value() : line.com2_device.has_value();
+  if (port != 0 && !named)
+    tell(s.PCBSYS_S + ": the caller is on COM" + std::to_string(port) + " and no " +
+         platform::LineSettings::com_setting(port) + " names its device, so it is " +
+         line.com_device(port));
+}
+
 }  // namespace
 
 Bytes node_lock_name(const Session& s) {
@@ -74,6 +97,7 @@ void build_port_open_text(Session& s) {
 }
 
 void open_port(Session& s) {
+  tell_line_settings_left_aside(s);
   if (s.LOCALMODE == 1) return;  // a local caller has no line
   build_port_open_text(s);
   STEP(s, label::kPortAndLock, [&] { s.pc.line.open(s.PORTOPEN_S); });
