@@ -108,7 +108,7 @@ TEST(BoardData, CommaInALineShiftsEveryLaterItem) {
   data.item(76) = "-1";                           // item 77
   data.item(89) = "-1";                           // item 90
   data.item(109) = "34";                          // item 110
-  rig.machine.dir.write("PCBOARD.DAT", data.encode());
+  rig.machine.dir.write("PCBOARD.DAT", data.encode_unchecked());  // the board writer refuses it
   ASSERT_EQ(rig.read_both(), -1) << rig.screen();
   EXPECT_EQ(rig.s.PCBDAT_S[5], "FIRST");
   EXPECT_EQ(rig.s.PCBDAT_S[6], "SECOND");
