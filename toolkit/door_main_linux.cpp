@@ -70,13 +70,15 @@ int run_door_on_linux(int argc, char** argv, const char* program, DoorProgram do
     }
     reported = session.ERR != 0;
   }
+  bool drawn = false;  // the local screen was on the terminal to the end
   if (mirror) {
     mirror->refresh();  // the last lines of the run
+    drawn = mirror->active();
     mirror->restore();
   }
   keyboard.restore();
   // Standard output that nobody reads takes the text silently: the exit code still tells.
-  if ((code == kStartupRefused || reported) && !line_is_stdio) {
+  if ((code == kStartupRefused || reported || drawn) && !line_is_stdio) {
     const std::string shown = screen.text();
     if (!shown.empty()) process->write_standard_output(platform::cp437_to_utf8(shown) + "\n");
   }

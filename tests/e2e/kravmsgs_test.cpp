@@ -366,6 +366,11 @@ TEST(KravmsgsLocal, MirrorShowsTheNoticeAndTheTerminalComesBackHoweverTheRunEnds
     if (c.ended_by == 0) {
       expect_exit(status, 0);
       EXPECT_EQ(dir.read("PCBOARD.SYS"), written_back(board.drop));
+      // The door's last screen stays on the terminal's own screen: the
+      // farewell's last lines, where the mirror drew them.
+      const int farewell = row_of(screen, "Thank you for using KravMsgs !");
+      EXPECT_GT(farewell, 0) << screen.text();
+      EXPECT_GT(row_of(screen, "Please wait while PCBoard reloads"), farewell) << screen.text();
     } else {
       // Ended at once by the signal, none of the run's own closing done.
       ASSERT_TRUE(status.has_value()) << "the door was still running after the time-out";
