@@ -187,6 +187,32 @@ TEST(DropfileThenDoor, LocalCaller) {
   for (const BoardCase& c : cases) run_board_case(c);
 }
 
+// A drop file the adapter refuses leaves the node's folder as the caller
+// before left it: the README's door command then stops, and no door runs
+// for this caller on that caller's files.
+TEST(DropfileThenDoor, RefusedDropFileRunsNoDoor) {
+  TempDir board;
+  board.write("DOOR32.SYS", text_file(door32_sys_lines()));
+  std::filesystem::create_directory(board.file("node1"));
+  testing_support::BoardCommand earlier;
+  earlier.command = door_command("");
+  earlier.settings = {"DROPFILE=" + board.file("DOOR32.SYS"), "NODEDIR=" + board.file("node1")};
+  earlier.programs = kPrograms;
+  earlier.line = Line::kSocket;
+  testing_support::BoardRun run = testing_support::run_as_board(earlier);
+  if (run.skipped) GTEST_SKIP() << "no socket";
+  testing_support::expect_exit(run.status, 0);
+
+  board.write("DOOR32.SYS", "Hello\r\n");
+  const auto before = testing_support::folder_snapshot(board);
+  run = testing_support::run_as_board(earlier);
+  ASSERT_TRUE(run.status.has_value());
+  EXPECT_TRUE(run.status->exited && run.status->code == 2) << describe(*run.status);
+  EXPECT_EQ(run.wire, "") << "a door ran";
+  EXPECT_TRUE(testing_support::folder_snapshot(board) == before) << "a file was written";
+  EXPECT_NE(run.errors.find("morvane-dropfile: "), std::string::npos) << run.errors;
+}
+
 // One run of the adapter in `board`, as "morvane-dropfile <arguments>".
 struct AdapterRun {
   std::optional<testing_support::ExitStatus> status;
