@@ -15,8 +15,8 @@
 #include "platform/machine.h"
 #include "platform/process.h"
 #include "platform/shell_linux.h"
-#include "platform/signals_linux.h"
 #include "platform/speaker_linux.h"
+#include "platform/signals_linux.h"
 #include "platform/terminal_mirror.h"
 #include "toolkit/door_usage.h"
 
