@@ -25,6 +25,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "platform/bytes.h"
 
@@ -97,6 +98,11 @@ class FileSystem {
   // also finds NAME without an extension. Empty names match nothing; a
   // missing folder matches nothing.
   virtual bool find_first(const Bytes& pattern) = 0;
+  // Why find-first finds no file `name`, for a person: the path and the
+  // system's error text ("KRAVMSGS.CFG: No such file or directory"), or what
+  // stands there instead of an ordinary file. The default knows no more than
+  // the name.
+  virtual std::string why_not_found(const Bytes& name) { return name + ": not found"; }
   // Deletes the file; failure 53 when it does not exist.
   virtual void remove(const Bytes& name) = 0;
 };

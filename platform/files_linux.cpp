@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <string>
 
 #include "platform/atomic_create_linux.h"
@@ -41,7 +42,8 @@ class LinuxFileSystem : public FileSystem {
         break;
       case FileMode::Output:
       case FileMode::Append:
-        if (request.access == FileAccess::Read) throw Failure(failure::kBadFileMode, path);
+        if (request.access == FileAccess::Read)
+          throw Failure(failure::kBadFileMode, path + ": output asked with read access");
         flags |= (request.access == FileAccess::ReadWrite ? O_RDWR : O_WRONLY) | O_CREAT;
         flags |= request.mode == FileMode::Output ? O_TRUNC : O_APPEND;
         writable = true;
@@ -80,6 +82,18 @@ class LinuxFileSystem : public FileSystem {
   }
 
   bool find_first(const Bytes& pattern) override { return find_first_match(pattern); }
+
+  std::string why_not_found(const Bytes& name) override {
+    const Bytes given = name.substr(0, name.find('\0'));
+    if (given.empty()) return "no file name";
+    std::string path = resolve(given);
+    struct stat status;
+    if (::stat(path.c_str(), &status) != 0) return path + ": " + std::strerror(errno);
+    if (S_ISDIR(status.st_mode)) return path + ": is a folder";
+    if (!S_ISREG(status.st_mode)) return path + ": not an ordinary file";
+    if (last_part(path)[0] == '.') return path + ": a hidden file";
+    return path + ": not found";
+  }
 
   void remove(const Bytes& name) override {
     check_name(name);

@@ -1,12 +1,14 @@
 // The process on Linux: the command line as a DOS command tail, settings
-// from the environment, and standard output.
+// from the environment, standard output and standard error.
 #include <malloc.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "platform/process.h"
 #include "platform/write_all_linux.h"
@@ -28,9 +30,23 @@ double available_system_memory() {
   return kilobytes * 1024;
 }
 
+// Both descriptors open on one file, device or socket.
+bool same_file(int first, int second) {
+  struct stat a {};
+  struct stat b {};
+  return ::fstat(first, &a) == 0 && ::fstat(second, &b) == 0 && a.st_dev == b.st_dev &&
+         a.st_ino == b.st_ino;
+}
+
 class LinuxProcess : public Process {
  public:
-  LinuxProcess(int argc, char** argv) {
+  LinuxProcess(int argc, char** argv, const char* program) {
+    if (program != nullptr) {
+      program_ = program;
+    } else if (argc > 0 && argv[0] != nullptr) {
+      program_ = argv[0];
+      program_.erase(0, program_.rfind('/') + 1);
+    }
     // DOS keeps the tail with the blank that parted it from the program name.
     for (int i = 1; i < argc; ++i) {
       tail_ += ' ';
@@ -50,6 +66,29 @@ class LinuxProcess : public Process {
   // Standard output that is closed or gone takes nothing more, silently, as
   // DOS output to a missing device would.
   void write_standard_output(BytesView bytes) override { write_all(1, bytes); }
+
+  // The whole line in one write, so that lines of programs sharing the
+  // descriptor (the nodes of a board writing one log) never interleave.
+  // A board that hands the caller over on standard input and output
+  // (MORVANE_STDIO=1) often gives the door the same terminal or socket as
+  // standard error: then the line would reach the caller, and is not written.
+  void tell_standard_error(const std::string& text) override {
+    if (setting("MORVANE_STDIO") == "1" && (same_file(2, 0) || same_file(2, 1))) return;
+    const std::string line = program_ + ": " + text + "\n";
+    if (keep_back_ && ::isatty(2))
+      kept_ += line;
+    else
+      write_all(2, line);
+  }
+
+  void keep_standard_error_back(bool keep) override {
+    keep_back_ = keep;
+    if (keep || kept_.empty()) return;
+    write_all(2, kept_);
+    kept_.clear();
+  }
+
+  ~LinuxProcess() override { keep_standard_error_back(false); }
 
   double free_memory() override {
     double free = available_system_memory();
@@ -77,12 +116,15 @@ class LinuxProcess : public Process {
 
  private:
   Bytes tail_;
+  std::string program_;
+  bool keep_back_ = false;
+  std::string kept_;  // lines for a terminal, kept while the local screen is on it
 };
 
 }  // namespace
 
-std::unique_ptr<Process> make_linux_process(int argc, char** argv) {
-  return std::make_unique<LinuxProcess>(argc, argv);
+std::unique_ptr<Process> make_linux_process(int argc, char** argv, const char* program) {
+  return std::make_unique<LinuxProcess>(argc, argv, program);
 }
 
 }  // namespace platform

@@ -20,6 +20,7 @@
 #include "platform/sysop_keyboard.h"
 #include "platform/terminal_mirror.h"
 #include "platform/watch_server_linux.h"
+#include "toolkit/door_usage.h"
 
 namespace {
 
@@ -46,7 +47,8 @@ std::optional<gid_t> watch_group_setting(platform::Process& process, const char*
 namespace toolkit {
 
 int run_door_on_linux(int argc, char** argv, const char* program, DoorProgram door) {
-  std::unique_ptr<platform::Process> process = platform::make_linux_process(argc, argv);
+  if (std::optional<int> answered = answer_help_or_version(argc, argv, program)) return *answered;
+  std::unique_ptr<platform::Process> process = platform::make_linux_process(argc, argv, program);
   const bool line_is_stdio = process->setting("MORVANE_STDIO").value_or("") == "1";
   // Headless: the run takes no terminal, even when standard input and output are terminals.
   const bool headless = line_is_stdio || process->setting("MORVANE_HEADLESS").value_or("") == "1";
@@ -57,6 +59,7 @@ int run_door_on_linux(int argc, char** argv, const char* program, DoorProgram do
   platform::Console console(screen);
   std::optional<platform::TerminalMirror> mirror;
   if (!headless) mirror.emplace(screen, 1);
+  process->keep_standard_error_back(mirror.has_value());
   platform::TerminalKeyboard local_keyboard(clock, headless ? -1 : 0);
   platform::WatchServer watch(screen, clock, process->setting("MORVANE_WATCH_DIR").value_or(""),
                               watch_group_setting(*process, program), program);
@@ -85,17 +88,20 @@ int run_door_on_linux(int argc, char** argv, const char* program, DoorProgram do
     }
     reported = session.ERR != 0;
   }
+  bool drawn = false;  // the local screen was on the terminal to the end
   if (mirror) {
     mirror->refresh();  // the last lines of the run
+    drawn = mirror->active();
     mirror->restore();
   }
   watch.finish();  // the last lines to the watchers; the node's socket removed
   local_keyboard.restore();
   // Standard output that nobody reads takes the text silently: the exit code still tells.
-  if ((code == kStartupRefused || reported) && !line_is_stdio) {
+  if ((code == kStartupRefused || reported || drawn) && !line_is_stdio) {
     const std::string shown = screen.text();
     if (!shown.empty()) process->write_standard_output(platform::cp437_to_utf8(shown) + "\n");
   }
+  process->keep_standard_error_back(false);
   if (!escaped.empty()) std::fprintf(stderr, "%s: %s\n", program, escaped.c_str());
   return code;
 }

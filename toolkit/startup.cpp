@@ -10,6 +10,7 @@
 #include "toolkit/startup.h"
 
 #include "platform/failure.h"
+#include "platform/version.h"
 #include "prim/screen.h"
 #include "prim/system.h"
 #include "prim/text.h"
@@ -43,11 +44,15 @@ constexpr std::size_t kDropFileNameLength = 11;
 // Step 5: the base name must have at most 8 characters before a dot, and
 // ends in a dot afterwards.
 void check_base_name(Session& s) {
-  if (s.PROGB_S.empty()) startup_fail(s, "MVnn: Data element: PROGB$ is empty. See DOCS");
+  if (s.PROGB_S.empty())
+    startup_fail(s, "MVnn: Data element: PROGB$ is empty. See DOCS",
+                 "the door program gives no base name (PROGB$)");
   std::size_t dot = s.PROGB_S.find('.');
   std::size_t position = dot == Bytes::npos ? 0 : dot + 1;
   if (position > 9 || (s.PROGB_S.size() > 8 && position == 0))
-    startup_fail(s, "MVnn: Data element PROGB$ length > 8. See DOCS");
+    startup_fail(s, "MVnn: Data element PROGB$ length > 8. See DOCS",
+                 "the door program's base name (PROGB$) " + quoted_as_shown(s.PROGB_S) +
+                     " has more than 8 characters before a dot");
   if (s.PROGB_S.back() != '.') s.PROGB_S += '.';
 }
 
@@ -68,11 +73,16 @@ Bytes read_command_line(Session& s) {
   // A tail that cannot be read leaves the buffer of blanks: no word at all.
   s.DOORPARMS_S = count >= 0 ? tail.substr(0, static_cast<std::size_t>(count)) : tail;
   int words = prim::WORD_COUNT(s.DOORPARMS_S);
-  if (words == 0) startup_fail(s, "Configuration file (.CFG) parameter is missing. See DOC");
+  if (words == 0)
+    startup_fail(s, "Configuration file (.CFG) parameter is missing. See DOC",
+                 count < 0 && !s.pc.process.command_tail().empty()
+                     ? "the command line is longer than the " + std::to_string(kCommandTailLength) +
+                           " characters a door can read"
+                     : "no configuration file named on the command line (see --help)");
   Bytes name = word(s.DOORPARMS_S, 1);
   if (words == 1) {
     if (prim::FILE_EXISTS(s.pc.files, name) != 0)
-      startup_fail(s, "MVnn: Configuration File NOT Found, See Documentation");
+      startup_fail_missing(s, "MVnn: Configuration File NOT Found, See Documentation", name);
     return name;
   }
   Bytes rest;
@@ -89,7 +99,7 @@ void read_configuration(Session& s, const Bytes& name) {
   Bytes* lines[] = {&s.PCBSYS_S, &s.BBSNAME_S, &s.SYSOPFIRST_S, &s.SYSOPLAST_S};
   for (Bytes* line : lines) {
     STEP(s, label::kStartup, [&] {
-      if (!s.channel1) throw Failure(failure::kBadFileMode, "configuration file not open");
+      if (!s.channel1) throw Failure(failure::kBadFileMode, name + ": not open");
       *line = s.channel1->read_line();
     });
   }
@@ -102,7 +112,9 @@ void derive_board_paths(Session& s) {
   s.WORKNAME_S = "ENDMON";
   STEP(s, label::kStartup, [&] {
     if (s.PCBSYS_S.size() < kDropFileNameLength)
-      throw Failure(failure::kIllegalFunctionCall, "configuration line 1 too short");
+      throw Failure(
+          failure::kIllegalFunctionCall,
+          "configuration line 1 " + quoted_as_shown(s.PCBSYS_S) + " is too short for PCBOARD.SYS");
     s.ENDMON_S = s.PCBSYS_S.substr(0, s.PCBSYS_S.size() - kDropFileNameLength) + s.WORKNAME_S;
   });
   s.SYSREAD = 1;
@@ -148,7 +160,7 @@ void set_start_values(Session& s) {
   s.ALERT_S = s.ESC_S + "[0;1;33;41m";
   s.SCREENON = 0;
   s.WINBOTTOM = layout::kWindowBottom;
-  s.TOOLVER_S = "3.6";
+  s.TOOLVER_S = platform::kMorvaneVersion;
   s.TOOLDATE_S = "04/01/89";
   s.TOOLNAME_S = "Morvane";
   s.CREDIT_S = "Written in C++20 for Linux";

@@ -21,6 +21,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
@@ -365,6 +366,11 @@ TEST(KravmsgsLocal, MirrorShowsTheNoticeAndTheTerminalComesBackHoweverTheRunEnds
     if (c.ended_by == 0) {
       expect_exit(status, 0);
       EXPECT_EQ(dir.read("PCBOARD.SYS"), written_back(board.drop));
+      // The door's last screen stays on the terminal's own screen: the
+      // farewell's last lines, where the mirror drew them.
+      const int farewell = row_of(screen, "Thank you for using KravMsgs !");
+      EXPECT_GT(farewell, 0) << screen.text();
+      EXPECT_GT(row_of(screen, "Please wait while PCBoard reloads"), farewell) << screen.text();
     } else {
       // Ended at once by the signal, none of the run's own closing done.
       ASSERT_TRUE(status.has_value()) << "the door was still running after the time-out";
@@ -497,21 +503,35 @@ TEST(KravmsgsStartupFailure, MessageForTheSysopExitCode16NothingWritten) {
     const char* title;
     std::vector<std::string> words;
     std::string comm_port;
+    std::string removed;  // a board file taken away
     std::string message;
+    std::string told;  // on standard error after "kravmsgs: "; "@" is the board's folder
   };
   const Case cases[] = {
       {"no command-line argument",
        {},
        "1",
-       "Configuration file (.CFG) parameter is missing. See DOC"},
+       "",
+       "Configuration file (.CFG) parameter is missing. See DOC",
+       "no configuration file named on the command line (see --help)"},
       {"the configuration file is missing",
        {"NOSUCH.CFG"},
        "1",
-       "MVnn: Configuration File NOT Found, See Documentation"},
+       "",
+       "MVnn: Configuration File NOT Found, See Documentation",
+       "NOSUCH.CFG: No such file or directory"},
       {"an invalid COM port in PCBOARD.SYS",
        {"KRAVMSGS.CFG"},
        "7",
-       "MVnn: Invalid COM port value in PCBOARD.SYS"},
+       "",
+       "MVnn: Invalid COM port value in PCBOARD.SYS",
+       "@/PCBOARD.SYS: comm port \"7\" is not 0, 1 or 2"},
+      {"PCBOARD.DAT is missing",
+       {"KRAVMSGS.CFG"},
+       "1",
+       "PCBOARD.DAT",
+       "MVnn: PCBoard.DAT File NOT Found, See Documentation",
+       "@/PCBOARD.DAT: No such file or directory"},
   };
   for (const Case& c : cases) {
     for (const bool on_terminal : {true, false}) {
@@ -521,6 +541,7 @@ TEST(KravmsgsStartupFailure, MessageForTheSysopExitCode16NothingWritten) {
       remote_caller(board);
       board.drop.comm_port = c.comm_port;
       board.write(dir);
+      if (!c.removed.empty()) std::filesystem::remove(dir.file(c.removed));
       const auto before = testing_support::folder_snapshot(dir);
       PseudoTerminal sysop(25, 80);
       if (!sysop.ok()) GTEST_SKIP() << "no pseudo-terminal";
@@ -528,13 +549,14 @@ TEST(KravmsgsStartupFailure, MessageForTheSysopExitCode16NothingWritten) {
       Pipe errors;
       SocketPair line;
 
-      std::vector<std::pair<int, int>> descriptors = {{3, line.door.get()},
-                                                      {2, errors.write_end.get()}};
+      // On a terminal, standard error goes there too, as for a sysop who
+      // starts the door by hand.
+      std::vector<std::pair<int, int>> descriptors = {{3, line.door.get()}};
       if (on_terminal) {
-        descriptors.push_back({0, sysop.terminal()});
-        descriptors.push_back({1, sysop.terminal()});
+        for (int fd : {0, 1, 2}) descriptors.push_back({fd, sysop.terminal()});
       } else {
         descriptors.push_back({1, output.write_end.get()});
+        descriptors.push_back({2, errors.write_end.get()});
       }
       ChildSetup setup = door_setup(dir, {"MORVANE_SOCKET=3", "TERM=xterm-256color"},
                                     std::move(descriptors), c.words);
@@ -552,19 +574,46 @@ TEST(KravmsgsStartupFailure, MessageForTheSysopExitCode16NothingWritten) {
       door.collect(errors.read_end.get());
 
       expect_exit(door.wait(kRunTimeoutMs), 16);
+      std::string told = "kravmsgs: " + c.told;
+      if (c.told[0] == '@') told.replace(10, 1, dir.path().string());
       if (on_terminal) {
-        // The terminal is given back, and the message stays on it.
+        // The terminal is given back, and the message stays on it, the
+        // line of standard error below it.
         EXPECT_FALSE(screen.alternate_screen());
-        EXPECT_GT(row_of(screen, c.message), 0) << screen.text();
+        const int message = row_of(screen, c.message);
+        EXPECT_GT(message, 0) << screen.text();
+        EXPECT_GT(row_of(screen, told), message) << screen.text();
       } else {
         EXPECT_EQ(door.collected(shown_fd), c.message + "\n");
+        EXPECT_EQ(door.collected(errors.read_end.get()), told + "\n");
       }
       EXPECT_EQ(door.collected(line.caller.get()), "") << "the caller got bytes";
       EXPECT_EQ(file_names(dir), file_names(before));
       EXPECT_TRUE(testing_support::folder_snapshot(dir) == before) << "a file was changed";
-      EXPECT_EQ(door.collected(errors.read_end.get()), "");
     }
   }
+}
+
+// A board that hands the caller over on standard input and output often
+// gives the door the same terminal as standard error: a refused start-up
+// then sends nothing there either, since the caller would see it.
+TEST(KravmsgsStartupFailure, NothingReachesACallerOnStandardInputAndOutput) {
+  TempDir dir;
+  TestBoard board;
+  remote_caller(board);
+  board.write(dir);
+  PseudoTerminal caller_terminal(25, 80);
+  if (!caller_terminal.ok()) GTEST_SKIP() << "no pseudo-terminal";
+  const int fd = caller_terminal.terminal();
+  ChildSetup setup =
+      door_setup(dir, {"MORVANE_STDIO=1"}, {{0, fd}, {1, fd}, {2, fd}}, {"NOSUCH.CFG"});
+  setup.controlling_terminal = 0;
+  ChildProcess door(setup);
+  ASSERT_TRUE(door.started());
+  caller_terminal.close_terminal();
+  door.collect(caller_terminal.controller());
+  expect_exit(door.wait(kRunTimeoutMs), 16);
+  EXPECT_EQ(door.collected(caller_terminal.controller()), "") << "the caller got bytes";
 }
 
 // ---------------------------------------------------------------------------
@@ -615,7 +664,43 @@ TEST(KravmsgsFailureReport, ReportOutlivesTheLocalScreen) {
     }
     const std::string log = dir.read("MORVANE.ERR");
     EXPECT_NE(log.find("MORVNE35 Sub Error  62 At Line  60044 ON "), std::string::npos) << log;
-    EXPECT_EQ(door.collected(errors.read_end.get()), "");
+    EXPECT_EQ(
+        door.collected(errors.read_end.get()),
+        "kravmsgs: failure 62 in line 60044: " + dir.file("PCBOARD.DAT") + ": no more items\n");
+  }
+}
+
+// ---------------------------------------------------------------------------
+// --help and --version, for a person at a shell: the answer on standard
+// output, exit code 0, nothing else written or started.
+
+TEST(DoorPrograms, HelpAndVersionAreForAPerson) {
+  struct Case {
+    const char* program;
+    const char* name;
+  };
+  const Case programs[] = {{MORVANE_KRAVMSGS, "kravmsgs"}, {MORVANE_DEMO, "morvane-demo"}};
+  for (const Case& c : programs) {
+    for (const auto& [word, expected] : std::vector<std::pair<std::string, std::string>>{
+             {"--help", std::string("Usage: ") + c.name + " CONFIGFILE [WORD]...\n"},
+             {"--version", std::string(c.name) + " (Morvane) 3.6\n"}}) {
+      SCOPED_TRACE(std::string(c.name) + " " + word);
+      TempDir dir;
+      Pipe output;
+      Pipe errors;
+      ChildProcess door(testing_support::door_setup(
+          c.program, dir, {}, {{1, output.write_end.get()}, {2, errors.write_end.get()}}, {word}));
+      ASSERT_TRUE(door.started());
+      output.write_end.reset();
+      errors.write_end.reset();
+      door.collect(output.read_end.get());
+      door.collect(errors.read_end.get());
+      expect_exit(door.wait(kRunTimeoutMs), 0);
+      const std::string& shown = door.collected(output.read_end.get());
+      EXPECT_EQ(shown.substr(0, expected.size()), expected);
+      EXPECT_EQ(door.collected(errors.read_end.get()), "");
+      EXPECT_TRUE(file_names(dir).empty());
+    }
   }
 }
 

@@ -126,12 +126,13 @@ TEST(SysopKeys, F5RunsTheShellOnTheSysopsTerminalAndComesBack) {
   run.start({"COMSPEC=" + run.dir.file("sysop-shell")});
   ASSERT_TRUE(run.sysop_sees(kClosing));
   run.press(kF5);
+  // The shell has the terminal's own screen: its words are there when the
+  // door takes the terminal back.
   ASSERT_TRUE(run.door->read_until(
-      [&] { return run.screen.text().find("in the sysop shell") != std::string::npos; },
+      [&] { return run.own_screens.find("in the sysop shell") != std::string::npos; },
       kRunTimeoutMs))
       << run.screen.text();
-  EXPECT_FALSE(run.screen.alternate_screen()) << "the shell has the terminal's own screen";
-  EXPECT_NE(run.screen.text().find("Enter EXIT to return to the KravMsgs DOOR"), std::string::npos);
+  EXPECT_NE(run.own_screens.find("Enter EXIT to return to the KravMsgs DOOR"), std::string::npos);
   run.finish();
 
   const std::string mode = run.dir.read("shell-mode.txt");

@@ -7,6 +7,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 namespace testing_support {
 
 void make_raw(int fd) {
@@ -33,11 +35,19 @@ void ConsoleRun::start(std::vector<std::string> settings, bool read_the_caller) 
   door->collect(errors.read_end.get());
   door->collect(sysop.controller(), [&](std::string_view bytes) {
     // The mirror gives the terminal back starting with CAN: what it drew
-    // last is read off before that.
-    std::size_t leave = bytes.find('\x18');
-    screen.feed(bytes.substr(0, leave));
-    if (screen.alternate_screen()) local_screen = screen.text();
-    if (leave != std::string_view::npos) screen.feed(bytes.substr(leave));
+    // last is read off before that. It takes the terminal over again with
+    // the alternate screen: what the terminal's own screen showed is read
+    // off before that.
+    constexpr std::string_view kTakeOver = "\x1b[?1049h";
+    while (!bytes.empty()) {
+      const std::size_t cut =
+          std::min({bytes.find('\x18', 1), bytes.find(kTakeOver, 1), bytes.size()});
+      if (bytes.substr(0, kTakeOver.size()) == kTakeOver && !screen.alternate_screen())
+        own_screens += screen.text() + "\n";
+      screen.feed(bytes.substr(0, cut));
+      if (screen.alternate_screen()) local_screen = screen.text();
+      bytes.remove_prefix(cut);
+    }
   });
   if (read_the_caller) read_caller();
 }

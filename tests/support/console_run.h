@@ -41,6 +41,9 @@ struct ConsoleRun {
   VtermScreen caller{25, 80, VtermScreen::Encoding::Cp437};
   Pipe errors;
   std::string local_screen;  // the door's screen as last drawn there
+  // The terminal's own screen as it was each time the door took the
+  // terminal over again (after the sysop's shell), one after the other.
+  std::string own_screens;
   std::unique_ptr<ChildProcess> door;
 
   bool ok() const { return sysop.ok() && modem.ok(); }
