@@ -157,10 +157,16 @@ TEST(SysopKeys, F9AndF8ActWhileTheCallerTakesNoBytes) {
   ASSERT_GE(fill, 0);
   std::string filled;
   const std::string block(1024, 'P');
+  // The terminal moves what it holds on between its buffers a little later,
+  // which can make room again: fill until it has stayed full for a while.
   for (;;) {
-    ssize_t count = write(fill, block.data(), block.size());
-    if (count <= 0) break;
-    filled.append(block, 0, static_cast<std::size_t>(count));
+    for (;;) {
+      ssize_t count = write(fill, block.data(), block.size());
+      if (count <= 0) break;
+      filled.append(block, 0, static_cast<std::size_t>(count));
+    }
+    pollfd room{fill, POLLOUT, 0};
+    if (poll(&room, 1, 200) == 0) break;
   }
   close(fill);
   ASSERT_FALSE(filled.empty());
