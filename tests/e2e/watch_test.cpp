@@ -409,6 +409,14 @@ TEST(WatchAccess, AnotherUserIsRefused) {
   }
 }
 
+// The list names node 1's caller, door and hour of time left (59 minutes
+// once a minute of the clock has passed since the door started).
+bool lists_node_1(const std::string& listed) {
+  const std::string line = "   1  John Smith                  KravMsgs 1.0              ";
+  return listed.find(line + "01:00") != std::string::npos ||
+         listed.find(line + "00:59") != std::string::npos;
+}
+
 TEST(WatchSocket, GoneAfterEveryEndAndAStaleOneReplaced) {
   enum class End { kRunsToTheEnd, kCarrierLost, kTerminated, kKilledThenRunAgain };
   struct Case {
@@ -432,10 +440,7 @@ TEST(WatchSocket, GoneAfterEveryEndAndAStaleOneReplaced) {
     ASSERT_EQ(lstat(node.socket_path().c_str(), &made), 0);
     EXPECT_TRUE(S_ISSOCK(made.st_mode));
     EXPECT_EQ(made.st_mode & 0777, 0600u);
-    EXPECT_NE(
-        node.listed().find("   1  John Smith                  KravMsgs 1.0              01:00"),
-        std::string::npos)
-        << node.listed();
+    EXPECT_TRUE(lists_node_1(node.listed())) << node.listed();
     switch (c.end) {
       case End::kRunsToTheEnd: node.finish(); break;
       case End::kCarrierLost:
@@ -464,10 +469,7 @@ TEST(WatchSocket, GoneAfterEveryEndAndAStaleOneReplaced) {
         std::filesystem::rename(node.socket_path(), again.socket_path());
         again.on_socket = true;
         again.start(MORVANE_KRAVMSGS);
-        EXPECT_NE(again.listed().find(
-                      "   1  John Smith                  KravMsgs 1.0              01:00"),
-                  std::string::npos)
-            << again.listed();
+        EXPECT_TRUE(lists_node_1(again.listed())) << again.listed();
         again.finish();
         break;
       }
