@@ -46,10 +46,12 @@ expected="bin/kravchek
 bin/kravmsgs
 bin/morvane-demo
 bin/morvane-dropfile
+bin/morvane-watch
 share/man/man1/kravchek.1
 share/man/man1/kravmsgs.1
 share/man/man1/morvane-demo.1
 share/man/man1/morvane-dropfile.1
+share/man/man1/morvane-watch.1
 share/morvane/board/KRAVMSGS.CFG
 share/morvane/board/PCBOARD.DAT
 share/morvane/board/PCBOARD.SYS
@@ -71,7 +73,7 @@ installed=$(cd "$root" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)
 $(diff <(echo "$expected") <(echo "$installed") || true)"
 
 # Every program answers --version, and its man page is found by man.
-for program in kravmsgs kravchek morvane-dropfile morvane-demo; do
+for program in kravmsgs kravchek morvane-dropfile morvane-demo morvane-watch; do
   [ -x "$root/bin/$program" ] || fail "$program is not executable"
   answer=$("$root/bin/$program" --version) || fail "$program --version failed"
   [ "${answer%% *}" = "$program" ] || fail "$program --version: $answer"
