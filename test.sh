@@ -44,7 +44,11 @@ for variant in "${variants[@]}"; do
   echo "== $variant"
   cmake -S "$here" -B "$here/$variant" "${flags[@]}" >/dev/null
   cmake --build "$here/$variant" -j"$jobs"
-  [ "$variant" = build-valgrind ] && rm -f "$here/$variant"/memcheck/*.log
+  if [ "$variant" = build-valgrind ]; then
+    rm -f "$here/$variant"/memcheck/*.log
+    # Tests run programs as another account too; their logs go here as well.
+    chmod 1777 "$here/$variant/memcheck"
+  fi
   (cd "$here/$variant" && ctest --output-on-failure -j"$jobs" "${ctest_options[@]}" </dev/null)
   if [ "$variant" = build-valgrind ]; then
     reports=("$here/$variant"/memcheck/*.log)

@@ -3,7 +3,11 @@
 // Morvane door reads at start-up, and prints the settings the door needs for
 // the caller as shell lines, so that a board's door command can be
 //
-//   eval "$(morvane-dropfile DROPFILE NODEDIR)" && cd NODEDIR && kravmsgs MORVANE.CFG
+//   settings=$(morvane-dropfile DROPFILE NODEDIR) && eval "$settings" &&
+//     cd NODEDIR && kravmsgs MORVANE.CFG
+//
+// (The settings are taken apart from eval: eval of a failed command's output
+// succeeds, and the door would run on the files of the caller before.)
 //
 // Exit codes: 0 done; 2 a bad command line, folder or drop file (the message
 // names the file and the line; nothing is written); 1 a file of the folder

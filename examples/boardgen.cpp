@@ -1,22 +1,35 @@
 // morvane-boardgen: writes a sample board's files field by field into a
 // folder: the busy door's (examples/board in the source tree), or, with
-// --demo, the example door's (examples/demo/board).
+// --demo, the example door's (examples/demo/board, whose bulletins are text
+// files of their own).
 //
-//   morvane-boardgen FOLDER
-//   morvane-boardgen --demo FOLDER
+//   morvane-boardgen [--demo] [--caller=KIND] FOLDER
 //
-// The caller is a local one on node 1 (connect "Local", comm port "0",
-// display on); USERS holds the sysop, that caller and one more user. The
-// busy door's board has PCBOARD.SYS and USERS written; the example door's
-// board also its PCBOARD.DAT, which names the USERS file beside it, so the
-// folder runs wherever it is copied.
+// It writes the door's configuration file (KRAVMSGS.CFG, or DEMO.CFG),
+// PCBOARD.SYS, PCBOARD.DAT and USERS. The configuration file names the
+// PCBOARD.SYS beside it and PCBOARD.DAT the USERS file beside it, so the
+// folder runs wherever it is: the door is started in it. USERS holds the
+// sysop, the caller and one more user. The caller is on node 1; KIND says
+// where:
+//   local   at the board's own keyboard and screen (the default; connect
+//           "Local", comm port 0)
+//   com1    on COM1 through a modem at 2400 bps; com2 the same on COM2
+//   socket  on a telnet connection the board hands over (MORVANE_SOCKET);
+//   stdio   on the door's standard input and output (MORVANE_STDIO=1):
+//           both as the board adapter writes them, COM1 at 38400
+// Exit codes: 0 written, 1 a file could not be written, 2 a bad command line.
 #include <cstdio>
 #include <fstream>
+#include <stdexcept>
 #include <string>
 
 #include "tools/board_writer.h"
 
 namespace {
+
+constexpr const char* kUsage =
+    "usage: morvane-boardgen [--demo] [--caller=KIND] FOLDER\n"
+    "  KIND: local (the default), com1, com2, socket, stdio\n";
 
 bool write_file(const std::string& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -26,21 +39,58 @@ bool write_file(const std::string& path, const std::string& bytes) {
   return static_cast<bool>(out);
 }
 
+// The sample caller moved to the line KIND names; false for an unknown KIND.
+bool place_caller(tools::DropFile& drop, const std::string& kind) {
+  if (kind == "local") return true;
+  if (kind == "com1" || kind == "com2") {
+    drop.connect = drop.port_speed = "2400";
+    drop.comm_port = kind == "com1" ? "1" : "2";
+    return true;
+  }
+  if (kind == "socket" || kind == "stdio") {
+    drop.connect = drop.port_speed = "38400";
+    drop.comm_port = "1";
+    return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  const bool demo = argc == 3 && std::string(argv[1]) == "--demo";
-  if (argc != 2 && !demo) {
-    std::fprintf(stderr, "usage: morvane-boardgen [--demo] FOLDER\n");
+  bool demo = false;
+  std::string caller = "local";
+  std::string folder;
+  for (int i = 1; i < argc; ++i) {
+    const std::string word = argv[i];
+    if (word == "--demo") {
+      demo = true;
+    } else if (word.rfind("--caller=", 0) == 0) {
+      caller = word.substr(9);
+    } else if (folder.empty() && !word.empty() && word[0] != '-') {
+      folder = word;
+    } else {
+      folder.clear();
+      break;
+    }
+  }
+  tools::DropFile drop = tools::sample_drop_file();
+  if (folder.empty() || !place_caller(drop, caller)) {
+    std::fputs(kUsage, stderr);
     return 2;
   }
-  std::string folder = argv[argc - 1];
-  bool written = write_file(folder + "/PCBOARD.SYS", tools::sample_drop_file().encode()) &&
-                 write_file(folder + "/USERS", tools::users_file(tools::sample_users()));
-  if (written && demo) {
-    tools::BoardData data;
-    data.item(29) = "USERS";
-    written = write_file(folder + "/PCBOARD.DAT", data.encode());
+  std::string board_data;
+  try {
+    board_data = tools::sample_board_data().encode();
+  } catch (const std::invalid_argument& refused) {
+    std::fprintf(stderr, "morvane-boardgen: %s\n", refused.what());
+    return 1;
   }
+  const std::string configuration = demo ? "DEMO.CFG" : "KRAVMSGS.CFG";
+  const bool written = write_file(folder + "/" + configuration,
+                                  tools::configuration_file(tools::sample_configuration())) &&
+                       write_file(folder + "/PCBOARD.SYS", drop.encode()) &&
+                       write_file(folder + "/PCBOARD.DAT", board_data) &&
+                       write_file(folder + "/USERS", tools::users_file(tools::sample_users()));
   return written ? 0 : 1;
 }

@@ -25,17 +25,22 @@
 # a second time another node may have taken the door. The door keeps this
 # script's standard input, the caller's line on boards that pass it there.
 #
-# Settings (environment variables; the defaults suit this source tree built
-# with ./run.sh and a node that runs the script in its door directory):
+# Settings (environment variables; the defaults suit a node that runs the
+# script in its door directory):
 #   KRAVCHEK         the flag utility
 #   KRAVMSGS         the busy door
 #   KRAVMSGS_CONFIG  the busy door's configuration file
 #   KRAV_DOOR        the guarded door
+# The two programs are by default those of this source tree's build (./run.sh)
+# when the script runs from the tree, else those on the PATH (an installed
+# Morvane, whose copy of the script is in share/morvane/).
 set -u
 
 tree=$(cd "$(dirname "$0")/.." && pwd)
-KRAVCHEK=${KRAVCHEK:-$tree/build/kravchek}
-KRAVMSGS=${KRAVMSGS:-$tree/build/kravmsgs}
+built=
+[ -x "$tree/build/kravchek" ] && [ -x "$tree/build/kravmsgs" ] && built=$tree/build/
+KRAVCHEK=${KRAVCHEK:-${built}kravchek}
+KRAVMSGS=${KRAVMSGS:-${built}kravmsgs}
 KRAVMSGS_CONFIG=${KRAVMSGS_CONFIG:-KRAVMSGS.CFG}
 KRAV_DOOR=${KRAV_DOOR:-./krav}
 

@@ -13,6 +13,15 @@ namespace platform {
 namespace {
 
 constexpr short kTrouble = POLLHUP | POLLERR | POLLNVAL;
+// The keyboard, the line, the line's write side, and the watch socket with its connections.
+constexpr int kMostPolled = 3 + 1 + WatchServer::kMostConnections;
+
+// The sooner of two Esc time-outs, -1 standing for none.
+int sooner(int a, int b) {
+  if (a < 0) return b;
+  if (b < 0) return a;
+  return std::min(a, b);
+}
 
 }  // namespace
 
@@ -24,11 +33,12 @@ int event_wait_timeout_ms(const LocalTime& now, int escape_ms, std::int64_t dead
 }
 
 LinuxEventWait::LinuxEventWait(TerminalKeyboard& keyboard, Line& line, Clock& clock,
-                               TerminalMirror* mirror)
-    : keyboard_(keyboard), line_(line), clock_(clock), mirror_(mirror) {}
+                               TerminalMirror* mirror, WatchServer* watch)
+    : keyboard_(keyboard), line_(line), clock_(clock), mirror_(mirror), watch_(watch) {}
 
 void LinuxEventWait::wait(const WaitRequest& request) {
   if (mirror_ != nullptr) mirror_->refresh();
+  if (watch_ != nullptr) watch_->refresh();
   // Take in what has already arrived, so that poll() sleeps until something
   // new comes: keys a loop leaves unread wait decoded in the keyboard and
   // must not wake it over and over; the caller's bytes wait in the line's
@@ -41,7 +51,7 @@ void LinuxEventWait::wait(const WaitRequest& request) {
     // The door's next look at the line raises it again, under its failure handler.
   }
 
-  pollfd descriptors[3];
+  pollfd descriptors[kMostPolled];
   int count = 0;
   int keyboard_slot = -1;
   int line_slot = -1;
@@ -65,13 +75,19 @@ void LinuxEventWait::wait(const WaitRequest& request) {
     const int write_fd = line_.write_poll_descriptor();
     if (write_fd >= 0) descriptors[count++] = pollfd{write_fd, POLLOUT, 0};
   }
+  const int watch_slot = count;
+  if (watch_ != nullptr)
+    count += watch_->poll_descriptors(descriptors + count, kMostPolled - count, request.local_keys);
 
   std::int64_t deadline = -1;
   if (request.deadline_ms != kNoDeadline)
     deadline = std::max<std::int64_t>(request.deadline_ms - clock_.monotonic_ms(), 0);
-  const int timeout =
-      event_wait_timeout_ms(clock_.now(), keyboard_.ms_until_escape_timeout(), deadline);
+  int escape_ms = keyboard_.ms_until_escape_timeout();
+  if (watch_ != nullptr) escape_ms = sooner(escape_ms, watch_->ms_until_escape_timeout());
+  const int timeout = event_wait_timeout_ms(clock_.now(), escape_ms, deadline);
   if (poll(descriptors, static_cast<nfds_t>(count), timeout) <= 0) return;  // time-out or EINTR
+
+  if (watch_ != nullptr) watch_->handle(descriptors + watch_slot, count - watch_slot);
 
   // A terminal that hung up: let the keyboard find out and go headless.
   if (keyboard_slot >= 0 && (descriptors[keyboard_slot].revents & kTrouble))

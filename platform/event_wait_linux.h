@@ -15,6 +15,11 @@
 // out, and so is a line descriptor that has reported a hang-up or an error,
 // so that a dead line cannot turn the wait into a spin: the waiting loop
 // learns of the loss at its next look at the carrier, within the second.
+//
+// On a watched node (watch_server_linux.h) the wait also brings every
+// watcher's screen up to date, polls the watch socket and the watchers'
+// connections along with the rest, and settles the typist's lone Esc on
+// time, as the local keyboard's.
 #pragma once
 
 #include "platform/clock.h"
@@ -22,6 +27,7 @@
 #include "platform/keyboard_linux.h"
 #include "platform/line.h"
 #include "platform/terminal_mirror.h"
+#include "platform/watch_server_linux.h"
 
 namespace platform {
 
@@ -33,7 +39,7 @@ int event_wait_timeout_ms(const LocalTime& now, int escape_ms, std::int64_t dead
 class LinuxEventWait : public EventWait {
  public:
   LinuxEventWait(TerminalKeyboard& keyboard, Line& line, Clock& clock,
-                 TerminalMirror* mirror = nullptr);
+                 TerminalMirror* mirror = nullptr, WatchServer* watch = nullptr);
   void wait(const WaitRequest& request) override;
 
  private:
@@ -41,6 +47,7 @@ class LinuxEventWait : public EventWait {
   Line& line_;
   Clock& clock_;
   TerminalMirror* mirror_;
+  WatchServer* watch_;
   int dead_line_descriptor_ = -1;  // the line's descriptor that reported a hang-up
 };
 

@@ -34,7 +34,7 @@ class LinuxFile : public File {
 
   Bytes read_line() override {
     require(FileMode::Input);
-    if (at_end()) throw Failure(failure::kInputPastEnd, path_);
+    if (at_end()) throw Failure(failure::kInputPastEnd, path_ + ": no more lines");
     Bytes line;
     for (;;) {
       int c = next();
@@ -47,7 +47,7 @@ class LinuxFile : public File {
 
   Bytes read_item() override {
     require(FileMode::Input);
-    if (at_end()) throw Failure(failure::kInputPastEnd, path_);
+    if (at_end()) throw Failure(failure::kInputPastEnd, path_ + ": no more items");
     while (peek() == ' ' || peek() == '\t') next();
     Bytes item;
     if (peek() == '"') {
@@ -100,7 +100,7 @@ class LinuxFile : public File {
     // No such record is reading past the end of the file. (63 is not used
     // for it: the failure trap repeats 63 like a lock conflict on shared files.)
     if (offset >= length()) {
-      throw Failure(failure::kInputPastEnd, path_ + ": record " + std::to_string(number));
+      throw Failure(failure::kInputPastEnd, path_ + ": no record " + std::to_string(number));
     }
     Bytes record(static_cast<std::size_t>(record_length_), '\0');
     std::size_t done = 0;
@@ -120,7 +120,7 @@ class LinuxFile : public File {
   void put_record(std::int64_t number, BytesView bytes) override {
     require(FileMode::Random);
     if (!writable_) bad_mode();
-    if (record_length_ < 1) throw Failure(failure::kBadRecordNumber, path_);
+    if (record_length_ < 1) throw Failure(failure::kBadRecordNumber, path_ + ": record length 0");
     std::int64_t offset = record_offset(number);
     Bytes record(bytes.substr(0, static_cast<std::size_t>(record_length_)));
     record.resize(static_cast<std::size_t>(record_length_), '\0');
@@ -143,7 +143,9 @@ class LinuxFile : public File {
   void require(FileMode mode) {
     if (mode_ != mode) bad_mode();
   }
-  [[noreturn]] void bad_mode() { throw Failure(failure::kBadFileMode, path_); }
+  [[noreturn]] void bad_mode() {
+    throw Failure(failure::kBadFileMode, path_ + ": not open for that");
+  }
 
   std::int64_t record_offset(std::int64_t number) {
     if (record_length_ < 1) throw Failure(failure::kBadRecordNumber, path_ + ": record length 0");

@@ -25,6 +25,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "platform/bytes.h"
 
@@ -100,12 +101,19 @@ class FileSystem {
   // also finds NAME without an extension. Empty names match nothing; a
   // missing folder matches nothing.
   virtual bool find_first(const Bytes& pattern) = 0;
+  // Why find-first finds no file `name`, for a person: the path and the
+  // system's error text ("KRAVMSGS.CFG: No such file or directory"), or what
+  // stands there instead of an ordinary file. The default knows no more than
+  // the name.
+  virtual std::string why_not_found(const Bytes& name) { return name + ": not found"; }
   // Deletes the file; failure 53 when it does not exist.
   virtual void remove(const Bytes& name) = 0;
-  // The file this run holds and must not leave behind should a signal end
-  // the run at once (the node-lock file): removed then, unless remove() has
-  // taken it already. An empty name: none. Without such signals, nothing.
-  virtual void remove_if_ended_by_signal(const Bytes& name) { (void)name; }
+  // The file this run holds and must not leave behind should the run end
+  // without its own clean-up (SIGTERM, SIGINT, an exit that does not unwind):
+  // the node-lock file. It is removed then, unless remove() has taken it
+  // already. An empty name: none (the file is kept, as a lost carrier keeps
+  // it for this node's next run). Without such ends, nothing.
+  virtual void remove_at_abrupt_end(const Bytes& name) { (void)name; }
 };
 
 // The real file system of the machine; names relative to the current directory.

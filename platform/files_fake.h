@@ -72,9 +72,10 @@ class FaultyFileSystem : public FileSystem {
   std::unique_ptr<File> open(const Bytes& name, const OpenRequest& request) override;
   bool create_exclusive(const Bytes& name, BytesView contents) override;
   bool find_first(const Bytes& pattern) override;
+  std::string why_not_found(const Bytes& name) override { return inner_.why_not_found(name); }
   void remove(const Bytes& name) override;
-  void remove_if_ended_by_signal(const Bytes& name) override {
-    inner_.remove_if_ended_by_signal(name);
+  void remove_at_abrupt_end(const Bytes& name) override {
+    inner_.remove_at_abrupt_end(name);
   }
 
   // Records the event and throws when a rule says so; used by the files it opens.

@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <string>
 
 #include "platform/atomic_create_linux.h"
@@ -25,7 +26,7 @@
 #include "platform/failure.h"
 #include "platform/file_readers_linux.h"
 #include "platform/files.h"
-#include "platform/removal_at_signal_linux.h"
+#include "platform/signal_removals_linux.h"
 
 namespace platform {
 namespace {
@@ -52,7 +53,8 @@ class LinuxFileSystem : public FileSystem {
         break;
       case FileMode::Output:
       case FileMode::Append:
-        if (request.access == FileAccess::Read) throw Failure(failure::kBadFileMode, path);
+        if (request.access == FileAccess::Read)
+          throw Failure(failure::kBadFileMode, path + ": output asked with read access");
         flags |= (request.access == FileAccess::ReadWrite ? O_RDWR : O_WRONLY) |
                  (request.create_missing ? O_CREAT : 0);
         flags |= request.mode == FileMode::Output ? O_TRUNC : O_APPEND;
@@ -102,25 +104,46 @@ class LinuxFileSystem : public FileSystem {
 
   bool find_first(const Bytes& pattern) override { return find_first_match(pattern); }
 
+  std::string why_not_found(const Bytes& name) override {
+    const Bytes given = name.substr(0, name.find('\0'));
+    if (given.empty()) return "no file name";
+    std::string path = resolve(given);
+    struct stat status;
+    if (::stat(path.c_str(), &status) != 0) return path + ": " + std::strerror(errno);
+    if (S_ISDIR(status.st_mode)) return path + ": is a folder";
+    if (!S_ISREG(status.st_mode)) return path + ": not an ordinary file";
+    if (last_part(path)[0] == '.') return path + ": a hidden file";
+    return path + ": not found";
+  }
+
   void remove(const Bytes& name) override {
     check_name(name);
     std::string path = resolve(name);
-    disarm_removal_at_signal(path);  // gone now: a later signal must not take another's file
+    if (path == armed_path_) disarm();  // gone now: a later signal must not take another's file
     if (::unlink(path.c_str()) != 0) fail_on(errno, path);
   }
 
-  void remove_if_ended_by_signal(const Bytes& name) override {
-    if (name.empty() || name.find('\0') != Bytes::npos) {
-      disarm_removal_at_signal(armed_);
-      armed_.clear();
-      return;
-    }
-    armed_ = resolve(name);
-    arm_removal_at_signal(armed_);
+  // The file is armed with the device and inode it has now, so that the
+  // removal never takes a file another node has put in its place since.
+  void remove_at_abrupt_end(const Bytes& name) override {
+    disarm();
+    if (name.empty() || name.find('\0') != Bytes::npos) return;
+    const std::string path = resolve(name);
+    struct stat status;
+    if (::lstat(path.c_str(), &status) != 0) return;
+    armed_slot_ = arm_removal(path, status.st_dev, status.st_ino);
+    if (armed_slot_ >= 0) armed_path_ = path;
   }
 
  private:
-  std::string armed_;  // the path armed for removal at a signal
+  void disarm() {
+    disarm_removal(armed_slot_);
+    armed_slot_ = -1;
+    armed_path_.clear();
+  }
+
+  int armed_slot_ = -1;     // the signal_removals slot of the file armed, or -1
+  std::string armed_path_;  // its path
 };
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include "platform/foreground_linux.h"
 #include "platform/signals_linux.h"
 #include "platform/terminal_restore_linux.h"
 
@@ -25,7 +26,7 @@ termios raw_mode(termios mode) {
 }  // namespace
 
 TerminalKeyboard::TerminalKeyboard(Clock& clock, int fd) : fd_(fd), decoder_(clock) {
-  if (fd_ < 0 || !isatty(fd_) || tcgetattr(fd_, &saved_) != 0) return;
+  if (!may_take_terminal(fd_) || tcgetattr(fd_, &saved_) != 0) return;
   active_ = true;
   resume();
 }

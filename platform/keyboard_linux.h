@@ -1,6 +1,7 @@
 // The local keyboard on a Linux terminal.
 //
-// When standard input is a terminal, it is put into raw input mode: no echo,
+// When standard input is a terminal that the run may take (not from the
+// background: foreground_linux.h), it is put into raw input mode: no echo,
 // no line editing, every byte at once, no flow control (Ctrl-S and Ctrl-Q
 // are keys), CR not turned into LF. Ctrl-C still raises SIGINT, which ends
 // the run with the terminal put back; Ctrl-Z and Ctrl-\ are plain keys
@@ -27,8 +28,8 @@ namespace platform {
 
 class TerminalKeyboard : public Keyboard {
  public:
-  // Reads keys from fd when it is a terminal (standard input by default);
-  // headless otherwise, and for fd -1. The Esc time-out runs on `clock`.
+  // Reads keys from fd when it is a terminal the run may take (standard
+  // input by default); headless otherwise, and for fd -1. The Esc time-out runs on `clock`.
   explicit TerminalKeyboard(Clock& clock, int fd = 0);
   ~TerminalKeyboard() override;
   TerminalKeyboard(const TerminalKeyboard&) = delete;

@@ -8,19 +8,12 @@
 #include <optional>
 #include <string>
 
+#include "platform/line_settings.h"
 #include "platform/signals_linux.h"
 
 namespace platform {
 
 namespace {
-
-// "1" is on, "0" is off; anything else, or no setting, keeps the default.
-bool switch_setting(Process& process, const std::string& name, bool by_default) {
-  std::optional<std::string> value = process.setting(name);
-  if (value == "1") return true;
-  if (value == "0") return false;
-  return by_default;
-}
 
 // The descriptor number of MORVANE_SOCKET, or -1 when it is not a number
 // (the line then fails to open with failure 68).
@@ -59,44 +52,26 @@ bool same_device(int fd, const std::string& path) {
 }  // namespace
 
 bool is_callers_line(Process& process, int fd) {
-  std::optional<std::string> socket = process.setting("MORVANE_SOCKET");
-  if (socket && !socket->empty()) {
-    const int line_fd = descriptor_number(*socket);
+  const LineSettings line = read_line_settings(process);
+  if (line.socket) {
+    const int line_fd = descriptor_number(*line.socket);
     return fd == line_fd || same_file(fd, line_fd);
   }
-  if (switch_setting(process, "MORVANE_STDIO", false))
-    return fd == 0 || fd == 1 || same_file(fd, 0) || same_file(fd, 1);
-  const SerialLineSettings defaults;
-  const std::pair<const char*, std::string> ports[] = {{"MORVANE_COM1", defaults.com1_device},
-                                                       {"MORVANE_COM2", defaults.com2_device}};
-  for (const auto& [name, default_device] : ports) {
-    std::optional<std::string> device = process.setting(name);
-    if (same_device(fd, device && !device->empty() ? *device : default_device)) return true;
-  }
-  return false;
+  if (line.stdio) return fd == 0 || fd == 1 || same_file(fd, 0) || same_file(fd, 1);
+  return same_device(fd, line.com_device(1)) || same_device(fd, line.com_device(2));
 }
 
 std::unique_ptr<Line> make_linux_line(Process& process, Clock& clock) {
-  LineCodingOptions coding;
-  coding.utf8 = switch_setting(process, "MORVANE_UTF8", false);
-  std::optional<std::string> socket = process.setting("MORVANE_SOCKET");
-  if (socket && !socket->empty()) {
-    coding.telnet = switch_setting(process, "MORVANE_TELNET", true);
-    return std::make_unique<SocketLine>(descriptor_number(*socket), coding, clock);
-  }
-  coding.telnet = switch_setting(process, "MORVANE_TELNET", false);
+  const LineSettings line = read_line_settings(process);
+  if (line.socket)
+    return std::make_unique<SocketLine>(descriptor_number(*line.socket), line.coding, clock);
   // The hang-up signal is the caller hanging up when standard input and
   // output are the caller's line.
-  if (switch_setting(process, "MORVANE_STDIO", false))
-    return std::make_unique<StdioLine>(0, 1, coding, clock, hangup_received);
+  if (line.stdio) return std::make_unique<StdioLine>(0, 1, line.coding, clock, hangup_received);
   SerialLineSettings settings;
-  settings.coding = coding;
-  if (std::optional<std::string> device = process.setting("MORVANE_COM1");
-      device && !device->empty())
-    settings.com1_device = *device;
-  if (std::optional<std::string> device = process.setting("MORVANE_COM2");
-      device && !device->empty())
-    settings.com2_device = *device;
+  settings.coding = line.coding;
+  settings.com1_device = line.com_device(1);
+  settings.com2_device = line.com_device(2);
   return std::make_unique<SerialLine>(std::move(settings), clock);
 }
 

@@ -2,17 +2,8 @@
 // program's standard input and output; make_linux_line() picks one from the
 // settings.
 //
-// Settings (all read through Process::setting()):
-//   MORVANE_SOCKET=<n>  the caller is on the already connected socket
-//                       descriptor n, handed over by the board
-//   MORVANE_STDIO=1     the caller is on standard input and output
-//   MORVANE_COM1, MORVANE_COM2
-//                       the devices of COM1 and COM2 (default /dev/ttyS0 and
-//                       /dev/ttyS1), used when neither of the above is set
-//   MORVANE_TELNET=1|0  telnet handling on or off (on for a socket, off
-//                       otherwise, when the setting is not there)
-//   MORVANE_UTF8=1      the caller's terminal speaks UTF-8, not code page 437
-// A switch is on for "1" and off for "0"; any other value keeps its default.
+// The settings (MORVANE_SOCKET, MORVANE_STDIO, MORVANE_COM1, MORVANE_COM2,
+// MORVANE_TELNET, MORVANE_UTF8) are read by line_settings.h.
 //
 // Failures raised: 64 a malformed open text or a speed the device does not
 // know; 68 the device or descriptor cannot be opened or is not what it should
@@ -34,6 +25,7 @@
 #include "platform/clock.h"
 #include "platform/descriptor_line_linux.h"
 #include "platform/line.h"
+#include "platform/line_settings.h"
 #include "platform/port_open_text.h"
 #include "platform/process.h"
 
@@ -75,8 +67,8 @@ class SystemSerialControl : public SerialControl {
 void set_serial_format(termios& settings, const PortOpenRequest& request, speed_t speed);
 
 struct SerialLineSettings {
-  std::string com1_device = "/dev/ttyS0";
-  std::string com2_device = "/dev/ttyS1";
+  std::string com1_device = kDefaultCom1Device;
+  std::string com2_device = kDefaultCom2Device;
   LineCodingOptions coding;  // telnet off unless asked for
 };
 
@@ -146,6 +138,7 @@ class SerialLine : public DescriptorLine {
   bool transfer_showed_carrier_ = false;
   std::optional<long> overruns_at_start_;
   std::uint8_t control_bits_ = 0;
+  std::string name_;  // the device and its COM port, for failure details
 };
 
 // An already connected socket handed over by the board. The carrier is

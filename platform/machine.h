@@ -1,7 +1,8 @@
 // The PC the door runs on: one bundle of the platform services.
 //
 // The toolkit reaches the screen, console, keyboard, caller's line, clock,
-// process, files and the one event wait only through this bundle, chosen at
+// process, files, the one event wait, the shell, the speaker and the
+// watchers' side (watch.h) only through this bundle, chosen at
 // the edge: main() builds it from the Linux implementations, tests from the
 // fakes.
 #pragma once
@@ -16,6 +17,7 @@
 #include "platform/shell.h"
 #include "platform/speaker.h"
 #include "platform/video.h"
+#include "platform/watch.h"
 
 namespace platform {
 
@@ -30,6 +32,7 @@ struct Machine {
   EventWait& wait;
   Shell& shell;
   Speaker& speaker;
+  Watch& watch;
 };
 
 }  // namespace platform

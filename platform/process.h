@@ -34,9 +34,15 @@ class Process {
   virtual std::optional<std::string> setting(const std::string& name) = 0;
   // Standard output, in order, following redirection.
   virtual void write_standard_output(BytesView bytes) = 0;
-  // One line for the sysop on standard error: the program's name, ": " and
-  // `text` ("kravmsgs: MORVANE.ERR: No space left on device; ...").
+  // One line for the sysop on standard error, beside the system's own words
+  // on the screen: the program's name, ": " and `text` ("kravmsgs:
+  // KRAVMSGS.CFG: No such file or directory").
   virtual void tell_standard_error(const std::string& text) = 0;
+  // While the local screen is drawn on a terminal, lines told to a terminal
+  // would land on that drawing and vanish with it: from keep_back(true) on
+  // they are kept, and keep_back(false) writes them, once the terminal is
+  // given back.
+  virtual void keep_standard_error_back(bool keep) = 0;
   // The memory the program can still allocate, in bytes.
   virtual double free_memory() = 0;
   // The room for texts the program has at hand without asking the system
@@ -62,6 +68,7 @@ class FakeProcess : public Process {
   }
   void write_standard_output(BytesView bytes) override { standard_output.append(bytes); }
   void tell_standard_error(const std::string& text) override { standard_error.push_back(text); }
+  void keep_standard_error_back(bool) override {}
   double free_memory() override { return memory; }
   double free_string_space() override { return string_space; }
 };
@@ -69,14 +76,13 @@ class FakeProcess : public Process {
 // Linux: the process of main(argc, argv). The tail is argv[1..] joined by
 // single blanks after one leading blank, empty with no arguments; settings
 // come from the environment; standard output is descriptor 1, written whole;
-// a line for standard error (descriptor 2) begins with the last part of
-// argv[0], goes out in one write, and is not written when descriptor 2
-// reaches the caller (is_callers_line()).
+// the lines for standard error (descriptor 2) begin with `program`, or with
+// the last part of argv[0] when it is null.
 // Free memory is what the system still has available for programs
 // (MemAvailable of /proc/meminfo), cut to what the process's address-space
 // and data limits (RLIMIT_AS, RLIMIT_DATA) leave above its present size.
 // Free string space is what the heap already holds unused (the allocator's
 // free bytes), where new texts go before the heap grows.
-std::unique_ptr<Process> make_linux_process(int argc, char** argv);
+std::unique_ptr<Process> make_linux_process(int argc, char** argv, const char* program = nullptr);
 
 }  // namespace platform

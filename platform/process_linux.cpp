@@ -1,5 +1,5 @@
 // The process on Linux: the command line as a DOS command tail, settings
-// from the environment, and standard output.
+// from the environment, standard output and standard error.
 #include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "platform/lines_linux.h"
 #include "platform/process.h"
@@ -31,8 +32,10 @@ double available_system_memory() {
 
 class LinuxProcess : public Process {
  public:
-  LinuxProcess(int argc, char** argv) {
-    if (argc > 0 && argv[0] != nullptr) {
+  LinuxProcess(int argc, char** argv, const char* program) {
+    if (program != nullptr) {
+      program_ = program;
+    } else if (argc > 0 && argv[0] != nullptr) {
       program_ = argv[0];
       program_.erase(0, program_.rfind('/') + 1);
     }
@@ -56,12 +59,29 @@ class LinuxProcess : public Process {
   // DOS output to a missing device would.
   void write_standard_output(BytesView bytes) override { write_all(1, bytes); }
 
-  // The whole line in one write, so that lines of nodes sharing the
-  // descriptor (a board's one log of its doors) never interleave.
+  // The whole line in one write, so that lines of programs sharing the
+  // descriptor (the nodes of a board writing one log) never interleave.
+  // A board that hands the caller over on standard input and output
+  // (MORVANE_STDIO=1, or a socket under inetd) often gives the door the same
+  // terminal or socket as standard error: then the line would reach the
+  // caller, and is not written.
   void tell_standard_error(const std::string& text) override {
     if (is_callers_line(*this, 2)) return;
-    write_all(2, program_ + ": " + text + "\n");
+    const std::string line = program_ + ": " + text + "\n";
+    if (keep_back_ && ::isatty(2))
+      kept_ += line;
+    else
+      write_all(2, line);
   }
+
+  void keep_standard_error_back(bool keep) override {
+    keep_back_ = keep;
+    if (keep || kept_.empty()) return;
+    write_all(2, kept_);
+    kept_.clear();
+  }
+
+  ~LinuxProcess() override { keep_standard_error_back(false); }
 
   double free_memory() override {
     double free = available_system_memory();
@@ -90,12 +110,14 @@ class LinuxProcess : public Process {
  private:
   Bytes tail_;
   std::string program_;
+  bool keep_back_ = false;
+  std::string kept_;  // lines for a terminal, kept while the local screen is on it
 };
 
 }  // namespace
 
-std::unique_ptr<Process> make_linux_process(int argc, char** argv) {
-  return std::make_unique<LinuxProcess>(argc, argv);
+std::unique_ptr<Process> make_linux_process(int argc, char** argv, const char* program) {
+  return std::make_unique<LinuxProcess>(argc, argv, program);
 }
 
 }  // namespace platform

@@ -15,6 +15,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <string>
+#include <utility>
 
 #include "platform/failure.h"
 #include "platform/lines_linux.h"
@@ -163,6 +165,7 @@ void SerialLine::open(const Bytes& open_text) {
   }
   data_fd_ = fd;
   control_fd_ = control_fd;
+  name_ = device + " (COM" + std::to_string(request.port) + ")";
   clear_hung_up();
   // Asked once: a device without modem lines (a pseudo-terminal) would
   // refuse the same question before every byte of the call.
@@ -198,8 +201,15 @@ void SerialLine::wait_for_handshake() {
     // A device without modem lines has nothing to wait for.
     if (!lines || (*lines & required_lines_) == required_lines_) return;
     std::int64_t waited = clock().monotonic_ms() - start;
-    if (waited >= kHandshakeTimeoutMs)
-      throw Failure(failure::kPortTimeout, "handshake line down on the port");
+    if (waited >= kHandshakeTimeoutMs) {
+      std::string down;
+      for (auto [bit, line_name] :
+           {std::pair{TIOCM_CTS, "CTS"}, std::pair{TIOCM_DSR, "DSR"}, std::pair{TIOCM_CAR, "CD"}})
+        if ((required_lines_ & bit) != 0 && (*lines & bit) == 0)
+          down += (down.empty() ? "" : ", ") + std::string(line_name);
+      throw Failure(failure::kPortTimeout, name_ + ": " + down + " stayed down for " +
+                                               std::to_string(kHandshakeTimeoutMs / 1000) + " s");
+    }
     control_.pause_ms(
         static_cast<int>(std::min<std::int64_t>(kHandshakePollMs, kHandshakeTimeoutMs - waited)));
   }
@@ -214,7 +224,7 @@ void SerialLine::after_receive() {
   std::optional<long> now = control_.overruns(data_fd_);
   if (!now || *now <= *overruns_at_start_) return;
   overruns_at_start_ = now;  // each loss is raised once
-  throw Failure(failure::kBufferOverflow, "received bytes lost on the port");
+  throw Failure(failure::kBufferOverflow, name_ + ": received bytes lost (overrun)");
 }
 
 DescriptorLine::TransferResult SerialLine::receive_raw(char* into, std::size_t room) {
@@ -225,7 +235,7 @@ DescriptorLine::TransferResult SerialLine::receive_raw(char* into, std::size_t r
     if (errno == EINTR) continue;
     if (errno == EAGAIN || errno == EWOULDBLOCK) return seen({Transfer::kWouldBlock});
     if (errno == EIO) return {Transfer::kGone};  // the far side of a pseudo-terminal closed
-    throw Failure(failure::kDeviceIo, std::string("port read: ") + std::strerror(errno));
+    throw Failure(failure::kDeviceIo, name_ + ": reading: " + std::strerror(errno));
   }
 }
 
@@ -237,7 +247,7 @@ DescriptorLine::TransferResult SerialLine::send_raw(const char* from, std::size_
       return seen({Transfer::kWouldBlock});
     if (errno == EINTR) continue;
     if (errno == EIO) return {Transfer::kGone};
-    throw Failure(failure::kDeviceIo, std::string("port write: ") + std::strerror(errno));
+    throw Failure(failure::kDeviceIo, name_ + ": writing: " + std::strerror(errno));
   }
 }
 

@@ -19,14 +19,20 @@ namespace platform {
 class Shell {
  public:
   virtual ~Shell() = default;
+  // Whether the one at the sysop's keys now (the node's own keyboard, or a
+  // watcher: watch.h) may have a shell; one who may not is shown the
+  // shell-refused status page instead.
+  virtual bool may_run() { return true; }
   virtual void run(const std::string& program) = 0;
 };
 
 // Records what was run; `while_running` plays the sysop at the shell.
 class FakeShell : public Shell {
  public:
+  bool may_run() override { return allowed; }
   void run(const std::string& program) override;
 
+  bool allowed = true;
   std::vector<std::string> programs;
   std::function<void()> while_running;
   int fail_with = 0;  // a failure number to raise instead of running

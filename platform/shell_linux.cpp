@@ -16,20 +16,6 @@ namespace platform {
 
 namespace {
 
-// The child: default signals, nothing blocked, then the program. A failed
-// exec sends its errno down the pipe, which the exec would have closed.
-[[noreturn]] void start_program(const std::string& program, int report_fd) {
-  for (int number = 1; number < NSIG; ++number) signal(number, SIG_DFL);
-  sigset_t none;
-  sigemptyset(&none);
-  sigprocmask(SIG_SETMASK, &none, nullptr);
-  char* const arguments[] = {const_cast<char*>(program.c_str()), nullptr};
-  execvp(program.c_str(), arguments);
-  int error_number = errno;
-  (void)!write(report_fd, &error_number, sizeof error_number);
-  _exit(127);
-}
-
 // The terminal's foreground group back to the door's own, when the door had it.
 void take_foreground(int fd, pid_t door_group) {
   if (fd < 0 || !isatty(fd) || tcgetpgrp(fd) == door_group) return;
@@ -43,7 +29,39 @@ void take_foreground(int fd, pid_t door_group) {
 
 }  // namespace
 
+void exec_sysop_program(const std::string& program, int report_fd) {
+  for (int number = 1; number < NSIG; ++number) signal(number, SIG_DFL);
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+  char* const arguments[] = {const_cast<char*>(program.c_str()), nullptr};
+  execvp(program.c_str(), arguments);
+  int error_number = errno;
+  (void)!write(report_fd, &error_number, sizeof error_number);
+  _exit(127);
+}
+
+int reported_start_error(int report_fd) {
+  int reported = 0;
+  ssize_t got;
+  do got = read(report_fd, &reported, sizeof reported);
+  while (got < 0 && errno == EINTR);
+  return got == static_cast<ssize_t>(sizeof reported) ? reported : 0;
+}
+
+bool LinuxShell::for_a_watcher() const {
+  return keys_ != nullptr && watch_ != nullptr && keys_->last_key_from_watcher();
+}
+
+bool LinuxShell::may_run() {
+  return !for_a_watcher() || watch_->typist_may_shell();
+}
+
 void LinuxShell::run(const std::string& program) {
+  if (for_a_watcher()) {
+    watch_->run_shell(program);  // a watcher gone meanwhile gets none, and nobody else does
+    return;
+  }
   const pid_t door_group = getpgrp();
   const bool had_foreground = isatty(0) && tcgetpgrp(0) == door_group;
   const bool on_terminal = mirror_ != nullptr && mirror_->active();
@@ -66,17 +84,11 @@ void LinuxShell::run(const std::string& program) {
 
   int start_error = 0;
   pid_t child = fork();
-  if (child == 0) start_program(program, report[1]);
+  if (child == 0) exec_sysop_program(program, report[1]);
   if (child < 0) start_error = errno;
   if (report[1] >= 0) close(report[1]);
   if (child > 0) {
-    if (report[0] >= 0) {
-      int reported = 0;
-      ssize_t got;
-      do got = read(report[0], &reported, sizeof reported);
-      while (got < 0 && errno == EINTR);
-      if (got == static_cast<ssize_t>(sizeof reported)) start_error = reported;
-    }
+    if (report[0] >= 0) start_error = reported_start_error(report[0]);
     int status = 0;
     while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }

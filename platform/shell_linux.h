@@ -11,24 +11,45 @@
 // at the shell raise for the whole foreground group; SIGTERM still ends the
 // door. A shell that made itself the terminal's foreground group and did not
 // give it back has it taken back for the door.
+//
+// When the key that asked for the shell came from a watcher (sysop_keyboard.h),
+// the shell runs on that watcher's terminal instead (watch_shell_linux.h),
+// and only for a watcher who is the door's own user or root (may_run()).
 #pragma once
+
+#include <string>
 
 #include "platform/keyboard_linux.h"
 #include "platform/shell.h"
+#include "platform/sysop_keyboard.h"
 #include "platform/terminal_mirror.h"
+#include "platform/watch_server_linux.h"
 
 namespace platform {
 
 class LinuxShell : public Shell {
  public:
-  LinuxShell(TerminalKeyboard& keyboard, TerminalMirror* mirror, const VirtualScreen& screen)
-      : keyboard_(keyboard), mirror_(mirror), screen_(screen) {}
+  LinuxShell(TerminalKeyboard& keyboard, TerminalMirror* mirror, const VirtualScreen& screen,
+             const SysopKeyboard* keys = nullptr, WatchServer* watch = nullptr)
+      : keyboard_(keyboard), mirror_(mirror), screen_(screen), keys_(keys), watch_(watch) {}
+  bool may_run() override;
   void run(const std::string& program) override;
 
  private:
+  bool for_a_watcher() const;
+
   TerminalKeyboard& keyboard_;
   TerminalMirror* mirror_;
   const VirtualScreen& screen_;
+  const SysopKeyboard* keys_;
+  WatchServer* watch_;
 };
+
+// The child's side of starting a shell: every signal at its default and
+// none blocked, then `program`; a failed exec writes its errno to report_fd
+// and ends the child. The parent reads it with reported_start_error() (0
+// when the exec went through and closed the close-on-exec pipe).
+[[noreturn]] void exec_sysop_program(const std::string& program, int report_fd);
+int reported_start_error(int report_fd);
 
 }  // namespace platform

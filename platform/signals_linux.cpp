@@ -1,12 +1,12 @@
 // The signal handlers. Each does only async-signal-safe work: setting a
 // sig_atomic_t flag, or write() and tcsetattr() through the terminal restore
-// record and unlink() of the file armed for removal, then signal() and raise().
+// record, lstat() and unlink() of the armed files, then signal() and raise().
 #include "platform/signals_linux.h"
 
 #include <csignal>
 #include <cstdlib>
 
-#include "platform/removal_at_signal_linux.h"
+#include "platform/signal_removals_linux.h"
 #include "platform/terminal_restore_linux.h"
 
 namespace platform {
@@ -19,7 +19,7 @@ volatile std::sig_atomic_t sysop_hung_up = 0;
 
 extern "C" void on_end_signal(int number) {
   restore_terminal();
-  remove_at_signal();
+  remove_armed_files();
   // The default action ends the process as that signal does; the signal is
   // blocked while this handler runs and is taken as soon as it returns.
   std::signal(number, SIG_DFL);
@@ -33,9 +33,14 @@ extern "C" void on_hangup(int) {
     sysop_hung_up = 1;
 }
 
-extern "C" void restore_at_exit() { restore_terminal(); }
+extern "C" void restore_at_exit() {
+  restore_terminal();
+  remove_armed_files();
+}
 
-void install(int number, void (*handler)(int)) {
+}  // namespace
+
+void install_signal_handler(int number, void (*handler)(int)) {
   struct sigaction action {};
   action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
@@ -45,8 +50,6 @@ void install(int number, void (*handler)(int)) {
   sigaction(number, &action, nullptr);
 }
 
-}  // namespace
-
 void install_signal_handlers(bool line_is_stdio) {
   static bool exit_hook_set = false;
   if (!exit_hook_set) {
@@ -54,10 +57,16 @@ void install_signal_handlers(bool line_is_stdio) {
     exit_hook_set = true;
   }
   line_is_stdio_flag = line_is_stdio ? 1 : 0;
-  install(SIGTERM, on_end_signal);
-  install(SIGINT, on_end_signal);
-  install(SIGHUP, on_hangup);
+  install_signal_handler(SIGTERM, on_end_signal);
+  install_signal_handler(SIGINT, on_end_signal);
+  install_signal_handler(SIGHUP, on_hangup);
   std::signal(SIGPIPE, SIG_IGN);
+  // A run that finds itself in the background of its terminal (moved there
+  // after it took the terminal) must not stop for good: reading the terminal
+  // then fails (the keyboard goes headless), and putting its mode back at
+  // the end, in a signal handler too, goes through.
+  std::signal(SIGTTIN, SIG_IGN);
+  std::signal(SIGTTOU, SIG_IGN);
 }
 
 bool hangup_received() { return caller_hung_up != 0; }

@@ -2,12 +2,13 @@
 //
 // SIGTERM and SIGINT end the run at once: the handler puts the terminals back
 // (the terminal restore record: the mirror's screen bytes, the saved modes of
-// the keyboard and of the caller's terminal on standard input), removes the
-// node-lock file this run holds (removal_at_signal_linux.h), then restores
-// the signal's default action and raises it again, so the process ends at
-// once with the conventional status (killed by that signal). Nothing else of
-// the run's own clean-up happens then: the board sends these only to a door
-// it has given up on.
+// the keyboard and of the caller's terminal on standard input) and removes
+// the files armed for it (the node's watch socket, the node-lock file this
+// run holds; signal_removals_linux.h), then restores the signal's default
+// action and raises it again, so the process ends at once with the
+// conventional status (killed by that signal). Nothing else of the run's own
+// clean-up happens then: the board sends these only to a door it has given
+// up on.
 //
 // SIGHUP depends on who is on standard input and output:
 // - when they are the caller's line (MORVANE_STDIO=1), it means the caller
@@ -17,11 +18,14 @@
 //   drawing and the keyboard gives no more keys (sysop_terminal_hung_up()),
 //   and the caller is served to the end.
 // SIGPIPE is ignored process-wide: a write to a closed pipe or socket then
-// fails with EPIPE where it is made.
+// fails with EPIPE where it is made. SIGTTIN and SIGTTOU are ignored too: a
+// run in the background of its terminal is never stopped by it (it takes
+// no terminal from the background to begin with, see foreground_linux.h).
 //
 // A board sends SIGHUP, SIGTERM five seconds later and then SIGKILL; every
-// handler here finishes in microseconds. The terminal is also put back at
-// exit() (an atexit hook), for a path that ends the process without unwinding.
+// handler here finishes in microseconds. The terminal is also put back, and
+// the armed files removed, at exit() (an atexit hook), for a path that ends
+// the process without unwinding.
 #pragma once
 
 namespace platform {
@@ -29,6 +33,9 @@ namespace platform {
 // Installs the handlers above. line_is_stdio: standard input and output are
 // the caller's line. Safe to call more than once (the last call wins).
 void install_signal_handlers(bool line_is_stdio);
+
+// Installs `handler` for signal `number`: nothing masked, SA_RESTART.
+void install_signal_handler(int number, void (*handler)(int));
 
 // SIGHUP arrived while standard input and output are the caller's line.
 bool hangup_received();

@@ -70,7 +70,8 @@ DescriptorLine::TransferResult SocketLine::receive_raw(char* into, std::size_t r
     if (errno == EINTR) continue;
     if (errno == EAGAIN || errno == EWOULDBLOCK) return {Transfer::kWouldBlock};
     if (peer_gone(errno)) return {Transfer::kGone};
-    throw Failure(failure::kDeviceIo, std::string("socket receive: ") + std::strerror(errno));
+    throw Failure(failure::kDeviceIo,
+                  "socket " + std::to_string(fd_) + ": receiving: " + std::strerror(errno));
   }
 }
 
@@ -81,7 +82,8 @@ DescriptorLine::TransferResult SocketLine::send_raw(const char* from, std::size_
     if (count == 0 || errno == EAGAIN || errno == EWOULDBLOCK) return {Transfer::kWouldBlock};
     if (errno == EINTR) continue;
     if (peer_gone(errno)) return {Transfer::kGone};
-    throw Failure(failure::kDeviceIo, std::string("socket send: ") + std::strerror(errno));
+    throw Failure(failure::kDeviceIo,
+                  "socket " + std::to_string(fd_) + ": sending: " + std::strerror(errno));
   }
 }
 

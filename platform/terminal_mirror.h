@@ -17,7 +17,8 @@
 // last column never scrolls. A terminal smaller than 80x25 shows the top-left
 // part; a change of the terminal's size redraws everything.
 //
-// With no terminal the mirror is headless: the virtual screen works all the
+// With no terminal, or one whose foreground is another process group, the
+// mirror is headless: the virtual screen works all the
 // same and nothing is drawn. Once the terminal goes away (a write fails, or
 // the sysop's terminal hung up) the mirror goes headless for the rest of the
 // run; on a hang-up it first gives a terminal that is still there its own
@@ -72,8 +73,9 @@ class ScreenPainter {
 
 class TerminalMirror {
  public:
-  // Mirrors `screen` on fd when fd is a terminal (standard output by
-  // default); headless otherwise, and for fd -1.
+  // Mirrors `screen` on fd when fd is a terminal the run may take
+  // (standard output by default; foreground_linux.h); headless otherwise,
+  // and for fd -1.
   explicit TerminalMirror(const VirtualScreen& screen, int fd = 1);
   ~TerminalMirror();
   TerminalMirror(const TerminalMirror&) = delete;

@@ -6,6 +6,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include "platform/foreground_linux.h"
 #include "platform/signals_linux.h"
 #include "platform/terminal_mirror.h"
 #include "platform/terminal_restore_linux.h"
@@ -15,7 +16,7 @@ namespace platform {
 
 TerminalMirror::TerminalMirror(const VirtualScreen& screen, int fd)
     : screen_(screen), fd_(fd), painter_(screen) {
-  if (fd_ < 0 || !isatty(fd_)) return;
+  if (!may_take_terminal(fd_)) return;
   active_ = true;
   arm_screen_restore(fd_, ScreenPainter::leave_sequence());
   if (!write_all(fd_, ScreenPainter::enter_sequence())) go_headless();

@@ -71,7 +71,7 @@ void read_board_data(Session& s) {
   // The PCBOARD.DAT beside PCBOARD.SYS.
   Bytes path = s.PCBSYS_S.substr(0, s.PCBSYS_S.size() - 3) + "DAT";
   if (prim::FILE_EXISTS(s.pc.files, path) != 0)
-    startup_fail(s, "MVnn: PCBoard.DAT File NOT Found, See Documentation");
+    startup_fail_missing(s, "MVnn: PCBoard.DAT File NOT Found, See Documentation", path);
 
   STEP(s, label::kBoardData, [&] {
     s.channel2 = s.pc.files.open(path, {platform::FileMode::Input, platform::FileAccess::Read});
@@ -83,6 +83,8 @@ void read_board_data(Session& s) {
   s.channel2.reset();
 
   if (s.PCBDAT_S[1].find("14.") == Bytes::npos) {
+    s.pc.process.tell_standard_error(path + ": item 1 " + quoted_as_shown(s.PCBDAT_S[1]) +
+                                     " names no version 14.x");
     platform::plain_print(s.pc.screen, "You Are Using An Incorrect Version Of MORVANE !");
     platform::plain_print(s.pc.screen, "If You Are Running PCBoard 14.x Or Greater,");
     platform::plain_print(s.pc.screen, "You Must Be Using MORVANE V3.3 Or Higher");
@@ -108,7 +110,7 @@ void read_users_record(Session& s) {
     s.ERRMODE = 70;  // other nodes read it too: retry lock conflicts
     s.RETRIES = 0;
     if (prim::FILE_EXISTS(s.pc.files, s.USERSPATH_S) != 0)
-      startup_fail(s, "MVnn: USERS File NOT Found, See Documentation");
+      startup_fail_missing(s, "MVnn: USERS File NOT Found, See Documentation", s.USERSPATH_S);
     request.sharing = platform::FileSharing::DenyNone;
   }
   STEP(s, label::kUsersFile, [&] { s.channel2 = s.pc.files.open(s.USERSPATH_S, request); });

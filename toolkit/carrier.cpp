@@ -40,6 +40,9 @@ void CARRIER_CHECK(Session& s) {
     s.LASTFORE = -1;
     LOCAL_PUT(s);
   }
+  // A lost carrier leaves the node-lock file for this node's next run to
+  // take over; it must not go at the program's end either.
+  if (s.NODESTATE == 2) s.pc.files.remove_at_abrupt_end("");
   platform::end_program(0);
 }
 

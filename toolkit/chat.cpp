@@ -17,18 +17,6 @@ namespace {
 
 constexpr char kEscape = 27;
 
-void line(Session& s, int colour, const Bytes& text) {
-  s.FORECOLOR = colour;
-  s.OUTTEXT_S = text;
-  OUT_PUT(s);
-}
-
-void piece(Session& s, int colour, const Bytes& text) {
-  s.FORECOLOR = colour;
-  s.OUTTEXT_S = text;
-  OUT_NOCR(s);
-}
-
 // One turn's key: the type-ahead first, else the sysop's keyboard. Returns
 // false when the sysop pressed Esc.
 bool take_key(Session& s) {
@@ -59,12 +47,12 @@ void SYSOP_CHAT(Session& s) {
   s.BELL = 1;
   const int interrupted_mode = s.INMODE;
   s.INMODE = 0;
-  line(s, 7, "");
+  put_line(s, 7, "");
   CLOCK_TEXT(s);
   s.CHATSTART = s.SECSNOW;
-  line(s, 3, "SysOp CHAT active at " + s.TIMENOW_S.substr(0, 5));
-  line(s, 3, "");
-  piece(s, 3, ">");
+  put_line(s, 3, "SysOp CHAT active at " + s.TIMENOW_S.substr(0, 5));
+  put_line(s, 3, "");
+  put_piece(s, 3, ">");
   prim::CURSOR_POS(s.pc.screen, s.CURROW, s.CURCOL, s.CURPAGE);
   prim::CURSOR_PLACE(s.pc.screen, s.CURROW, s.CURCOL, 1, s.CURSTART, s.CURSTOP);
 
@@ -76,15 +64,11 @@ void SYSOP_CHAT(Session& s) {
     if (idle) WAIT_STEP(s, {.caller_input = true});
   }
 
-  line(s, 7, "");
+  put_line(s, 7, "");
   CLOCK_TEXT(s);
-  line(s, 3, "SysOp CHAT ended at " + s.TIMENOW_S.substr(0, 5));
-  line(s, 3, "");
-  piece(s, 7, "The ");
-  piece(s, 6, s.PROGNAME_S);
-  piece(s, 2, " DOOR ");
-  line(s, 7, "program has been resumed . . .");
-  line(s, 3, "");
+  put_line(s, 3, "SysOp CHAT ended at " + s.TIMENOW_S.substr(0, 5));
+  put_line(s, 3, "");
+  program_resumed_lines(s);
   s.ANSWER_S.clear();  // what the caller had typed before the chat is dropped
   s.CHATACTIVE = 0;
   s.LASTCLOCK_S.clear();

@@ -19,18 +19,6 @@ namespace toolkit {
 
 namespace {
 
-void piece(Session& s, int colour, const Bytes& text) {
-  s.FORECOLOR = colour;
-  s.OUTTEXT_S = text;
-  OUT_NOCR(s);
-}
-
-void last_piece(Session& s, int colour, const Bytes& text) {
-  s.FORECOLOR = colour;
-  s.OUTTEXT_S = text;
-  OUT_PUT(s);
-}
-
 void dot_animation(Session& s) {
   CLOCK_READ(s);
   double start = s.SECSNOW;
@@ -40,7 +28,7 @@ void dot_animation(Session& s) {
     double elapsed = seconds_between(start, s.SECSNOW);
     if (elapsed - s.last_dot_elapsed > 0.7) {
       ++dots;
-      piece(s, dots, " .");
+      put_piece(s, dots, " .");
       s.last_dot_elapsed = elapsed;
     }
     if (elapsed >= 2.5) return;
@@ -56,22 +44,22 @@ void DOOR_CLOSE(Session& s) {
   OUT_PUT(s);
   s.TABCOL = (58 - static_cast<int>(s.PROGNAME_S.size())) / 2;
   if (s.PROGNAME_S.size() > 58 && s.PROGNAME_S.size() % 2 == 1) --s.TABCOL;  // rounded down
-  piece(s, 2, "Thank you for using ");
-  piece(s, 7, s.PROGNAME_S);
-  last_piece(s, 2, " !");
+  put_piece(s, 2, "Thank you for using ");
+  put_piece(s, 7, s.PROGNAME_S);
+  put_line(s, 2, " !");
   OUT_PUT(s);
-  piece(s, 3, "Closing ");
-  piece(s, 7, s.PROGNAME_S);
-  piece(s, 1, " DOOR ");
-  piece(s, 3, "please wait, ");
-  piece(s, 6, s.FIRSTNAME_S);
+  put_piece(s, 3, "Closing ");
+  put_piece(s, 7, s.PROGNAME_S);
+  put_piece(s, 1, " DOOR ");
+  put_piece(s, 3, "please wait, ");
+  put_piece(s, 6, s.FIRSTNAME_S);
   dot_animation(s);
-  last_piece(s, 5, " Click !");
-  piece(s, 2, "Returning to ");
-  piece(s, 7, s.BBSNAME_S);
-  piece(s, 2, ".  Please wait while ");
-  piece(s, 1, s.BBSTYPE_S);
-  last_piece(s, 2, " reloads . . .");
+  put_line(s, 5, " Click !");
+  put_piece(s, 2, "Returning to ");
+  put_piece(s, 7, s.BBSNAME_S);
+  put_piece(s, 2, ".  Please wait while ");
+  put_piece(s, 1, s.BBSTYPE_S);
+  put_line(s, 2, " reloads . . .");
   s.FORECOLOR = 7;
   s.BOLD = 0;
   COLOR_SEQ(s);

@@ -15,9 +15,12 @@
 #include "platform/machine.h"
 #include "platform/process.h"
 #include "platform/shell_linux.h"
-#include "platform/speaker_linux.h"
 #include "platform/signals_linux.h"
+#include "platform/speaker_linux.h"
+#include "platform/sysop_keyboard.h"
 #include "platform/terminal_mirror.h"
+#include "platform/watch_server_linux.h"
+#include "toolkit/door_usage.h"
 
 namespace {
 
@@ -29,28 +32,46 @@ platform::Adapter adapter_setting(platform::Process& process) {
   return value && *value == "1" ? platform::Adapter::Monochrome : platform::Adapter::Colour;
 }
 
+// MORVANE_WATCH_GROUP's group, or nothing (told on standard error when unknown).
+std::optional<gid_t> watch_group_setting(platform::Process& process, const char* program) {
+  const std::string name = process.setting("MORVANE_WATCH_GROUP").value_or("");
+  if (name.empty()) return std::nullopt;
+  std::string problem;
+  std::optional<gid_t> group = platform::watch_group(name, problem);
+  if (!group) std::fprintf(stderr, "%s: %s\n", program, problem.c_str());
+  return group;
+}
+
 }  // namespace
 
 namespace toolkit {
 
 int run_door_on_linux(int argc, char** argv, const char* program, DoorProgram door) {
-  std::unique_ptr<platform::Process> process = platform::make_linux_process(argc, argv);
+  if (std::optional<int> answered = answer_help_or_version(argc, argv, program)) return *answered;
+  std::unique_ptr<platform::Process> process = platform::make_linux_process(argc, argv, program);
   const bool line_is_stdio = process->setting("MORVANE_STDIO").value_or("") == "1";
+  // Headless: the run takes no terminal, even when standard input and output are terminals.
+  const bool headless = line_is_stdio || process->setting("MORVANE_HEADLESS").value_or("") == "1";
   platform::install_signal_handlers(line_is_stdio);
 
   platform::SystemClock clock;
   platform::VirtualScreen screen(adapter_setting(*process));
   platform::Console console(screen);
   std::optional<platform::TerminalMirror> mirror;
-  if (!line_is_stdio) mirror.emplace(screen, 1);
-  platform::TerminalKeyboard keyboard(clock, line_is_stdio ? -1 : 0);
+  if (!headless) mirror.emplace(screen, 1);
+  process->keep_standard_error_back(mirror.has_value());
+  platform::TerminalKeyboard local_keyboard(clock, headless ? -1 : 0);
+  platform::WatchServer watch(screen, clock, process->setting("MORVANE_WATCH_DIR").value_or(""),
+                              watch_group_setting(*process, program), program);
+  platform::SysopKeyboard keyboard(local_keyboard, watch.keys());
   std::unique_ptr<platform::Line> line = platform::make_linux_line(*process, clock);
   std::unique_ptr<platform::FileSystem> files = platform::make_linux_file_system();
-  platform::LinuxEventWait wait(keyboard, *line, clock, mirror ? &*mirror : nullptr);
-  platform::LinuxShell shell(keyboard, mirror ? &*mirror : nullptr, screen);
+  platform::LinuxEventWait wait(local_keyboard, *line, clock, mirror ? &*mirror : nullptr, &watch);
+  platform::LinuxShell shell(local_keyboard, mirror ? &*mirror : nullptr, screen, &keyboard,
+                             &watch);
   platform::LinuxSpeaker speaker;
-  platform::Machine pc{screen,  console, keyboard, *line, clock, *process,
-                       *files,  wait,    shell,    speaker};
+  platform::Machine pc{screen, console, keyboard, *line,   clock, *process,
+                       *files, wait,    shell,    speaker, watch};
 
   int code = 0;
   bool reported = false;  // the run ended through a failure report
@@ -67,18 +88,22 @@ int run_door_on_linux(int argc, char** argv, const char* program, DoorProgram do
     }
     reported = session.ERR != 0;
   }
+  bool drawn = false;  // the local screen was on the terminal to the end
   if (mirror) {
     mirror->refresh();  // the last lines of the run
+    drawn = mirror->active();
     mirror->restore();
   }
-  keyboard.restore();
+  watch.finish();  // the last lines to the watchers; the node's socket removed
+  local_keyboard.restore();
   // Standard output that nobody reads takes the text silently: the exit code
   // still tells. Standard output that reaches the caller (the line on
   // standard output, or the socket under inetd) never gets it.
-  if ((code == kStartupRefused || reported) && !platform::is_callers_line(*process, 1)) {
+  if ((code == kStartupRefused || reported || drawn) && !platform::is_callers_line(*process, 1)) {
     const std::string shown = screen.text();
     if (!shown.empty()) process->write_standard_output(platform::cp437_to_utf8(shown) + "\n");
   }
+  process->keep_standard_error_back(false);
   if (!escaped.empty()) std::fprintf(stderr, "%s: %s\n", program, escaped.c_str());
   return code;
 }

@@ -3,16 +3,23 @@
 //
 // The local screen is the virtual PC screen, mirrored on the terminal of
 // standard output when there is one; the local keyboard is the terminal of
-// standard input. With the caller on standard input and output
-// (MORVANE_STDIO=1) the local side runs headless. The caller's line is the
+// standard input; neither is taken from the background of the terminal. With
+// the caller on standard input and output (MORVANE_STDIO=1), or with
+// MORVANE_HEADLESS=1, the local side runs headless. The caller's line is the
 // one the settings name (serial device, socket, standard input and output).
-// A run refused by a start-up check (exit code 16) or ended by a failure
-// report then writes the local screen's text to standard output, so that the
-// message stays in front of the sysop once the terminal's own screen is back
-// (and reaches a log when standard output is not a terminal); never when
-// standard output is the caller's line (whatever setting names it), who gets
-// nothing from a refused start-up. Anything that escapes the toolkit's failure handler still puts
-// the terminal back, is told on standard error and ends with exit code 1.
+// With MORVANE_WATCH_DIR the node can be watched from other terminals
+// (platform/watch_server_linux.h): the watchers' keys join the local ones.
+// When the run ends, the local screen's last text is written to standard
+// output, so that it stays in front of the sysop once the terminal's own
+// screen is back: after every run whose local screen was drawn on the
+// terminal to the end (the farewell's last lines), and after a run refused by
+// a start-up check (exit code 16) or ended by a failure report also when
+// standard output is not a terminal (a log); never when standard output is
+// the caller's line (whatever setting names it: a socket under inetd is
+// standard output too), who gets nothing from a refused start-up. Anything that
+// escapes the toolkit's failure handler still puts the terminal back, is told
+// on standard error and ends with exit code 1. "--help" and "--version" as
+// the first argument are answered on standard output, and no door runs.
 #pragma once
 
 #include "toolkit/session.h"

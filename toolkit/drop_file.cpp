@@ -60,7 +60,7 @@ Bytes read_record(Session& s, int step_label, const platform::OpenRequest& reque
   STEP(s, step_label, [&] { s.channel2 = s.pc.files.open(s.PCBSYS_S, request); });
   Bytes record;
   STEP(s, step_label, [&] {
-    if (s.SYSLEN < 1) throw Failure(failure::kInputPastEnd, "PCBOARD.SYS is empty");
+    if (s.SYSLEN < 1) throw Failure(failure::kInputPastEnd, s.PCBSYS_S + ": empty");
     record = channel2_file(s).get_record(1);
   });
   return record;
@@ -94,7 +94,8 @@ void derive_session_values(Session& s) {
     s.MCRPORT = 0x2FC;
     s.MSRPORT = 0x2FE;
   } else {
-    startup_fail(s, "MVnn: Invalid COM port value in PCBOARD.SYS");
+    startup_fail(s, "MVnn: Invalid COM port value in PCBOARD.SYS",
+                 s.PCBSYS_S + ": comm port " + quoted_as_shown(s.COMPORT_S) + " is not 0, 1 or 2");
   }
 
   if (s.DISPLAY_S.compare(0, 2, "-1") == 0) s.SCREENON = 1;
@@ -148,7 +149,7 @@ std::array<Bytes, 34> SYS_FIELDS(Session& s, const Bytes& record) {
   std::array<Bytes, 34> fields;
   STEP(s, label::kSysFields, [&] {
     if (record.size() < static_cast<std::size_t>(kSysFixedLength))
-      throw Failure(failure::kFieldOverflow, "PCBOARD.SYS shorter than 128 bytes");
+      throw Failure(failure::kFieldOverflow, s.PCBSYS_S + ": shorter than 128 bytes");
     for (std::size_t n = 0; n < kSysFields.size(); ++n) {
       const SysField& f = kSysFields[n];
       std::size_t width = f.width >= 0 ? static_cast<std::size_t>(f.width) : Bytes::npos;
@@ -169,7 +170,7 @@ Bytes sys_record(const Session& s) {
 
 void read_drop_file(Session& s) {
   if (prim::FILE_EXISTS(s.pc.files, s.PCBSYS_S) != 0)
-    startup_fail(s, "MVnn: PCBoard.SYS File NOT Found, See Documentation");
+    startup_fail_missing(s, "MVnn: PCBoard.SYS File NOT Found, See Documentation", s.PCBSYS_S);
 
   // The record length is the file's own length. SYSLEN is a 16-bit record
   // length: a longer file cannot be read or written back as one record, so
@@ -180,7 +181,9 @@ void read_drop_file(Session& s) {
   STEP(s, label::kDropFile, [&] { length = channel2_file(s).length(); });
   s.channel2.reset();
   if (length > kSysMaxLength)
-    startup_fail(s, "MVnn: PCBoard.SYS File too large, See Documentation");
+    startup_fail(s, "MVnn: PCBoard.SYS File too large, See Documentation",
+                 s.PCBSYS_S + ": " + std::to_string(length) + " bytes, over the " +
+                     std::to_string(kSysMaxLength) + " one record can hold");
   s.SYSLEN = static_cast<int>(length);
 
   Bytes record = read_record(s, label::kDropFile,

@@ -11,8 +11,13 @@
 // at once: every reported failure leaves exactly one entry.
 #include "toolkit/exit.h"
 
+#include <cstdint>
+
 #include "platform/console.h"
+#include "platform/cp437.h"
+#include "platform/files.h"
 #include "platform/line.h"
+#include "platform/process.h"
 #include "prim/system.h"
 #include "toolkit/clock.h"
 #include "toolkit/failure_trap.h"
@@ -94,9 +99,26 @@ void DOOR_EXIT(Session& s) {
   platform::end_program(0);
 }
 
-void startup_fail(Session& s, const Bytes& message) {
+void startup_fail(Session& s, const Bytes& message, const std::string& why) {
   platform::plain_print(s.pc.screen, message);
+  s.pc.process.tell_standard_error(why);
   prim::EXIT_CODE(s.pc.screen, 16);
+}
+
+void startup_fail_missing(Session& s, const Bytes& message, const Bytes& name) {
+  startup_fail(s, message, s.pc.files.why_not_found(name));
+}
+
+std::string quoted_as_shown(platform::BytesView text) {
+  std::string shown = "\"";
+  for (char c : text) {
+    const auto byte = static_cast<std::uint8_t>(c);
+    if (byte >= 0x20 && byte < 0x7F)
+      shown += c;
+    else
+      shown += platform::cp437_glyph(byte);
+  }
+  return shown + "\"";
 }
 
 }  // namespace toolkit

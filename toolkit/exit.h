@@ -7,7 +7,9 @@
 //
 // startup_fail: a start-up check refused the run. Its message goes to the
 // local screen with the plain screen print and the run ends with exit code
-// 16: nothing reaches the caller and no file is written.
+// 16: nothing reaches the caller and no file is written. Beside the system's
+// own words, one line on standard error says why in plain terms: the file and
+// the system's error text where a file is missing.
 //
 // Reads: ERR, ERL, ERRMODE, RETRIES (negative: a failure of the door
 // program's own main module), failure_logged, PROGNAME_S, MCRPORT, MSRPORT,
@@ -17,12 +19,22 @@
 // and #1 on a clean end.
 #pragma once
 
+#include <string>
+
 #include "toolkit/session.h"
 
 namespace toolkit {
 
 [[noreturn]] void DOOR_EXIT(Session& s);
-// Prints a start-up message on the local screen and ends with exit code 16.
-[[noreturn]] void startup_fail(Session& s, const Bytes& message);
+// Prints a start-up message on the local screen, tells `why` on standard
+// error and ends with exit code 16.
+[[noreturn]] void startup_fail(Session& s, const Bytes& message, const std::string& why);
+// The same for a file that a start-up check did not find: `why` is the file
+// system's reason ("KRAVMSGS.CFG: No such file or directory").
+[[noreturn]] void startup_fail_missing(Session& s, const Bytes& message, const Bytes& name);
+// A text read from a board file, in double quotes, each byte as the PC's
+// screen shows it (in UTF-8), for a line on standard error: no byte of it can
+// act on the sysop's terminal.
+std::string quoted_as_shown(platform::BytesView text);
 
 }  // namespace toolkit

@@ -19,6 +19,7 @@
 #include "toolkit/failure_trap.h"
 
 #include "platform/console.h"
+#include "platform/process.h"
 #include "toolkit/closing.h"
 #include "toolkit/labels.h"
 #include "toolkit/output.h"
@@ -62,8 +63,17 @@ void show(Session& s, const Bytes& text) {
   REPORT_LINE(s);
 }
 
-[[noreturn]] void report(Session& s, int number, int step_label) {
+// The report's line on standard error: the numbers the screen shows, and
+// what failed.
+void tell(Session& s, int number, int step_label, const std::string& detail) {
+  s.pc.process.tell_standard_error("failure " + std::to_string(number) + " in line " +
+                                   std::to_string(step_label) +
+                                   (detail.empty() ? "" : ": " + detail));
+}
+
+[[noreturn]] void report(Session& s, int number, int step_label, const std::string& detail) {
   s.reporting = true;
+  tell(s, number, step_label, detail);
   // Strictly inside the start-up range, unlike in_startup(): at its first and
   // last labels USEPUT is left as it stands. A port time-out, or a line error
   // that outlived its retries, says the caller's line takes nothing: a report
@@ -115,7 +125,7 @@ void show(Session& s, const Bytes& text) {
 
 }  // namespace
 
-TrapOutcome ERROR_TRAP(Session& s, int number, int step_label) {
+TrapOutcome ERROR_TRAP(Session& s, int number, int step_label, const std::string& detail) {
   if (s.reporting) DOOR_EXIT(s);  // no second report: end with the failure being reported
   s.ERR = number;
   s.ERL = step_label;
@@ -169,7 +179,7 @@ TrapOutcome ERROR_TRAP(Session& s, int number, int step_label) {
       break;
     default: break;
   }
-  report(s, number, step_label);
+  report(s, number, step_label, detail);
 }
 
 void REPORT_LINE(Session& s) {

@@ -8,9 +8,14 @@
 // report the failure with its MVnn causes and end the run through DOOR_CLOSE
 // or DOOR_EXIT. A failure raised while a report, or the closing after it,
 // runs does not enter the trap again: the run ends at once in DOOR_EXIT.
+// A report also tells the failure on standard error in one line, with what
+// failed in plain terms (the failure's detail: the file or device and the
+// system's error text).
 //
 // Reads and sets: ERR, ERL, ERRMODE, RETRIES, PAUSE, USEPUT, OUTTEXT_S.
 #pragma once
+
+#include <string>
 
 #include "platform/failure.h"
 #include "toolkit/session.h"
@@ -19,8 +24,9 @@ namespace toolkit {
 
 enum class TrapOutcome { Repeat, Skip };
 
-// Returns Repeat or Skip; a report never returns.
-TrapOutcome ERROR_TRAP(Session& s, int number, int step_label);
+// Returns Repeat or Skip; a report never returns. `detail` is what failed,
+// for the line on standard error.
+TrapOutcome ERROR_TRAP(Session& s, int number, int step_label, const std::string& detail = {});
 // Shows OUTTEXT_S as one report line (through OUT_PUT when USEPUT is 1,
 // else with a plain screen print) and empties it.
 void REPORT_LINE(Session& s);
@@ -34,7 +40,8 @@ bool STEP(Session& s, int step_label, Operation&& operation) {
       operation();
       return true;
     } catch (const platform::Failure& failure) {
-      if (ERROR_TRAP(s, failure.number(), step_label) == TrapOutcome::Skip) return false;
+      if (ERROR_TRAP(s, failure.number(), step_label, failure.detail()) == TrapOutcome::Skip)
+        return false;
     }
   }
 }

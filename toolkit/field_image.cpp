@@ -2,7 +2,9 @@
 #include "toolkit/field_image.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "platform/failure.h"
 #include "prim/text.h"
@@ -81,8 +83,12 @@ double numeric_value(BytesView text) {
 
 int whole_number(double value) {
   double rounded = std::nearbyint(value);        // the default rounding: halves to even
-  if (!(rounded >= -32768 && rounded <= 32767))  // also a value out of any range
-    throw platform::Failure(platform::failure::kOverflow);
+  if (!(rounded >= -32768 && rounded <= 32767)) {  // also a value out of any range
+    char text[32];
+    std::snprintf(text, sizeof text, "%.6g", value);
+    throw platform::Failure(platform::failure::kOverflow,
+                            std::string("the number ") + text + " is outside -32768 to 32767");
+  }
   return static_cast<int>(rounded);
 }
 

@@ -85,8 +85,10 @@ class TuneReader {
     const double ms = dotted(length_ms(length));
     if (index < 0) return add(tune, 0, ms);
     const int hertz = static_cast<int>(std::lround(440.0 * std::pow(2.0, (index - 45) / 12.0)));
-    add(tune, hertz, ms * articulation_);
-    add(tune, 0, ms * (1 - articulation_));
+    // The sound and its silence together last the note's whole time.
+    const double sounding = std::round(ms * articulation_);
+    add(tune, hertz, sounding);
+    add(tune, 0, std::round(ms) - sounding);
   }
 
   void rest(Tune& tune, int length) { add(tune, 0, dotted(length_ms(length))); }
@@ -126,22 +128,23 @@ Tune parse_tune(const Bytes& music) { return TuneReader(music).read(); }
 
 std::int64_t play_due_tones(Session& s) {
   const std::int64_t now = s.pc.clock.monotonic_ms();
-  while (now >= s.tone_ends_ms && !s.tune.empty()) {
-    const platform::Tone tone = s.tune.front();
-    s.tune.pop_front();
-    if (!s.pc.speaker.sound(tone.hertz)) {
-      s.tune.clear();  // no speaker: the tune is skipped
-      s.tone_sounding = false;
-      return platform::kNoDeadline;
-    }
-    s.tone_ends_ms = now + tone.milliseconds;
-    s.tone_sounding = true;
-  }
-  if (s.tone_sounding && now >= s.tone_ends_ms) {
-    s.pc.speaker.sound(0);
+  if (!s.tone_sounding || now < s.tone_ends_ms)
+    return s.tone_sounding ? s.tone_ends_ms : platform::kNoDeadline;
+  if (s.tune.empty()) {
+    if (s.tone_hertz != 0) s.pc.speaker.sound(0);  // the last note is over
     s.tone_sounding = false;
+    return platform::kNoDeadline;
   }
-  return s.tone_sounding ? s.tone_ends_ms : platform::kNoDeadline;
+  const platform::Tone tone = s.tune.front();
+  s.tune.pop_front();
+  if (!s.pc.speaker.sound(tone.hertz)) {
+    s.tune.clear();  // no speaker: the tune is skipped
+    s.tone_sounding = false;
+    return platform::kNoDeadline;
+  }
+  s.tone_hertz = tone.hertz;
+  s.tone_ends_ms = now + tone.milliseconds;
+  return s.tone_ends_ms;
 }
 
 void PLAY_MUSIC(Session& s) {
@@ -160,6 +163,11 @@ void PLAY_MUSIC(Session& s) {
   const Tune tune = parse_tune(s.MUSIC_S);
   s.MUSIC_S.clear();
   s.tune.insert(s.tune.end(), tune.tones.begin(), tune.tones.end());
+  if (!s.tone_sounding) {  // a tune of its own, not one after another still playing
+    s.tone_sounding = true;
+    s.tone_ends_ms = s.pc.clock.monotonic_ms();
+    s.tone_hertz = 0;
+  }
   play_due_tones(s);
   if (!tune.foreground) return;
   while (s.tone_sounding || !s.tune.empty()) {

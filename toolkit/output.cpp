@@ -153,4 +153,16 @@ void WINDOW_SCROLL(Session& s) {
   prim::CURSOR_POS(screen, s.CURROW, s.CURCOL, s.CURPAGE);
 }
 
+void put_piece(Session& s, int colour, const Bytes& text) {
+  s.FORECOLOR = colour;
+  s.OUTTEXT_S = text;
+  OUT_NOCR(s);
+}
+
+void put_line(Session& s, int colour, const Bytes& text) {
+  s.FORECOLOR = colour;
+  s.OUTTEXT_S = text;
+  OUT_PUT(s);
+}
+
 }  // namespace toolkit

@@ -26,4 +26,9 @@ void CENTER_LINE(Session& s, Bytes& text);
 // Scrolls the local window up one line when the cursor is below WINBOTTOM.
 void WINDOW_SCROLL(Session& s);
 
+// One coloured piece of a line: FORECOLOR = colour, OUTTEXT_S = text, then
+// OUT_NOCR (the line stays open) or OUT_PUT (the line ends with it).
+void put_piece(Session& s, int colour, const Bytes& text);
+void put_line(Session& s, int colour, const Bytes& text);
+
 }  // namespace toolkit

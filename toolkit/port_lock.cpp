@@ -7,12 +7,16 @@
 #include "toolkit/port_lock.h"
 
 #include "platform/failure.h"
+#include "platform/line_settings.h"
+#include "platform/process.h"
+#include "toolkit/channels.h"
 #include "toolkit/clock.h"
 #include "toolkit/closing.h"
+#include "toolkit/exit.h"
 #include "toolkit/failure_trap.h"
+#include "toolkit/field_image.h"
 #include "toolkit/labels.h"
 #include "toolkit/output.h"
-#include "toolkit/channels.h"
 #include "toolkit/sysop_keys.h"
 
 namespace toolkit {
@@ -58,7 +62,9 @@ Bytes read_lock_holder(Session& s, const Bytes& name) {
   return holder;
 }
 
-[[noreturn]] void refuse(Session& s) {
+[[noreturn]] void refuse(Session& s, const Bytes& holder) {
+  s.pc.process.tell_standard_error(node_lock_name(s) + ": node " +
+                                   quoted_as_shown(trim_blanks(holder)) + " is using the door");
   put_line(s, "");
   put_line(s, "The other node is using this DOOR . . .");
   put_line(s, "Please try again later . . .");
@@ -66,8 +72,30 @@ Bytes read_lock_holder(Session& s, const Bytes& name) {
   s.PAUSE = 4;
   PAUSE_TENTHS(s);
   s.NODESTATE = 0;  // the file is the other node's: DOOR_EXIT must leave it
-  s.pc.files.remove_if_ended_by_signal("");
+  s.pc.files.remove_at_abrupt_end("");
   DOOR_CLOSE(s);
+}
+
+// What the sysop most likely did not mean, told on standard error while the
+// run goes on as it would: a setting for a caller on a line while the drop
+// file says the caller is local, or a caller's COM port on the default
+// device because no setting names one.
+void tell_line_settings_left_aside(Session& s) {
+  const platform::LineSettings line = platform::read_line_settings(s.pc.process);
+  auto tell = [&](const std::string& text) { s.pc.process.tell_standard_error(text); };
+  if (s.LOCALMODE == 1) {
+    const std::string local = s.PCBSYS_S + ": the caller is local (connect \"Local\"), so ";
+    if (line.socket) tell(local + "MORVANE_SOCKET=" + *line.socket + " is not used");
+    if (line.stdio) tell(local + "MORVANE_STDIO=1 is not used");
+    return;
+  }
+  if (line.socket || line.stdio) return;
+  const int port = s.COMPORT_S == "1" ? 1 : s.COMPORT_S == "2" ? 2 : 0;
+  const bool named = port == 1 ? line.com1_device.has_value() : line.com2_device.has_value();
+  if (port != 0 && !named)
+    tell(s.PCBSYS_S + ": the caller is on COM" + std::to_string(port) + " and no " +
+         platform::LineSettings::com_setting(port) + " names its device, so it is " +
+         line.com_device(port));
 }
 
 }  // namespace
@@ -83,6 +111,7 @@ void build_port_open_text(Session& s) {
 }
 
 void open_port(Session& s) {
+  tell_line_settings_left_aside(s);
   if (s.LOCALMODE == 1) return;  // a local caller has no line
   build_port_open_text(s);
   STEP(s, label::kPortAndLock, [&] { s.pc.line.open(s.PORTOPEN_S); });
@@ -101,13 +130,14 @@ void take_node_lock(Session& s) {
   STEP(s, label::kPortAndLock, [&] { created = s.pc.files.create_exclusive(name, contents); });
   if (created) {
     s.NODESTATE = 2;
-    s.pc.files.remove_if_ended_by_signal(name);
+    s.pc.files.remove_at_abrupt_end(name);
   }
 
   // Whether just created or already there, line 3 decides.
-  if (read_lock_holder(s, name) != s.NODE_S) refuse(s);
+  Bytes holder = read_lock_holder(s, name);
+  if (holder != s.NODE_S) refuse(s, holder);
   s.NODESTATE = 2;
-  s.pc.files.remove_if_ended_by_signal(name);  // this run's now, also if taken over
+  s.pc.files.remove_at_abrupt_end(name);  // this run's now, also if taken over
 }
 
 }  // namespace toolkit

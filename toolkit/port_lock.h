@@ -2,6 +2,10 @@
 //
 // The line is opened with the port open text PORTOPEN_S unless the caller is
 // local; from then on failure reports also reach the caller (USEPUT 1).
+// Before that, a line setting the drop file leaves unused (a socket or
+// standard input and output for a local caller) and a remote caller's COM
+// port on its default device, no setting naming one, are each told on
+// standard error; the run goes on.
 //
 // The node lock keeps a door that must not run on two nodes at once from
 // starting on a second node of a network board. The node-lock file, PROGB_S
@@ -14,7 +18,7 @@
 // for a lock conflict: another node is still writing it). A file left behind
 // by this same node is taken over.
 //
-// Reads: LOCALMODE, COMPORT_S, PORTSPEED_S, GRMODE_S, ERRCORR_S, NODESTATE,
+// Reads: LOCALMODE, COMPORT_S, PCBSYS_S, PORTSPEED_S, GRMODE_S, ERRCORR_S, NODESTATE,
 // NETWORK, PROGB_S, NODE_S. Sets: PORTOPEN_S, USEPUT, NODESTATE (2 = this
 // run holds the lock and DOOR_EXIT deletes the file), TIMENOW_S, ERRMODE 70
 // and RETRIES 0 before each access to the node-lock file.

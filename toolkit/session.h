@@ -210,7 +210,8 @@ struct Session {
   // --- Music on the local speaker, played while the door goes on ----------------
   std::deque<platform::Tone> tune;  // the notes still to come
   std::int64_t tone_ends_ms = 0;    // when the sounding note is over (monotonic clock)
-  bool tone_sounding = false;
+  bool tone_sounding = false;       // a note (or a rest) of a tune is under way
+  int tone_hertz = 0;               // the speaker's tone now
 
   // --- Caller input and chat ---------------------------------------------------
   Bytes ONEKEY_S;    // the key of the last IN_POLL / IN_POLLECHO turn, or empty

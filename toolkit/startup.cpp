@@ -3,12 +3,14 @@
 // The steps run in a fixed order: the failure trap first, the clock, the
 // console, the start values, the PROGB_S checks, the screen, the command line,
 // the configuration file, then the board's files (drop_file.cpp,
-// board_files.cpp), the line and the node lock (port_lock.cpp), the start-up
+// board_files.cpp; the node's watch socket opens once PCBOARD.SYS has named
+// the node), the line and the node lock (port_lock.cpp), the start-up
 // screen and the chat-time check. Every file step runs inside STEP with the
 // label of its group, so its failures reach the trap with that label.
 #include "toolkit/startup.h"
 
 #include "platform/failure.h"
+#include "platform/version.h"
 #include "prim/screen.h"
 #include "prim/system.h"
 #include "prim/text.h"
@@ -44,11 +46,15 @@ constexpr std::size_t kDropFileNameLength = 11;
 // Step 5: the base name must have at most 8 characters before a dot, and
 // ends in a dot afterwards.
 void check_base_name(Session& s) {
-  if (s.PROGB_S.empty()) startup_fail(s, "MVnn: Data element: PROGB$ is empty. See DOCS");
+  if (s.PROGB_S.empty())
+    startup_fail(s, "MVnn: Data element: PROGB$ is empty. See DOCS",
+                 "the door program gives no base name (PROGB$)");
   std::size_t dot = s.PROGB_S.find('.');
   std::size_t position = dot == Bytes::npos ? 0 : dot + 1;
   if (position > 9 || (s.PROGB_S.size() > 8 && position == 0))
-    startup_fail(s, "MVnn: Data element PROGB$ length > 8. See DOCS");
+    startup_fail(s, "MVnn: Data element PROGB$ length > 8. See DOCS",
+                 "the door program's base name (PROGB$) " + quoted_as_shown(s.PROGB_S) +
+                     " has more than 8 characters before a dot");
   if (s.PROGB_S.back() != '.') s.PROGB_S += '.';
 }
 
@@ -67,16 +73,21 @@ Bytes read_command_line(Session& s) {
   Bytes tail(kCommandTailLength, ' ');
   int count = prim::COMMAND_TAIL(s.pc.process, tail);
   if (count < 0 && !s.pc.process.command_tail().empty())  // there, but longer than the buffer
-    startup_fail(s, "MVnn: Command line longer than " + std::to_string(kCommandTailLength) +
-                        " characters, See Documentation");
+    startup_fail(s,
+                 "MVnn: Command line longer than " + std::to_string(kCommandTailLength) +
+                     " characters, See Documentation",
+                 "the command line is longer than the " + std::to_string(kCommandTailLength) +
+                     " characters a door takes");
   // A tail that cannot be read leaves the buffer of blanks: no word at all.
   s.DOORPARMS_S = count >= 0 ? tail.substr(0, static_cast<std::size_t>(count)) : tail;
   int words = prim::WORD_COUNT(s.DOORPARMS_S);
-  if (words == 0) startup_fail(s, "Configuration file (.CFG) parameter is missing. See DOC");
+  if (words == 0)
+    startup_fail(s, "Configuration file (.CFG) parameter is missing. See DOC",
+                 "no configuration file named on the command line (see --help)");
   Bytes name = word(s.DOORPARMS_S, 1);
   if (words == 1) {
     if (prim::FILE_EXISTS(s.pc.files, name) != 0)
-      startup_fail(s, "MVnn: Configuration File NOT Found, See Documentation");
+      startup_fail_missing(s, "MVnn: Configuration File NOT Found, See Documentation", name);
     return name;
   }
   Bytes rest;
@@ -93,7 +104,7 @@ void read_configuration(Session& s, const Bytes& name) {
   Bytes* lines[] = {&s.PCBSYS_S, &s.BBSNAME_S, &s.SYSOPFIRST_S, &s.SYSOPLAST_S};
   for (Bytes* line : lines) {
     STEP(s, label::kStartup, [&] {
-      if (!s.channel1) throw Failure(failure::kBadFileMode, "configuration file not open");
+      if (!s.channel1) throw Failure(failure::kBadFileMode, name + ": not open");
       *line = s.channel1->read_line();
     });
   }
@@ -106,7 +117,9 @@ void derive_board_paths(Session& s) {
   s.WORKNAME_S = "ENDMON";
   STEP(s, label::kStartup, [&] {
     if (s.PCBSYS_S.size() < kDropFileNameLength)
-      throw Failure(failure::kIllegalFunctionCall, "configuration line 1 too short");
+      throw Failure(
+          failure::kIllegalFunctionCall,
+          "configuration line 1 " + quoted_as_shown(s.PCBSYS_S) + " is too short for PCBOARD.SYS");
     s.ENDMON_S = s.PCBSYS_S.substr(0, s.PCBSYS_S.size() - kDropFileNameLength) + s.WORKNAME_S;
   });
   s.SYSREAD = 1;
@@ -152,7 +165,7 @@ void set_start_values(Session& s) {
   s.ALERT_S = s.ESC_S + "[0;1;33;41m";
   s.SCREENON = 0;
   s.WINBOTTOM = layout::kWindowBottom;
-  s.TOOLVER_S = "3.6";
+  s.TOOLVER_S = platform::kMorvaneVersion;
   s.TOOLDATE_S = "04/01/89";
   s.TOOLNAME_S = "Morvane";
   s.CREDIT_S = "Written in C++20 for Linux";
@@ -175,6 +188,7 @@ void INITIALIZE(Session& s) {
   read_configuration(s, configuration);
   derive_board_paths(s);
   read_drop_file(s);
+  s.pc.watch.open(s.NODE);  // the node is known: it can be watched from here on
   read_board_data(s);
   read_users_record(s);
   open_port(s);

@@ -53,30 +53,9 @@ void blank_whole_screen(Session& s) {
   prim::SCROLL_UP(s.pc.screen, 1, 1, layout::kRows, layout::kColumns, prim::MAKE_ATTR(7, 0), 0);
 }
 
-void piece(Session& s, int colour, const Bytes& text) {
-  s.FORECOLOR = colour;
-  s.OUTTEXT_S = text;
-  OUT_NOCR(s);
-}
-
-void last_piece(Session& s, int colour, const Bytes& text) {
-  s.FORECOLOR = colour;
-  s.OUTTEXT_S = text;
-  OUT_PUT(s);
-}
-
 void local_line(Session& s, const Bytes& text) {
   s.LOCALTEXT_S = text;
   LOCAL_PUT(s);
-}
-
-// "The <door> DOOR program has been resumed . . ." and an empty line.
-void resumed_lines(Session& s) {
-  piece(s, 7, "The ");
-  piece(s, 6, s.PROGNAME_S);
-  piece(s, 2, " DOOR ");
-  last_piece(s, 7, "program has been resumed . . .");
-  OUT_PUT(s);
 }
 
 void function_key_not_operational(Session& s) {
@@ -123,7 +102,9 @@ Bytes command_processor(Session& s) {
 void sysop_shell(Session& s) {
   if (s.STATUSBUSY == 1) return common_exit(s);
   s.FREEMEM = s.pc.process.free_memory();
-  if (s.FREEMEM < kShellMemory) {
+  // The shell-refused page also for one at the keys who may have no shell
+  // (a watcher of the watch group: the shell would run as the door's account).
+  if (s.FREEMEM < kShellMemory || !s.pc.shell.may_run()) {
     s.STATUSPAGE = 6;
     STATUS_PAGE(s);
     s.KEY_S.clear();
@@ -136,9 +117,9 @@ void sysop_shell(Session& s) {
   s.COLORSEQ_S.clear();
   s.OUTTEXT_S.clear();
   OUT_PUT(s);
-  piece(s, 7, s.SYSOPFIRST_S);
-  piece(s, 3, " has exited to DOS . . ");
-  last_piece(s, 6, "Please wait . .");
+  put_piece(s, 7, s.SYSOPFIRST_S);
+  put_piece(s, 3, " has exited to DOS . . ");
+  put_line(s, 6, "Please wait . .");
   local_line(s, "");
   local_line(s, "Enter EXIT to return to the " + s.PROGNAME_S + " DOOR");
   local_line(s, "");
@@ -149,10 +130,10 @@ void sysop_shell(Session& s) {
   STEP(s, label::kSysopKeys, [&] { s.pc.shell.run(program); });
 
   SCREEN_RESTORE(s);
-  piece(s, 7, s.SYSOPFIRST_S);
-  last_piece(s, 3, " has returned from DOS");
+  put_piece(s, 7, s.SYSOPFIRST_S);
+  put_line(s, 3, " has returned from DOS");
   OUT_PUT(s);
-  resumed_lines(s);
+  program_resumed_lines(s);
   common_exit(s);
 }
 
@@ -162,11 +143,11 @@ void sysop_shell(Session& s) {
   s.COLORSEQ_S.clear();
   s.OUTTEXT_S.clear();
   OUT_PUT(s);
-  piece(s, 6, s.SYSOPFIRST_S);
-  piece(s, 3, " has requested that you ");
-  piece(s, 1, "return ");
-  piece(s, 3, "to ");
-  last_piece(s, 7, s.BBSNAME_S + " . . .");
+  put_piece(s, 6, s.SYSOPFIRST_S);
+  put_piece(s, 3, " has requested that you ");
+  put_piece(s, 1, "return ");
+  put_piece(s, 3, "to ");
+  put_line(s, 7, s.BBSNAME_S + " . . .");
   DOOR_CLOSE(s);
 }
 
@@ -232,6 +213,14 @@ void standard_page(Session& s) {
 }
 
 }  // namespace
+
+void program_resumed_lines(Session& s) {
+  put_piece(s, 7, "The ");
+  put_piece(s, 6, s.PROGNAME_S);
+  put_piece(s, 2, " DOOR ");
+  put_line(s, 7, "program has been resumed . . .");
+  OUT_PUT(s);
+}
 
 void SYSOP_KEYS(Session& s) {
   auto& screen = s.pc.screen;

@@ -3,7 +3,9 @@
 // SYSOP_KEYS acts on the extended key whose scan code is in KEY_S: F9 the
 // local display, F4 the page bell, F7 the caller alarm, Alt-N and Alt-X the
 // sysop flag, F1/F2/F6/Home/PgUp/PgDn/End the status pages, F3 a message,
-// Up and Down five minutes more or less, F5 the sysop's shell, F10 a chat,
+// Up and Down five minutes more or less, F5 the sysop's shell (the
+// shell-refused page when memory is short or the one at the keys may have
+// no shell), F10 a chat,
 // F8 the caller back to the board (which does not return). A key it does
 // not know is left in KEY_S for the type-ahead. Keys come only from the
 // local keyboard: nothing a caller sends is ever handed to SYSOP_KEYS.
@@ -28,6 +30,9 @@ void SYSOP_NEXT(Session& s);
 // The whole screen blanked and both status rows drawn again (display on).
 void SCREEN_RESTORE(Session& s);
 void PAUSE_TENTHS(Session& s);
+// "The <door> DOOR program has been resumed . . ." in white, cyan, green and
+// white, and an empty line: the door is back after the shell or a chat.
+void program_resumed_lines(Session& s);
 
 // Scan codes of the sysop's keys.
 namespace scan {

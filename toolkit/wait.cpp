@@ -2,6 +2,7 @@
 #include "toolkit/wait.h"
 
 #include "prim/keys.h"
+#include "toolkit/field_image.h"
 #include "toolkit/music.h"
 #include "toolkit/sysop_keys.h"
 #include "toolkit/time_limits.h"
@@ -54,6 +55,7 @@ bool extended_key_next(Session& s) {
 
 void WAIT_STEP(Session& s, const platform::WaitRequest& request) {
   TIME_UPDATE(s);
+  s.pc.watch.describe({s.FULLNAME_S, trim_blanks(s.PROGNAME_S + " " + s.PROGVER_S), s.REMAIN_S});
   platform::WaitRequest wait = request;
   const std::int64_t next_note = play_due_tones(s);
   if (next_note != platform::kNoDeadline &&

@@ -1,6 +1,8 @@
 // The board writer; see the header for the layouts' conventions.
 #include "tools/board_writer.h"
 
+#include <stdexcept>
+
 namespace tools {
 
 namespace {
@@ -108,9 +110,92 @@ BoardData::BoardData() : items(160, "0") {
 }
 
 Bytes BoardData::encode() const {
+  for (std::size_t n = 0; n < items.size(); ++n) {
+    const Bytes& item = items[n];
+    // An item that starts with a double quote (after blanks) runs to the
+    // next one; what follows it up to a comma is dropped, the comma ends it.
+    std::size_t start = item.find_first_not_of(" \t");
+    std::size_t after_quotes = 0;
+    if (start != Bytes::npos && item[start] == '"') {
+      std::size_t closing = item.find('"', start + 1);
+      after_quotes = closing == Bytes::npos ? item.size() : closing + 1;
+    }
+    const char* problem = item.find_first_of("\r\n") != Bytes::npos ? "holds a line end"
+                          : item.find(',', after_quotes) != Bytes::npos
+                              ? "holds a comma, which ends the item there and moves every later "
+                                "item by one (quote the line, or leave the comma out)"
+                              : nullptr;
+    if (problem)
+      throw std::invalid_argument("PCBOARD.DAT line " + std::to_string(n + 1) + " \"" + item +
+                                  "\" " + problem);
+  }
+  return encode_unchecked();
+}
+
+Bytes BoardData::encode_unchecked() const {
   Bytes file;
   for (const Bytes& line : items) file += line + "\r\n";
   return file;
+}
+
+Bytes configuration_file(const std::vector<Bytes>& lines) {
+  Bytes file;
+  for (const Bytes& line : lines) file += line + "\r\n";
+  return file;
+}
+
+std::vector<Bytes> sample_configuration() {
+  return {"PCBOARD.SYS", "Morvane Sample Board", "Sam", "Sysop"};
+}
+
+BoardData sample_board_data() {
+  BoardData data;
+  data.item(4) = "-1";
+  // Items 5 to 35: the board's folders and files, as the board's own
+  // set-up writes them; only item 29, the USERS file, is read by a door.
+  const char* const files[] = {
+      "MAIN\\",
+      "HELP\\",
+      "GEN\\",
+      "MAIN\\MSGS",
+      "MAIN\\DIR.LST",
+      "MAIN\\UPLOAD\\",
+      "MAIN\\PRIVUPLD\\",
+      "MAIN\\NEWS",
+      "MAIN\\WELCOME",
+      "MAIN\\NEWUSER",
+      "MAIN\\CLOSED",
+      "MAIN\\WARNING",
+      "MAIN\\EXPIRED",
+      "MAIN\\BLT.LST",
+      "MAIN\\BLTG",
+      "MAIN\\SCRIPT.LST",
+      "MAIN\\SCRIPT\\",
+      "MAIN\\DOORS.LST",
+      "MAIN\\DOORS\\",
+      "MAIN\\CNAMES",
+      "MAIN\\PWRD",
+      "MAIN\\FSEC",
+      "MAIN\\UPSEC",
+      "MAIN\\TCAN",
+      "MAIN\\USERS",
+      "MAIN\\USERS.INF",
+      "MAIN\\CALLER",
+      "MAIN\\PCBTEXT",
+      "MAIN\\PCBPROT.DAT",
+      "MAIN\\PCBFILER.DEF",
+      "MAIN\\PCBML.DAT",
+  };
+  int n = 5;
+  for (const char* file : files) data.item(n++) = Bytes("C:\\PCB\\") + file;
+  data.item(29) = "USERS";  // beside PCBOARD.DAT: the folder runs wherever it is copied
+  data.item(40) = "Morvane Sample Board";
+  data.item(41) = "Springfield IL";  // the board's location, one item: no comma
+  data.item(44) = data.item(45) = data.item(46) = "-1";
+  data.item(50) = "2400";
+  data.item(51) = "ATZ";
+  data.item(52) = "ATS0=1";
+  return data;
 }
 
 DropFile sample_drop_file() {

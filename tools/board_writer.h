@@ -94,10 +94,24 @@ struct BoardData {
   BoardData();               // 160 plausible items: version 14.5, a single-node board
   std::vector<Bytes> items;  // items[0] is item 1
   Bytes& item(int n) { return items.at(static_cast<std::size_t>(n - 1)); }
+  // Throws std::invalid_argument, naming the line, for an item that would not
+  // be read back as the one item of its line: a comma outside double quotes
+  // (which ends the item there and moves every later item by one) or a line
+  // end inside it.
   Bytes encode() const;
+  // The lines as they stand, commas and all: a board file gone wrong, for
+  // tests of how the door reads one.
+  Bytes encode_unchecked() const;
 };
 
-// The sample board's caller and users.
+// The door's configuration file: the lines, each ended by CR LF.
+Bytes configuration_file(const std::vector<Bytes>& lines);
+
+// The sample boards: their configuration file (PCBOARD.SYS beside it, the
+// board's name, the sysop's first and last name), their PCBOARD.DAT (the
+// USERS file beside it), the caller and the users.
+std::vector<Bytes> sample_configuration();
+BoardData sample_board_data();
 DropFile sample_drop_file();
 std::vector<UsersRecord> sample_users();
 

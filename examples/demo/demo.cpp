@@ -23,12 +23,6 @@ namespace {
 using toolkit::Bytes;
 using toolkit::Session;
 
-void line(Session& s, int colour, const Bytes& text) {
-  s.FORECOLOR = colour;
-  s.OUTTEXT_S = text;
-  toolkit::OUT_PUT(s);
-}
-
 // A prompt with its keys highlighted, the cursor left after it.
 void prompt(Session& s, const Bytes& text) {
   s.FORECOLOR = 3;
@@ -47,15 +41,15 @@ char one_key(Session& s, const Bytes& question) {
 void menu(Session& s) {
   toolkit::CLEAR_SCREEN(s);
   s.CENTER = 1;
-  line(s, 6, "The Morvane Example Door");
-  line(s, 3, "");
+  toolkit::put_line(s, 6, "The Morvane Example Door");
+  toolkit::put_line(s, 3, "");
   for (const char* option :
        {"(B)ulletins", "(D)ate of today", "(M)usic", "(N)ame your favourite word", "(Q)uit"}) {
     s.TABCOL = 10;
     prompt(s, option);
     toolkit::OUT_PUT(s);
   }
-  line(s, 3, "");
+  toolkit::put_line(s, 3, "");
 }
 
 void bulletins(Session& s) {
@@ -76,37 +70,37 @@ void date_of_today(Session& s) {
   const Layout layouts[] = {{'w', 9, "weekday"},     {'n', 11, "day month year"},
                             {'u', 8, "MM/DD/YY"},    {'e', 8, "DD/MM/YY"},
                             {'s', 8, "YYYYMMDD"},    {'j', 5, "Julian"}};
-  line(s, 3, "");
+  toolkit::put_line(s, 3, "");
   for (const Layout& layout : layouts) {
     Bytes text(layout.width, ' ');
     Bytes format(1, layout.letter);
     prim::FORMAT_DATE(today, text, format);
     s.TABCOL = 5;
-    line(s, 2, Bytes(layout.what) + ": " + text);
+    toolkit::put_line(s, 2, Bytes(layout.what) + ": " + text);
   }
   int day = 0;
   toolkit::DATE_DAYNUM(s, today, day);
   s.TABCOL = 5;
-  line(s, 6, "Day " + std::to_string(day) + " of the year");
-  line(s, 3, "");
+  toolkit::put_line(s, 6, "Day " + std::to_string(day) + " of the year");
+  toolkit::put_line(s, 3, "");
   toolkit::PRESS_ANYKEY(s);
 }
 
 void music(Session& s) {
   s.MUSIC_S = "T160 L8 O4 C E G >C4 <G E C4";
   toolkit::PLAY_MUSIC(s);
-  line(s, 5, "");
-  line(s, 5, "A tune for you, in ANSI music.");
+  toolkit::put_line(s, 5, "");
+  toolkit::put_line(s, 5, "A tune for you, in ANSI music.");
   toolkit::PRESS_ANYKEY(s);
 }
 
 void favourite_word(Session& s) {
-  line(s, 3, "");
+  toolkit::put_line(s, 3, "");
   s.FORECOLOR = 3;
   s.OUTTEXT_S = "Your favourite word: ";
   s.INCASE = 0;  // as typed
   toolkit::IN_PUT(s);
-  line(s, 2, "You said \"" + s.ANSWER_S + "\". A fine word.");
+  toolkit::put_line(s, 2, "You said \"" + s.ANSWER_S + "\". A fine word.");
   toolkit::PRESS_ANYKEY(s);
 }
 

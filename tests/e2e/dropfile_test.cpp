@@ -6,23 +6,20 @@
 // terminal emulator, the node's files afterwards. And the drop files and
 // command lines it refuses, each with its message and nothing written.
 #include <gtest/gtest.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "tests/support/board_drop_files.h"
+#include "tests/support/board_shell.h"
 #include "tests/support/child_process.h"
 #include "tests/support/door_run.h"
-#include "tools/pseudo_terminal.h"
 #include "tests/support/test_board.h"
 #include "tests/support/vterm_screen.h"
 
@@ -31,7 +28,6 @@ namespace {
 using testing_support::changed;
 using testing_support::ChildProcess;
 using testing_support::ChildSetup;
-using testing_support::Descriptor;
 using testing_support::door32_sys_lines;
 using testing_support::door_sys_lines;
 using testing_support::first;
@@ -39,32 +35,17 @@ using testing_support::kDoorSysPassword;
 using testing_support::kNotice;
 using testing_support::kRunTimeoutMs;
 using testing_support::Pipe;
-using tools::PseudoTerminal;
 using testing_support::row_of;
-using testing_support::SocketPair;
 using testing_support::TempDir;
 using testing_support::text_file;
 using testing_support::VtermScreen;
 
 using Lines = std::vector<std::string>;
 
-// The first sh block after `heading` in the README.
-std::string readme_block(const std::string& heading) {
-  std::ifstream in(MORVANE_SOURCE_DIR "/README.md");
-  std::stringstream all;
-  all << in.rdbuf();
-  const std::string text = all.str();
-  const std::size_t at = text.find(heading);
-  if (at == std::string::npos) return "";
-  const std::size_t start = text.find("```sh\n", at);
-  const std::size_t end = text.find("```", start + 6);
-  if (start == std::string::npos || end == std::string::npos) return "";
-  return text.substr(start + 6, end - start - 6);
-}
-
 // The board's door command of the README, with `options` for the adapter.
 std::string door_command(const std::string& options) {
-  std::string command = readme_block("### Boards that write DOOR32.SYS or DOOR.SYS");
+  std::string command = testing_support::readme_block(
+      MORVANE_SOURCE_DIR, "### Boards that write DOOR32.SYS or DOOR.SYS");
   const std::string program = "morvane-dropfile ";
   const std::size_t at = command.find(program);
   if (at != std::string::npos && !options.empty())
@@ -72,20 +53,20 @@ std::string door_command(const std::string& options) {
   return command;
 }
 
-// The environment of the board's shell: the built programs on the PATH, the
-// drop file and the node's folder named as the board names them.
-std::vector<std::string> board_environment(const std::vector<std::string>& settings) {
+// The folder of the built programs (under memcheck, of their wrappers).
+const std::string kPrograms = std::filesystem::path(MORVANE_DROPFILE).parent_path().string();
+
+// The environment of the adapter: the built programs on the PATH.
+std::vector<std::string> board_environment() {
   std::vector<std::string> entries;
-  for (const std::string& entry : testing_support::door_environment(settings))
+  for (const std::string& entry : testing_support::door_environment({}))
     if (entry.rfind("PATH=", 0) != 0) entries.push_back(entry);
   const char* path = std::getenv("PATH");
-  entries.push_back("PATH=" + std::filesystem::path(MORVANE_DROPFILE).parent_path().string() + ":" +
-                    (path ? path : "/usr/bin:/bin"));
+  entries.push_back("PATH=" + kPrograms + ":" + (path ? path : "/usr/bin:/bin"));
   return entries;
 }
 
-// How the board has the caller.
-enum class Line { kSocket, kSerialDescriptor, kSerialDevice, kStdio, kLocal };
+using Line = testing_support::CallerLine;
 
 struct BoardCase {
   const char* title;
@@ -93,15 +74,12 @@ struct BoardCase {
   std::string drop_file;
   std::string options;  // for the adapter
   Line line;
-  std::string com_setting;  // kSerialDevice: the setting naming the pseudo-terminal
+  std::string com_setting;  // Line::kSerialDevice: the setting naming the pseudo-terminal
   bool telnet;              // the door speaks telnet on the line
   std::string first_name;   // as the closing line shows it
   std::string board_name;   // as the return line shows it
   char comm_port;           // the COM port PCBOARD.SYS names
 };
-
-// The descriptor DOOR32.SYS names for the caller's line.
-constexpr int kHandle = 5;
 
 void run_board_case(const BoardCase& c) {
   SCOPED_TRACE(c.title);
@@ -110,84 +88,35 @@ void run_board_case(const BoardCase& c) {
   const std::string node = board.file("node1");
   std::filesystem::create_directory(node);
 
-  PseudoTerminal terminal(25, 80);  // the modem, the board's pseudo-terminal or the sysop's
-  SocketPair socket;
-  if (!terminal.ok()) GTEST_SKIP() << "no pseudo-terminal";
-  if (c.line == Line::kSerialDescriptor || c.line == Line::kSerialDevice) {
-    termios raw{};
-    ASSERT_EQ(tcgetattr(terminal.terminal(), &raw), 0);
-    cfmakeraw(&raw);
-    ASSERT_EQ(tcsetattr(terminal.terminal(), TCSANOW, &raw), 0);
-  }
   // The board's configuration names the drop file in capitals, whatever the
   // case it is written in.
   std::string given_name = c.file_name;
   for (char& letter : given_name) letter = static_cast<char>(std::toupper(letter));
-  std::vector<std::string> settings = {"DROPFILE=" + board.file(given_name), "NODEDIR=" + node};
-  if (c.line == Line::kSerialDevice)
-    settings.push_back(c.com_setting + "=" + ttyname(terminal.terminal()));
-  if (c.line == Line::kLocal) settings.push_back("TERM=xterm-256color");
-  Pipe errors;
-  ChildSetup setup;
-  setup.arguments = {"/bin/sh", "-c", door_command(c.options)};
-  setup.environment = board_environment(settings);
-  setup.descriptors = {{2, errors.write_end.get()}};
-  switch (c.line) {
-    case Line::kSocket:
-      setup.descriptors.push_back({kHandle, socket.door.get()});
-      break;
-    case Line::kSerialDescriptor:
-      setup.descriptors.push_back({kHandle, terminal.terminal()});
-      break;
-    case Line::kSerialDevice:
-      break;
-    case Line::kStdio:
-      setup.descriptors.push_back({0, terminal.terminal()});
-      setup.descriptors.push_back({1, terminal.terminal()});
-      break;
-    case Line::kLocal:
-      setup.descriptors.push_back({0, terminal.terminal()});
-      setup.descriptors.push_back({1, terminal.terminal()});
-      setup.controlling_terminal = 0;
-      break;
-  }
-  ChildProcess door(setup);
-  ASSERT_TRUE(door.started());
-  errors.write_end.reset();
-  socket.door.reset();
-  // The door opens the device of COM1 or COM2 by name: the test's side of
-  // the terminal stays open until the door has it, or it would hang up.
-  if (c.line != Line::kSerialDevice) terminal.close_terminal();
-
-  const bool on_socket = c.line == Line::kSocket;
-  const int caller_fd = on_socket ? socket.caller.get() : terminal.controller();
-  VtermScreen caller(
-      25, 80, c.line == Line::kLocal ? VtermScreen::Encoding::Utf8 : VtermScreen::Encoding::Cp437);
-  door.collect(caller_fd, [&](std::string_view bytes) {
-    if (!on_socket) caller.feed(bytes);
-  });
-  door.collect(errors.read_end.get());
-  if (c.line == Line::kSerialDevice) {
-    ASSERT_TRUE(door.read_until([&] { return !door.collected(caller_fd).empty(); }, kRunTimeoutMs))
-        << door.collected(errors.read_end.get());
-    terminal.close_terminal();
-  }
+  testing_support::BoardCommand command;
+  command.command = door_command(c.options);
+  command.settings = {"DROPFILE=" + board.file(given_name), "NODEDIR=" + node};
+  if (c.line == Line::kSerialDevice) command.settings.push_back(c.com_setting + "={device}");
   if (c.line == Line::kLocal) {
+    command.settings.push_back("TERM=xterm-256color");
+    command.caller_encoding = VtermScreen::Encoding::Utf8;
     // The sysop's terminal shows the local screen while the door runs.
-    EXPECT_TRUE(door.read_until(
-        [&] { return caller.alternate_screen() && row_of(caller, kNotice) > 0; }, kRunTimeoutMs))
-        << caller.text();
+    command.while_running = [](const VtermScreen& screen) {
+      return screen.alternate_screen() && row_of(screen, kNotice) > 0;
+    };
   }
+  command.programs = kPrograms;
+  command.line = c.line;
+  testing_support::BoardRun run = testing_support::run_as_board(command);
+  if (run.skipped) GTEST_SKIP() << "no pseudo-terminal";
 
-  testing_support::expect_exit(door.wait(kRunTimeoutMs), 0);
-  EXPECT_EQ(door.collected(errors.read_end.get()), "");
+  testing_support::expect_exit(run.status, 0);
+  EXPECT_TRUE(run.seen_while_running) << run.caller->text();
+  EXPECT_EQ(run.errors, "");
   if (c.line != Line::kLocal) {
-    if (on_socket) {
-      const std::string& wire = door.collected(caller_fd);
-      caller.feed(c.telnet ? testing_support::telnet_data_and_commands(wire).first : wire);
-      EXPECT_EQ(wire.find('\xFF') != std::string::npos, c.telnet) << "telnet commands";
+    if (c.line == Line::kSocket) {
+      EXPECT_EQ(run.wire.find('\xFF') != std::string::npos, c.telnet) << "telnet commands";
     }
-    testing_support::expect_notice_and_farewell(caller, c.first_name, c.board_name);
+    testing_support::expect_notice_and_farewell(*run.caller, c.first_name, c.board_name);
   }
 
   // The node's folder: the four files, PCBOARD.SYS as the door wrote it back,
@@ -258,6 +187,32 @@ TEST(DropfileThenDoor, LocalCaller) {
   for (const BoardCase& c : cases) run_board_case(c);
 }
 
+// A drop file the adapter refuses leaves the node's folder as the caller
+// before left it: the README's door command then stops, and no door runs
+// for this caller on that caller's files.
+TEST(DropfileThenDoor, RefusedDropFileRunsNoDoor) {
+  TempDir board;
+  board.write("DOOR32.SYS", text_file(door32_sys_lines()));
+  std::filesystem::create_directory(board.file("node1"));
+  testing_support::BoardCommand earlier;
+  earlier.command = door_command("");
+  earlier.settings = {"DROPFILE=" + board.file("DOOR32.SYS"), "NODEDIR=" + board.file("node1")};
+  earlier.programs = kPrograms;
+  earlier.line = Line::kSocket;
+  testing_support::BoardRun run = testing_support::run_as_board(earlier);
+  if (run.skipped) GTEST_SKIP() << "no socket";
+  testing_support::expect_exit(run.status, 0);
+
+  board.write("DOOR32.SYS", "Hello\r\n");
+  const auto before = testing_support::folder_snapshot(board);
+  run = testing_support::run_as_board(earlier);
+  ASSERT_TRUE(run.status.has_value());
+  EXPECT_TRUE(run.status->exited && run.status->code == 2) << describe(*run.status);
+  EXPECT_EQ(run.wire, "") << "a door ran";
+  EXPECT_TRUE(testing_support::folder_snapshot(board) == before) << "a file was written";
+  EXPECT_NE(run.errors.find("morvane-dropfile: "), std::string::npos) << run.errors;
+}
+
 // One run of the adapter in `board`, as "morvane-dropfile <arguments>".
 struct AdapterRun {
   std::optional<testing_support::ExitStatus> status;
@@ -271,7 +226,7 @@ AdapterRun run_adapter(const TempDir& board, const std::vector<std::string>& arg
   ChildSetup setup;
   setup.arguments = {MORVANE_DROPFILE};
   setup.arguments.insert(setup.arguments.end(), arguments.begin(), arguments.end());
-  setup.environment = board_environment({});
+  setup.environment = board_environment();
   setup.directory = board.path().string();
   setup.descriptors = {{1, output.write_end.get()}, {2, errors.write_end.get()}};
   ChildProcess adapter(setup);

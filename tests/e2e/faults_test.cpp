@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <regex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -265,12 +266,12 @@ TEST(FaultsFullDisk, RunEndsTheEntryReachesStandardErrorThePcboardSysIsWhole) {
     const std::string& told = run.told();
     const std::string drop = dir.read("PCBOARD.SYS");
     if (c.data_items != 0) {
-      EXPECT_EQ(told.rfind("kravmsgs: MORVANE.ERR: No space left on device; not logged: "
-                           "KravMsgs MORVNE35 Sub Error  62 At Line  60044 ON ",
-                           0),
-                0u)
+      // The report's own line, then the entry, whole, on a line of its own.
+      EXPECT_TRUE(std::regex_search(
+          told, std::regex("(^|\n)kravmsgs: MORVANE.ERR: No space left on device; not logged: "
+                           "KravMsgs MORVNE35 Sub Error  62 At Line  60044 ON [0-9]{2}-[0-9]{2}-"
+                           "[0-9]{4} AT [0-9]{2}:[0-9]{2}\n")))
           << told;
-      EXPECT_EQ(count_of(told, "\n"), 1u) << told;
       EXPECT_EQ(drop, board.drop.encode());
       if (disk.mounted()) {
         EXPECT_EQ(dir.read("MORVANE.ERR"), "") << "a piece of an entry";

@@ -789,8 +789,14 @@ TEST_F(KravDoorScript, BoardsHangUpSequenceAlwaysClearsTheFlag) {
     const std::string& shown = script.collected(output[0]);
     const std::size_t read_at = shown.find("door read ");
     ASSERT_NE(read_at, std::string::npos);
+    // The door's lines, in order; the script's own kravchek FLAGOFF writes to
+    // the same output at the same moment, so its bytes may come between them.
     const std::string after_read = shown.substr(shown.find('\n', read_at) + 1);
-    EXPECT_EQ(after_read.substr(0, c.door_got.size()), c.door_got) << shown;
+    std::string door_got;
+    for (std::size_t at = after_read.find("door got "); at != std::string::npos;
+         at = after_read.find("door got ", at + 1))
+      door_got += after_read.substr(at, after_read.find('\n', at) + 1 - at);
+    EXPECT_EQ(door_got, c.door_got) << shown;
     close(output[0]);
   }
 }

@@ -21,6 +21,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
@@ -365,6 +366,11 @@ TEST(KravmsgsLocal, MirrorShowsTheNoticeAndTheTerminalComesBackHoweverTheRunEnds
     if (c.ended_by == 0) {
       expect_exit(status, 0);
       EXPECT_EQ(dir.read("PCBOARD.SYS"), written_back(board.drop));
+      // The door's last screen stays on the terminal's own screen: the
+      // farewell's last lines, where the mirror drew them.
+      const int farewell = row_of(screen, "Thank you for using KravMsgs !");
+      EXPECT_GT(farewell, 0) << screen.text();
+      EXPECT_GT(row_of(screen, "Please wait while PCBoard reloads"), farewell) << screen.text();
     } else {
       // Ended at once by the signal, none of the run's own closing done.
       ASSERT_TRUE(status.has_value()) << "the door was still running after the time-out";
@@ -393,6 +399,102 @@ TEST(KravmsgsLocal, MirrorShowsTheNoticeAndTheTerminalComesBackHoweverTheRunEnds
 }
 
 // ---------------------------------------------------------------------------
+// A run that takes no terminal although its standard input and output are
+// one: MORVANE_HEADLESS=1, or started in the background of the terminal
+// (by a shell with job control, the terminal set to stop background
+// writers). Nothing reaches the terminal, its mode stays, the run serves
+// the caller to the end and is never stopped; SIGTERM ends it at once.
+
+TEST(KravmsgsHeadless, TakesNoTerminalAndIsNeverStopped) {
+  enum class Start { kHeadlessSetting, kInTheBackground };
+  struct Case {
+    const char* title;
+    Start start;
+    bool terminate;  // SIGTERM once the caller has the notice
+  };
+  const Case cases[] = {
+      {"MORVANE_HEADLESS=1 in the foreground", Start::kHeadlessSetting, false},
+      {"started in the background", Start::kInTheBackground, false},
+      {"started in the background, then SIGTERM", Start::kInTheBackground, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    PseudoTerminal sysop(25, 80);
+    PseudoTerminal modem;
+    if (!sysop.ok() || !modem.ok()) GTEST_SKIP() << "no pseudo-terminal";
+    termios before{};
+    ASSERT_EQ(tcgetattr(sysop.terminal(), &before), 0);
+    termios stop_writers = before;
+    stop_writers.c_lflag |= TOSTOP;
+    ASSERT_EQ(tcsetattr(sysop.terminal(), TCSANOW, &stop_writers), 0);
+    before = stop_writers;
+    termios raw{};
+    ASSERT_EQ(tcgetattr(modem.terminal(), &raw), 0);
+    cfmakeraw(&raw);
+    ASSERT_EQ(tcsetattr(modem.terminal(), TCSANOW, &raw), 0);
+
+    TempDir dir;
+    TestBoard board;
+    remote_caller(board);
+    board.write(dir);
+    Pipe errors;
+    std::vector<std::string> settings = {"TERM=xterm-256color",
+                                         std::string("MORVANE_COM1=") + ttyname(modem.terminal())};
+    if (c.start == Start::kHeadlessSetting) settings.push_back("MORVANE_HEADLESS=1");
+    std::vector<std::string> words = {"KRAVMSGS.CFG"};
+    std::string program = MORVANE_KRAVMSGS;
+    if (c.start == Start::kInTheBackground) {
+      // The door is the shell's background job; the shell keeps the terminal.
+      words = {"-c", "set -m; \"$0\" KRAVMSGS.CFG & echo $! > door.pid; wait $!", program};
+      program = "/bin/sh";
+    }
+    ChildSetup setup = testing_support::door_setup(
+        program, dir, settings,
+        {{0, sysop.terminal()}, {1, sysop.terminal()}, {2, errors.write_end.get()}}, words);
+    setup.controlling_terminal = 0;
+    ChildProcess door(setup);
+    ASSERT_TRUE(door.started());
+    sysop.close_terminal();  // the door has its own; the controller reads its mode
+    errors.write_end.reset();
+    door.collect(sysop.controller());
+    door.collect(errors.read_end.get());
+    door.collect(modem.controller());
+    ASSERT_TRUE(
+        door.read_until_collected(modem.controller(), kBeforeTheName + "JOHN", kRunTimeoutMs));
+    modem.close_terminal();
+    if (c.terminate) {
+      pid_t pid = 0;
+      if (c.start == Start::kInTheBackground) pid = std::stoi(dir.read("door.pid"));
+      ASSERT_GT(pid, 0);
+      ASSERT_EQ(kill(pid, SIGTERM), 0);
+    }
+    const std::optional<ExitStatus> status = door.wait(kRunTimeoutMs);
+    ASSERT_TRUE(status.has_value()) << "the door did not end: stopped, or still running";
+    if (c.start == Start::kInTheBackground) {
+      // The shell's exit status is the door's: 128 + the signal for a killed door.
+      expect_exit(status, c.terminate ? 128 + SIGTERM : 0);
+    } else {
+      expect_exit(status, 0);
+    }
+    if (!c.terminate) {
+      VtermScreen caller(25, 80, VtermScreen::Encoding::Cp437);
+      caller.feed(door.collected(modem.controller()));
+      expect_notice_and_farewell(caller, "JOHN");
+      EXPECT_EQ(dir.read("PCBOARD.SYS"), written_back(board.drop));
+    }
+    EXPECT_EQ(door.collected(sysop.controller()), "") << "the door wrote on the terminal";
+    termios after{};
+    ASSERT_EQ(tcgetattr(sysop.controller(), &after), 0);
+    EXPECT_EQ(after.c_lflag, before.c_lflag);
+    EXPECT_EQ(after.c_iflag, before.c_iflag);
+    // (The shell tells of its job's end by SIGTERM on standard error.)
+    if (!c.terminate) {
+      EXPECT_EQ(door.collected(errors.read_end.get()), "");
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
 // A start-up check fails: the message for the sysop, exit code 16, nothing
 // for the caller and nothing written.
 
@@ -401,21 +503,35 @@ TEST(KravmsgsStartupFailure, MessageForTheSysopExitCode16NothingWritten) {
     const char* title;
     std::vector<std::string> words;
     std::string comm_port;
+    std::string removed;  // a board file taken away
     std::string message;
+    std::string told;  // on standard error after "kravmsgs: "; "@" is the board's folder
   };
   const Case cases[] = {
       {"no command-line argument",
        {},
        "1",
-       "Configuration file (.CFG) parameter is missing. See DOC"},
+       "",
+       "Configuration file (.CFG) parameter is missing. See DOC",
+       "no configuration file named on the command line (see --help)"},
       {"the configuration file is missing",
        {"NOSUCH.CFG"},
        "1",
-       "MVnn: Configuration File NOT Found, See Documentation"},
+       "",
+       "MVnn: Configuration File NOT Found, See Documentation",
+       "NOSUCH.CFG: No such file or directory"},
       {"an invalid COM port in PCBOARD.SYS",
        {"KRAVMSGS.CFG"},
        "7",
-       "MVnn: Invalid COM port value in PCBOARD.SYS"},
+       "",
+       "MVnn: Invalid COM port value in PCBOARD.SYS",
+       "@/PCBOARD.SYS: comm port \"7\" is not 0, 1 or 2"},
+      {"PCBOARD.DAT is missing",
+       {"KRAVMSGS.CFG"},
+       "1",
+       "PCBOARD.DAT",
+       "MVnn: PCBoard.DAT File NOT Found, See Documentation",
+       "@/PCBOARD.DAT: No such file or directory"},
   };
   for (const Case& c : cases) {
     for (const bool on_terminal : {true, false}) {
@@ -425,6 +541,7 @@ TEST(KravmsgsStartupFailure, MessageForTheSysopExitCode16NothingWritten) {
       remote_caller(board);
       board.drop.comm_port = c.comm_port;
       board.write(dir);
+      if (!c.removed.empty()) std::filesystem::remove(dir.file(c.removed));
       const auto before = testing_support::folder_snapshot(dir);
       PseudoTerminal sysop(25, 80);
       if (!sysop.ok()) GTEST_SKIP() << "no pseudo-terminal";
@@ -432,13 +549,14 @@ TEST(KravmsgsStartupFailure, MessageForTheSysopExitCode16NothingWritten) {
       Pipe errors;
       SocketPair line;
 
-      std::vector<std::pair<int, int>> descriptors = {{3, line.door.get()},
-                                                      {2, errors.write_end.get()}};
+      // On a terminal, standard error goes there too, as for a sysop who
+      // starts the door by hand.
+      std::vector<std::pair<int, int>> descriptors = {{3, line.door.get()}};
       if (on_terminal) {
-        descriptors.push_back({0, sysop.terminal()});
-        descriptors.push_back({1, sysop.terminal()});
+        for (int fd : {0, 1, 2}) descriptors.push_back({fd, sysop.terminal()});
       } else {
         descriptors.push_back({1, output.write_end.get()});
+        descriptors.push_back({2, errors.write_end.get()});
       }
       ChildSetup setup = door_setup(dir, {"MORVANE_SOCKET=3", "TERM=xterm-256color"},
                                     std::move(descriptors), c.words);
@@ -456,19 +574,46 @@ TEST(KravmsgsStartupFailure, MessageForTheSysopExitCode16NothingWritten) {
       door.collect(errors.read_end.get());
 
       expect_exit(door.wait(kRunTimeoutMs), 16);
+      std::string told = "kravmsgs: " + c.told;
+      if (c.told[0] == '@') told.replace(10, 1, dir.path().string());
       if (on_terminal) {
-        // The terminal is given back, and the message stays on it.
+        // The terminal is given back, and the message stays on it, the
+        // line of standard error below it.
         EXPECT_FALSE(screen.alternate_screen());
-        EXPECT_GT(row_of(screen, c.message), 0) << screen.text();
+        const int message = row_of(screen, c.message);
+        EXPECT_GT(message, 0) << screen.text();
+        EXPECT_GT(row_of(screen, told), message) << screen.text();
       } else {
         EXPECT_EQ(door.collected(shown_fd), c.message + "\n");
+        EXPECT_EQ(door.collected(errors.read_end.get()), told + "\n");
       }
       EXPECT_EQ(door.collected(line.caller.get()), "") << "the caller got bytes";
       EXPECT_EQ(file_names(dir), file_names(before));
       EXPECT_TRUE(testing_support::folder_snapshot(dir) == before) << "a file was changed";
-      EXPECT_EQ(door.collected(errors.read_end.get()), "");
     }
   }
+}
+
+// A board that hands the caller over on standard input and output often
+// gives the door the same terminal as standard error: a refused start-up
+// then sends nothing there either, since the caller would see it.
+TEST(KravmsgsStartupFailure, NothingReachesACallerOnStandardInputAndOutput) {
+  TempDir dir;
+  TestBoard board;
+  remote_caller(board);
+  board.write(dir);
+  PseudoTerminal caller_terminal(25, 80);
+  if (!caller_terminal.ok()) GTEST_SKIP() << "no pseudo-terminal";
+  const int fd = caller_terminal.terminal();
+  ChildSetup setup =
+      door_setup(dir, {"MORVANE_STDIO=1"}, {{0, fd}, {1, fd}, {2, fd}}, {"NOSUCH.CFG"});
+  setup.controlling_terminal = 0;
+  ChildProcess door(setup);
+  ASSERT_TRUE(door.started());
+  caller_terminal.close_terminal();
+  door.collect(caller_terminal.controller());
+  expect_exit(door.wait(kRunTimeoutMs), 16);
+  EXPECT_EQ(door.collected(caller_terminal.controller()), "") << "the caller got bytes";
 }
 
 // ---------------------------------------------------------------------------
@@ -519,7 +664,43 @@ TEST(KravmsgsFailureReport, ReportOutlivesTheLocalScreen) {
     }
     const std::string log = dir.read("MORVANE.ERR");
     EXPECT_NE(log.find("MORVNE35 Sub Error  62 At Line  60044 ON "), std::string::npos) << log;
-    EXPECT_EQ(door.collected(errors.read_end.get()), "");
+    EXPECT_EQ(
+        door.collected(errors.read_end.get()),
+        "kravmsgs: failure 62 in line 60044: " + dir.file("PCBOARD.DAT") + ": no more items\n");
+  }
+}
+
+// ---------------------------------------------------------------------------
+// --help and --version, for a person at a shell: the answer on standard
+// output, exit code 0, nothing else written or started.
+
+TEST(DoorPrograms, HelpAndVersionAreForAPerson) {
+  struct Case {
+    const char* program;
+    const char* name;
+  };
+  const Case programs[] = {{MORVANE_KRAVMSGS, "kravmsgs"}, {MORVANE_DEMO, "morvane-demo"}};
+  for (const Case& c : programs) {
+    for (const auto& [word, expected] : std::vector<std::pair<std::string, std::string>>{
+             {"--help", std::string("Usage: ") + c.name + " CONFIGFILE [WORD]...\n"},
+             {"--version", std::string(c.name) + " (Morvane) 3.6\n"}}) {
+      SCOPED_TRACE(std::string(c.name) + " " + word);
+      TempDir dir;
+      Pipe output;
+      Pipe errors;
+      ChildProcess door(testing_support::door_setup(
+          c.program, dir, {}, {{1, output.write_end.get()}, {2, errors.write_end.get()}}, {word}));
+      ASSERT_TRUE(door.started());
+      output.write_end.reset();
+      errors.write_end.reset();
+      door.collect(output.read_end.get());
+      door.collect(errors.read_end.get());
+      expect_exit(door.wait(kRunTimeoutMs), 0);
+      const std::string& shown = door.collected(output.read_end.get());
+      EXPECT_EQ(shown.substr(0, expected.size()), expected);
+      EXPECT_EQ(door.collected(errors.read_end.get()), "");
+      EXPECT_TRUE(file_names(dir).empty());
+    }
   }
 }
 

@@ -15,40 +15,26 @@
 #include <string_view>
 
 #include "door/kravmsgs.h"
-#include "tests/support/door_run.h"
-#include "tools/pseudo_terminal.h"
+#include "tests/support/console_run.h"
 
 namespace {
 
-using testing_support::ChildProcess;
-using testing_support::ChildSetup;
+using testing_support::ConsoleRun;
 using testing_support::expect_exit;
+using testing_support::kAltN;
+using testing_support::kF1;
+using testing_support::kF4;
+using testing_support::kF5;
+using testing_support::kF7;
+using testing_support::kF8;
+using testing_support::kF9;
+using testing_support::make_raw;
 using testing_support::row_of;
-using testing_support::TempDir;
-using testing_support::TestBoard;
-using testing_support::VtermScreen;
 using tools::DropFile;
-using tools::PseudoTerminal;
 
 using testing_support::kRunTimeoutMs;
 
-// The bytes a terminal sends for the sysop's keys.
-constexpr std::string_view kF1 = "\x1bOP";
-constexpr std::string_view kF4 = "\x1bOS";
-constexpr std::string_view kF5 = "\x1b[15~";
-constexpr std::string_view kF7 = "\x1b[18~";
-constexpr std::string_view kF8 = "\x1b[19~";
-constexpr std::string_view kF9 = "\x1b[20~";
-constexpr std::string_view kAltN = "\x1bn";
-
 const std::string kClosing = "Closing KravMsgs DOOR please wait, ";
-
-void make_raw(int fd) {
-  termios mode{};
-  ASSERT_EQ(tcgetattr(fd, &mode), 0);
-  cfmakeraw(&mode);
-  ASSERT_EQ(tcsetattr(fd, TCSANOW, &mode), 0);
-}
 
 bool same_mode(const termios& a, const termios& b) {
   return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
@@ -57,78 +43,8 @@ bool same_mode(const termios& a, const termios& b) {
 
 // One run of the busy door for a caller on COM1, with the sysop at a
 // terminal of his own.
-struct SysopRun {
-  PseudoTerminal sysop{25, 80};
-  PseudoTerminal modem;
-  TempDir dir;
-  TestBoard board;
-  VtermScreen screen{25, 80};  // the sysop's terminal
-  VtermScreen caller{25, 80, VtermScreen::Encoding::Cp437};
-  testing_support::Pipe errors;
-  std::string local_screen;  // the door's screen as last drawn there
-  std::unique_ptr<ChildProcess> door;
-
-  bool ok() const { return sysop.ok() && modem.ok(); }
-
-  void start(std::vector<std::string> settings = {}, bool read_the_caller = true) {
-    testing_support::remote_caller(board);
-    board.write(dir);
-    make_raw(modem.terminal());
-    settings.push_back("TERM=xterm-256color");
-    settings.push_back(std::string("MORVANE_COM1=") + ttyname(modem.terminal()));
-    ChildSetup setup = testing_support::door_setup(
-        MORVANE_KRAVMSGS, dir, settings,
-        {{0, sysop.terminal()}, {1, sysop.terminal()}, {2, errors.write_end.get()}},
-        {"KRAVMSGS.CFG"});
-    setup.controlling_terminal = 0;
-    door = std::make_unique<ChildProcess>(setup);
-    ASSERT_TRUE(door->started());
-    errors.write_end.reset();
-    door->collect(errors.read_end.get());
-    door->collect(sysop.controller(), [&](std::string_view bytes) {
-      // The mirror gives the terminal back starting with CAN: what it drew
-      // last is read off before that.
-      std::size_t leave = bytes.find('\x18');
-      screen.feed(bytes.substr(0, leave));
-      if (screen.alternate_screen()) local_screen = screen.text();
-      if (leave != std::string_view::npos) screen.feed(bytes.substr(leave));
-    });
-    if (read_the_caller) read_caller();
-  }
-  void read_caller() {
-    door->collect(modem.controller(), [&](std::string_view bytes) { caller.feed(bytes); });
-  }
-  bool sysop_sees(const std::string& text) {
-    return door->read_until([&] { return local_screen.find(text) != std::string::npos; },
-                            kRunTimeoutMs);
-  }
-  void press(std::string_view keys) { sysop.type(keys); }
-  // Waits until the door has read every key typed so far (they no longer
-  // wait on the terminal's side).
-  bool keys_taken() {
-    for (int tries = 0; tries < kRunTimeoutMs / 10; ++tries) {
-      int waiting = 0;
-      if (ioctl(sysop.terminal(), FIONREAD, &waiting) != 0) return false;
-      if (waiting == 0) return true;
-      poll(nullptr, 0, 10);
-    }
-    return false;
-  }
-  void finish() {
-    // Once the caller has a byte the door holds the modem's device open
-    // itself; from then on the ends of both terminals are the door's ends.
-    ASSERT_TRUE(door->read_until([&] { return !door->collected(modem.controller()).empty(); },
-                                 kRunTimeoutMs));
-    sysop.close_terminal();
-    modem.close_terminal();
-    expect_exit(door->wait(kRunTimeoutMs), 0);
-    EXPECT_EQ(door->collected(errors.read_end.get()), "");
-  }
-  DropFile drop_after() const {
-    DropFile expected = board.drop;
-    expected.chat_minutes = 0;
-    return expected;
-  }
+struct SysopRun : ConsoleRun {
+  SysopRun() : ConsoleRun(MORVANE_KRAVMSGS) {}
 };
 
 TEST(SysopKeys, TogglesDuringTheFarewellReachPcboardSys) {
@@ -210,12 +126,13 @@ TEST(SysopKeys, F5RunsTheShellOnTheSysopsTerminalAndComesBack) {
   run.start({"COMSPEC=" + run.dir.file("sysop-shell")});
   ASSERT_TRUE(run.sysop_sees(kClosing));
   run.press(kF5);
+  // The shell has the terminal's own screen: its words are there when the
+  // door takes the terminal back.
   ASSERT_TRUE(run.door->read_until(
-      [&] { return run.screen.text().find("in the sysop shell") != std::string::npos; },
+      [&] { return run.own_screens.find("in the sysop shell") != std::string::npos; },
       kRunTimeoutMs))
       << run.screen.text();
-  EXPECT_FALSE(run.screen.alternate_screen()) << "the shell has the terminal's own screen";
-  EXPECT_NE(run.screen.text().find("Enter EXIT to return to the KravMsgs DOOR"), std::string::npos);
+  EXPECT_NE(run.own_screens.find("Enter EXIT to return to the KravMsgs DOOR"), std::string::npos);
   run.finish();
 
   const std::string mode = run.dir.read("shell-mode.txt");
@@ -240,10 +157,16 @@ TEST(SysopKeys, F9AndF8ActWhileTheCallerTakesNoBytes) {
   ASSERT_GE(fill, 0);
   std::string filled;
   const std::string block(1024, 'P');
+  // The terminal moves what it holds on between its buffers a little later,
+  // which can make room again: fill until it has stayed full for a while.
   for (;;) {
-    ssize_t count = write(fill, block.data(), block.size());
-    if (count <= 0) break;
-    filled.append(block, 0, static_cast<std::size_t>(count));
+    for (;;) {
+      ssize_t count = write(fill, block.data(), block.size());
+      if (count <= 0) break;
+      filled.append(block, 0, static_cast<std::size_t>(count));
+    }
+    pollfd room{fill, POLLOUT, 0};
+    if (poll(&room, 1, 200) == 0) break;
   }
   close(fill);
   ASSERT_FALSE(filled.empty());

@@ -3,6 +3,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <linux/close_range.h>
 #include <poll.h>
 #include <signal.h>
@@ -49,6 +50,14 @@ std::vector<char*> pointers(std::vector<std::string>& texts) {
   if (setup.controlling_terminal >= 0 && ioctl(setup.controlling_terminal, TIOCSCTTY, 0) != 0)
     _exit(126);
   if (!setup.directory.empty() && chdir(setup.directory.c_str()) != 0) _exit(126);
+  if (setup.user >= 0) {
+    std::vector<gid_t>::size_type count = setup.groups.size() < 16 ? setup.groups.size() : 16;
+    gid_t groups[16];
+    for (std::size_t i = 0; i < count; ++i) groups[i] = setup.groups[i];
+    if (setgroups(count, groups) != 0 || setgid(static_cast<gid_t>(setup.group)) != 0 ||
+        setuid(static_cast<uid_t>(setup.user)) != 0)
+      _exit(126);
+  }
   execve(argv[0], argv, envp);
   _exit(127);
 }

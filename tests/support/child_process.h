@@ -3,7 +3,8 @@
 // ChildProcess starts the program with its arguments, its whole environment,
 // a working folder and the descriptors it is to inherit, in a session of its
 // own (so no signal of the test's terminal reaches it), optionally with a
-// terminal of its descriptors as its controlling terminal. Every other
+// terminal of its descriptors as its controlling terminal, and optionally as
+// another user. Every other
 // descriptor of the test is closed in the child; 0, 1 and 2 not given are
 // /dev/null. A child that cannot be set up (folder, controlling terminal)
 // exits with code 126, one whose program cannot be run with 127.
@@ -43,6 +44,11 @@ struct ChildSetup {
   // The child descriptor whose terminal becomes the controlling terminal, so
   // that its keyboard's Ctrl-C reaches the child; -1 for none.
   int controlling_terminal = -1;
+  // Another user to run as (the test runs as root): user and group ids and
+  // the supplementary groups; -1 keeps the test's own.
+  int user = -1;
+  int group = -1;
+  std::vector<unsigned> groups;
 };
 
 struct ExitStatus {

@@ -1,6 +1,9 @@
 // Running the real busy door in end-to-end tests; see the header.
 #include "tests/support/door_run.h"
 
+#include <fstream>
+#include <sstream>
+
 #include <gtest/gtest.h>
 
 #include "door/kravmsgs.h"
@@ -136,6 +139,22 @@ void expect_exit(const std::optional<ExitStatus>& status, int code) {
   ASSERT_TRUE(status.has_value()) << "the door was still running after the time-out";
   EXPECT_TRUE(status->exited && status->code == code)
       << "ended by " << describe(*status) << ", expected exit code " << code;
+}
+
+std::string readme_block(const std::string& source_dir, const std::string& heading,
+                         const std::string& kind) {
+  std::ifstream in(source_dir + "/README.md");
+  std::stringstream all;
+  all << in.rdbuf();
+  const std::string text = all.str();
+  const std::size_t at = text.find(heading);
+  if (at == std::string::npos) return "";
+  const std::string fence = "```" + kind + "\n";
+  const std::size_t start = text.find(fence, at);
+  if (start == std::string::npos) return "";
+  const std::size_t end = text.find("```", start + fence.size());
+  if (end == std::string::npos) return "";
+  return text.substr(start + fence.size(), end - start - fence.size());
 }
 
 }  // namespace testing_support

@@ -108,4 +108,10 @@ void expect_notice_and_farewell(const VtermScreen& caller, const std::string& fi
 
 void expect_exit(const std::optional<ExitStatus>& status, int code);
 
+// The first block after `heading` in the README of `source_dir` fenced as
+// "```<kind>" ("sh" for commands, "text" for a sample of output); empty when
+// there is none.
+std::string readme_block(const std::string& source_dir, const std::string& heading,
+                         const std::string& kind = "sh");
+
 }  // namespace testing_support

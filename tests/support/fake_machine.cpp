@@ -40,6 +40,6 @@ bool TempDir::exists(const std::string& name) const { return std::filesystem::ex
 FakeMachine::FakeMachine(platform::FileSystem* given_files)
     : own_files(given_files ? nullptr : platform::make_linux_file_system()),
       files(given_files ? given_files : own_files.get()),
-      pc{screen, console, keyboard, line, clock, process, *files, wait, shell, speaker} {}
+      pc{screen, console, keyboard, line, clock, process, *files, wait, shell, speaker, watch} {}
 
 }  // namespace testing_support

@@ -45,6 +45,7 @@ struct FakeMachine {
   platform::FakeWait wait{clock, keyboard, line};
   platform::FakeShell shell;
   platform::FakeSpeaker speaker{clock};
+  platform::FakeWatch watch;
   platform::Machine pc;
 };
 

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "platform/failure.h"
@@ -83,6 +84,9 @@ TEST(BoardData, OtherVersionShowsThreeLinesPausesAndEnds) {
   EXPECT_EQ(rig.row(2), "If You Are Running PCBoard 14.x Or Greater,");
   EXPECT_EQ(rig.row(3), "You Must Be Using MORVANE V3.3 Or Higher");
   EXPECT_EQ(rig.row(4), "");
+  EXPECT_EQ(rig.machine.process.standard_error,
+            std::vector<std::string>{rig.machine.dir.file("PCBOARD.DAT") +
+                                     ": item 1 \"PCBoard Version 15.0\" names no version 14.x"});
   platform::LocalTime ended = rig.machine.clock.now();
   int waited = (ended.hour * 3600 + ended.minute * 60 + ended.second) -
                (started.hour * 3600 + started.minute * 60 + started.second);
@@ -104,7 +108,7 @@ TEST(BoardData, CommaInALineShiftsEveryLaterItem) {
   data.item(76) = "-1";                           // item 77
   data.item(89) = "-1";                           // item 90
   data.item(109) = "34";                          // item 110
-  rig.machine.dir.write("PCBOARD.DAT", data.encode());
+  rig.machine.dir.write("PCBOARD.DAT", data.encode_unchecked());  // the board writer refuses it
   ASSERT_EQ(rig.read_both(), -1) << rig.screen();
   EXPECT_EQ(rig.s.PCBDAT_S[5], "FIRST");
   EXPECT_EQ(rig.s.PCBDAT_S[6], "SECOND");

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "platform/failure.h"
 #include "tests/support/session_fixture.h"
 #include "toolkit/labels.h"
@@ -64,11 +67,15 @@ TEST_F(TrapTest, LockConflictThatNeverClearsIsReportedLocallyAfter75Retries) {
   int code = exit_code_of([&] {
     toolkit::STEP(s, toolkit::label::kPortAndLock, [&] {
       ++attempts;
-      throw platform::Failure(70);
+      throw platform::Failure(70, "KRAVMSGS.NET: locked by another holder");
     });
   });
   EXPECT_EQ(code, 0);
   EXPECT_EQ(attempts, 76);
+  // Standard error gets the report, once: none of the repeats.
+  EXPECT_EQ(
+      machine.process.standard_error,
+      std::vector<std::string>{"failure 70 in line 60046: KRAVMSGS.NET: locked by another holder"});
   std::string screen = testing_support::window_text(machine.screen);
   EXPECT_EQ(screen,
             "MV23: File Lock Error\n"
@@ -93,6 +100,7 @@ TEST_F(TrapTest, DeviceErrorAtANonPortStepIsReportedAtOnce) {
   EXPECT_NE(sent.find("MV22: Unknown ...\r\n"), std::string::npos);
   EXPECT_EQ(sent.find("Thank you for using"), std::string::npos);  // no farewell
   EXPECT_NE(log().find(" 57 At Line  60185 "), std::string::npos);
+  EXPECT_EQ(machine.process.standard_error, std::vector<std::string>{"failure 57 in line 60185"});
 }
 
 TEST_F(TrapTest, PortTimeoutIsReportedAtItsSeventyFifthOccurrence) {

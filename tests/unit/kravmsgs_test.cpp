@@ -143,9 +143,9 @@ TEST(BusyDoorStalledCaller, CallerWhoTakesNothingIsLetGoAfterAboutFiveMinutes) {
   testing_support::FakeMachine machine;
   platform::SocketLine line(ends[0], {}, machine.clock);
   platform::FakeWait wait(machine.clock, machine.keyboard, line);
-  platform::Machine pc{machine.screen,  machine.console, machine.keyboard, line,
-                       machine.clock,   machine.process, *machine.files,   wait,
-                       machine.shell,   machine.speaker};
+  platform::Machine pc{machine.screen, machine.console, machine.keyboard, line,
+                       machine.clock,  machine.process, *machine.files,   wait,
+                       machine.shell,  machine.speaker, machine.watch};
   toolkit::Session s{pc};
   machine.process.tail = " KRAVMSGS.CFG";
   testing_support::TestBoard board;

@@ -114,6 +114,69 @@ TEST(OpenPort, PortThatCannotBeOpenedIsReportedOnTheLocalScreen) {
   EXPECT_TRUE(rig.machine.line.sent().empty());
 }
 
+// A line setting the drop file leaves unused, and a COM port on its default
+// device because no setting names one: a line each on standard error, and
+// the run goes on as it would.
+TEST(OpenPort, SettingsLeftAsideAreTold) {
+  const std::string local = "/srv/node1/PCBOARD.SYS: the caller is local (connect \"Local\"), so ";
+  const std::string com = "/srv/node1/PCBOARD.SYS: the caller is on COM";
+  struct Case {
+    const char* title;
+    bool caller_is_local;
+    Bytes comm_port;
+    std::map<std::string, std::string> settings;
+    std::vector<std::string> told;
+  };
+  const Case cases[] = {
+      {"local, a socket given",
+       true,
+       "0",
+       {{"MORVANE_SOCKET", "3"}},
+       {local + "MORVANE_SOCKET=3 is not used"}},
+      {"local, standard input and output given",
+       true,
+       "1",
+       {{"MORVANE_STDIO", "1"}},
+       {local + "MORVANE_STDIO=1 is not used"}},
+      {"local, the adapter's settings for a local caller",
+       true,
+       "0",
+       {{"MORVANE_SOCKET", ""}, {"MORVANE_STDIO", "0"}, {"MORVANE_TELNET", "0"}},
+       {}},
+      {"local, the board's COM1 device", true, "1", {{"MORVANE_COM1", "/dev/ttyUSB0"}}, {}},
+      {"COM1, no setting",
+       false,
+       "1",
+       {},
+       {com + "1 and no MORVANE_COM1 names its device, so it is /dev/ttyS0"}},
+      {"COM1, an empty setting",
+       false,
+       "1",
+       {{"MORVANE_COM1", ""}},
+       {com + "1 and no MORVANE_COM1 names its device, so it is /dev/ttyS0"}},
+      {"COM2, only COM1 named",
+       false,
+       "2",
+       {{"MORVANE_COM1", "/dev/ttyUSB0"}},
+       {com + "2 and no MORVANE_COM2 names its device, so it is /dev/ttyS1"}},
+      {"COM1 named", false, "1", {{"MORVANE_COM1", "/dev/ttyUSB0"}}, {}},
+      {"remote on a socket", false, "1", {{"MORVANE_SOCKET", "3"}}, {}},
+      {"remote on standard input and output", false, "1", {{"MORVANE_STDIO", "1"}}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    LockRig rig;
+    rig.s.PCBSYS_S = "/srv/node1/PCBOARD.SYS";
+    rig.s.LOCALMODE = c.caller_is_local ? 1 : 0;
+    rig.s.COMPORT_S = c.comm_port;
+    rig.s.PORTSPEED_S = "2400 ";
+    rig.machine.process.settings = c.settings;
+    toolkit::open_port(rig.s);
+    EXPECT_EQ(rig.machine.process.standard_error, c.told);
+    EXPECT_EQ(rig.machine.line.opens(), c.caller_is_local ? 0 : 1);
+  }
+}
+
 TEST(NodeLock, FirstNodeCreatesTheFileAndDeletesItAtTheEnd) {
   LockRig rig("7 ");
   ASSERT_EQ(rig.take(), -1) << rig.screen();
@@ -146,6 +209,8 @@ TEST(NodeLock, AnotherNodeIsRefusedAndItsFileKept) {
       shows(screen, "The other node is using this DOOR . . .\nPlease try again later . . ."))
       << screen;
   EXPECT_TRUE(shows(screen, "Thank you for using")) << screen;  // closed through DOOR_CLOSE
+  EXPECT_EQ(rig.machine.process.standard_error,
+            std::vector<std::string>{"KRAVMSGS.NET: node \"12\" is using the door"});
   EXPECT_EQ(rig.s.NODESTATE, 0);
   EXPECT_TRUE(rig.lock_exists());
   EXPECT_EQ(rig.lock_file(), theirs);

@@ -59,7 +59,9 @@ struct LateMachine {
   LateWait wait{keyboard, clock};
   platform::FakeShell shell;
   platform::FakeSpeaker speaker{clock};
-  platform::Machine pc{screen, console, keyboard, line, clock, process, files, wait, shell, speaker};
+  platform::FakeWatch watch;
+  platform::Machine pc{screen, console, keyboard, line,    clock, process,
+                       files,  wait,    shell,    speaker, watch};
 };
 
 TEST(PrimKeyWaiting, TellsWithoutTaking) {

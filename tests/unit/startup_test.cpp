@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "tests/support/test_board.h"
 #include "toolkit/closing.h"
@@ -27,58 +29,79 @@ TEST(StartupChecks, EachFailedCheckPrintsItsMessageAndEndsWithCode16) {
     const char* what;
     std::function<void(StartupRig&)> arrange;
     const char* message;
+    Bytes told;  // the line on standard error; "@" is the board's folder
   };
+  const Bytes kMissing = ": No such file or directory";
   const Case cases[] = {
       {"empty PROGB", [](StartupRig& r) { r.s.PROGB_S.clear(); },
-       "MVnn: Data element: PROGB$ is empty. See DOCS"},
+       "MVnn: Data element: PROGB$ is empty. See DOCS",
+       "the door program gives no base name (PROGB$)"},
       {"9 characters, no dot", [](StartupRig& r) { r.s.PROGB_S = "KRAVMSGSX"; },
-       "MVnn: Data element PROGB$ length > 8. See DOCS"},
+       "MVnn: Data element PROGB$ length > 8. See DOCS",
+       "the door program's base name (PROGB$) \"KRAVMSGSX\" has more than 8 characters before "
+       "a dot"},
       {"dot at position 10", [](StartupRig& r) { r.s.PROGB_S = "KRAVMSGSXY.Z"; },
-       "MVnn: Data element PROGB$ length > 8. See DOCS"},
+       "MVnn: Data element PROGB$ length > 8. See DOCS",
+       "the door program's base name (PROGB$) \"KRAVMSGSXY.Z\" has more than 8 characters "
+       "before a dot"},
       {"no command tail", [](StartupRig& r) { r.machine.process.tail = ""; },
-       "Configuration file (.CFG) parameter is missing. See DOC"},
+       "Configuration file (.CFG) parameter is missing. See DOC",
+       "no configuration file named on the command line (see --help)"},
       {"blanks only", [](StartupRig& r) { r.machine.process.tail = "    "; },
-       "Configuration file (.CFG) parameter is missing. See DOC"},
+       "Configuration file (.CFG) parameter is missing. See DOC",
+       "no configuration file named on the command line (see --help)"},
       {"command line over 4096 characters",
        [](StartupRig& r) { r.machine.process.tail = " KRAVMSGS.CFG " + Bytes(4090, 'X'); },
-       "MVnn: Command line longer than 4096 characters, See Documentation"},
+       "MVnn: Command line longer than 4096 characters, See Documentation",
+       "the command line is longer than the 4096 characters a door takes"},
       {"one word, no such file", [](StartupRig& r) { r.machine.process.tail = " NOSUCH.CFG"; },
-       "MVnn: Configuration File NOT Found, See Documentation"},
+       "MVnn: Configuration File NOT Found, See Documentation", "NOSUCH.CFG" + kMissing},
       {"no PCBOARD.SYS",
        [](StartupRig& r) { std::filesystem::remove(r.machine.dir.file("PCBOARD.SYS")); },
-       "MVnn: PCBoard.SYS File NOT Found, See Documentation"},
+       "MVnn: PCBoard.SYS File NOT Found, See Documentation", "@/PCBOARD.SYS" + kMissing},
+      {"PCBOARD.SYS is a folder",
+       [](StartupRig& r) {
+         std::filesystem::remove(r.machine.dir.file("PCBOARD.SYS"));
+         std::filesystem::create_directory(r.machine.dir.file("PCBOARD.SYS"));
+       },
+       "MVnn: PCBoard.SYS File NOT Found, See Documentation", "@/PCBOARD.SYS: is a folder"},
       {"comm port 3, local caller",
        [](StartupRig& r) {
          r.board.drop.comm_port = "3";
          r.write_board();
        },
-       "MVnn: Invalid COM port value in PCBOARD.SYS"},
+       "MVnn: Invalid COM port value in PCBOARD.SYS",
+       "@/PCBOARD.SYS: comm port \"3\" is not 0, 1 or 2"},
       {"comm port X, caller on the line",
        [](StartupRig& r) {
          r.board.drop.comm_port = "X";
          r.board.drop.connect = "2400";
          r.write_board();
        },
-       "MVnn: Invalid COM port value in PCBOARD.SYS"},
+       "MVnn: Invalid COM port value in PCBOARD.SYS",
+       "@/PCBOARD.SYS: comm port \"X\" is not 0, 1 or 2"},
       {"PCBOARD.SYS longer than a record length can hold",
        [](StartupRig& r) { r.machine.dir.write("PCBOARD.SYS", Bytes(32768, ' ')); },
-       "MVnn: PCBoard.SYS File too large, See Documentation"},
+       "MVnn: PCBoard.SYS File too large, See Documentation",
+       "@/PCBOARD.SYS: 32768 bytes, over the 32767 one record can hold"},
       {"PCBOARD.SYS of 1 MB",
        [](StartupRig& r) { r.machine.dir.write("PCBOARD.SYS", Bytes(1 << 20, '\xFF')); },
-       "MVnn: PCBoard.SYS File too large, See Documentation"},
-      {"PCBOARD.SYS all 0xFF",
+       "MVnn: PCBoard.SYS File too large, See Documentation",
+       "@/PCBOARD.SYS: 1048576 bytes, over the 32767 one record can hold"},
+      {"PCBOARD.SYS all 0xFF: the byte told as the screen shows it",
        [](StartupRig& r) { r.machine.dir.write("PCBOARD.SYS", Bytes(128, '\xFF')); },
-       "MVnn: Invalid COM port value in PCBOARD.SYS"},
+       "MVnn: Invalid COM port value in PCBOARD.SYS",
+       "@/PCBOARD.SYS: comm port \"\u00a0\" is not 0, 1 or 2"},
       {"no PCBOARD.DAT",
        [](StartupRig& r) { std::filesystem::remove(r.machine.dir.file("PCBOARD.DAT")); },
-       "MVnn: PCBoard.DAT File NOT Found, See Documentation"},
+       "MVnn: PCBoard.DAT File NOT Found, See Documentation", "@/PCBOARD.DAT" + kMissing},
       {"no USERS on a network board",
        [](StartupRig& r) {
          r.board.data.item(90) = "-1";
          r.write_board();
          std::filesystem::remove(r.machine.dir.file("USERS"));
        },
-       "MVnn: USERS File NOT Found, See Documentation"},
+       "MVnn: USERS File NOT Found, See Documentation", "@/USERS" + kMissing},
   };
   for (const Case& c : cases) {
     StartupRig rig;
@@ -91,6 +114,9 @@ TEST(StartupChecks, EachFailedCheckPrintsItsMessageAndEndsWithCode16) {
     EXPECT_EQ(rig.machine.screen.row_text(1).substr(0, std::string(c.message).size()), c.message)
         << c.what << "\n"
         << rig.screen();
+    Bytes told = c.told;
+    if (told[0] == '@') told.replace(0, 1, rig.machine.dir.path().string());
+    EXPECT_EQ(rig.machine.process.standard_error, std::vector<std::string>{told}) << c.what;
     EXPECT_TRUE(rig.machine.line.sent().empty()) << c.what;
     EXPECT_EQ(rig.machine.line.opens(), 0) << c.what;
     EXPECT_FALSE(rig.files.wrote_to()) << c.what;

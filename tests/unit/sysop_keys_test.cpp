@@ -195,14 +195,30 @@ TEST(SysopBackToTheBoard, F8SendsTheCallerBackOnceAndForGood) {
   EXPECT_TRUE(rig.machine.shell.programs.empty());
 }
 
-TEST(SysopShell, TooLittleMemoryIsShownAndTheDoorStays) {
-  ConsoleRig rig;
-  rig.start();
-  rig.machine.process.memory = 25000;
-  rig.key(scan::kF5);
-  EXPECT_EQ(rig.at(25, 5, 58), "Insufficient memory (25000 bytes) available for DOS exit !");
-  EXPECT_TRUE(rig.machine.shell.programs.empty());
-  EXPECT_TRUE(rig.s.KEY_S.empty());
+TEST(SysopShell, TooLittleMemoryOrAWatcherWithoutAShellIsShownAndTheDoorStays) {
+  struct Case {
+    const char* title;
+    double memory;
+    bool shell_allowed;  // for the one at the keys
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"too little memory", 25000, true,
+       "Insufficient memory (25000 bytes) available for DOS exit !"},
+      {"a watcher who may have no shell", 655360, false,
+       "Insufficient memory (655360 bytes) available for DOS exit !"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    ConsoleRig rig;
+    rig.start();
+    rig.machine.process.memory = c.memory;
+    rig.machine.shell.allowed = c.shell_allowed;
+    rig.key(scan::kF5);
+    EXPECT_EQ(rig.at(25, 5, std::string(c.shown).size()), c.shown);
+    EXPECT_TRUE(rig.machine.shell.programs.empty());
+    EXPECT_TRUE(rig.s.KEY_S.empty());
+  }
 }
 
 TEST(SysopShell, RunsTheCommandProcessorAndComesBack) {

@@ -54,6 +54,17 @@ TEST(FakeWait, ReturnsAtOnceForAKeyAndForCallersBytesOnlyWhenWanted) {
   EXPECT_EQ(ms(machine), 2000);
 }
 
+TEST(WaitStep, TheNodeIsWatchableOnceKnownAndToldWhoIsOn) {
+  ConsoleRig rig;
+  rig.board.drop.node = 7;
+  rig.start();
+  EXPECT_EQ(rig.machine.watch.node, 7) << "opened once PCBOARD.SYS named the node";
+  toolkit::WAIT_STEP(rig.s);
+  const platform::NodeSummary expected{"John Smith", "KravMsgs 1.0", rig.s.REMAIN_S};
+  EXPECT_EQ(rig.machine.watch.summary, expected);
+  EXPECT_EQ(rig.s.REMAIN_S.size(), 5u) << "HH:MM";
+}
+
 TEST(StalledLine, SysopKeysActWhileTheCallerDoesNotReadAndNothingIsReordered) {
   ConsoleRig rig;
   rig.remote_caller();

@@ -1,0 +1,66 @@
+// Static storage for the files a signal handler removes.
+//
+// A slot is filled in completely before its "armed" flag is raised, and the
+// flag is dropped before the slot is reused, with a signal fence in
+// between, so a handler that interrupts the main flow sees a whole record
+// or none.
+#include "platform/signal_removals_linux.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <csignal>
+#include <cstring>
+
+namespace platform {
+
+namespace {
+
+struct Removal {
+  volatile std::sig_atomic_t armed = 0;
+  char path[256] = {};
+  dev_t device = 0;
+  ino_t inode = 0;
+};
+
+constexpr int kSlots = 4;
+Removal removals[kSlots];
+
+}  // namespace
+
+int arm_removal(std::string_view path, dev_t device, ino_t inode) {
+  if (path.empty() || path.size() >= sizeof removals[0].path) return -1;
+  for (int slot = 0; slot < kSlots; ++slot) {
+    Removal& removal = removals[slot];
+    if (removal.armed) continue;
+    std::memcpy(removal.path, path.data(), path.size());
+    removal.path[path.size()] = '\0';
+    removal.device = device;
+    removal.inode = inode;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    removal.armed = 1;
+    return slot;
+  }
+  return -1;
+}
+
+void disarm_removal(int slot) noexcept {
+  if (slot < 0 || slot >= kSlots) return;
+  removals[slot].armed = 0;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+}
+
+void remove_armed_files() noexcept {
+  for (Removal& removal : removals) {
+    if (!removal.armed) continue;
+    removal.armed = 0;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    struct stat now {};
+    if (lstat(removal.path, &now) == 0 && now.st_dev == removal.device &&
+        now.st_ino == removal.inode)
+      unlink(removal.path);
+  }
+}
+
+}  // namespace platform

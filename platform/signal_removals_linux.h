@@ -1,0 +1,26 @@
+// Files that go with the run, removed even when a signal ends it.
+//
+// SIGTERM and SIGINT end the run at once, without its own clean-up; a file
+// that must not outlive the run (the node's watch socket) is named here in
+// advance, with the device and inode it had when the run made it. The
+// signal handlers call remove_armed_files(), which removes each armed file
+// that is still the one the run made (another run may have put its own in
+// its place), using only async-signal-safe calls on data set aside
+// beforehand. The normal end removes the file itself and disarms it.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string_view>
+
+namespace platform {
+
+// Arms the removal of `path` (at most 255 bytes; a handful of slots); the
+// slot number, or -1 when the path is too long or every slot is taken.
+int arm_removal(std::string_view path, dev_t device, ino_t inode);
+void disarm_removal(int slot) noexcept;
+// Removes every armed file that is still the one armed, and disarms it.
+// Async-signal-safe.
+void remove_armed_files() noexcept;
+
+}  // namespace platform

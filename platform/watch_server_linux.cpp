@@ -1,0 +1,376 @@
+// The watch socket's connections: access, requests, screens, keys.
+#include "platform/watch_server_linux.h"
+
+#include <errno.h>
+#include <grp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+
+#include "platform/cp437.h"
+#include "platform/failure.h"
+#include "platform/watch_shell_linux.h"
+#include "platform/write_all_linux.h"
+
+namespace platform {
+
+using watch::Message;
+
+namespace {
+
+// Bytes read from one connection per wake: far more than a sysop types.
+constexpr std::size_t kReadChunk = 4096;
+// A request bigger than this is no watcher's (kAttach with its TERM is a
+// few dozen bytes; kKeys from a paste a few hundred).
+constexpr std::size_t kMostHeld = 2 * (watch::kHeaderSize + watch::kMaxPayload);
+
+}  // namespace
+
+struct WatchServer::Connection {
+  Connection(int descriptor, PeerAccess peer, const VirtualScreen& screen, Clock& clock)
+      : fd(descriptor), access(std::move(peer)), painter(screen), decoder(clock) {}
+
+  int fd;
+  PeerAccess access;
+  bool attached = false;
+  bool hang_up = false;  // once what is queued has gone out
+  bool gone = false;     // closed: dropped at the next drop_closed()
+  watch::FrameReader reader;
+  std::string outgoing;
+  ScreenPainter painter;
+  KeyDecoder decoder;
+  int rows = VirtualScreen::kRows;
+  int columns = VirtualScreen::kColumns;
+  std::string term;
+  std::uint64_t attached_as = 0;  // order of attaching: the lowest types
+  std::uint64_t drawn_generation = 0;
+  bool drawn_once = false;
+  bool behind = false;  // an update was dropped: the whole screen when it catches up
+};
+
+std::optional<gid_t> watch_group(const std::string& name, std::string& problem) {
+  gid_t number = 0;
+  const auto [end, error] = std::from_chars(name.data(), name.data() + name.size(), number);
+  if (!name.empty() && error == std::errc() && end == name.data() + name.size()) return number;
+  if (const group* found = getgrnam(name.c_str())) return found->gr_gid;
+  problem = "MORVANE_WATCH_GROUP=" + name +
+            ": no such group; only the node's own user and root can watch";
+  return std::nullopt;
+}
+
+WatchServer::WatchServer(const VirtualScreen& screen, Clock& clock, std::string folder,
+                         std::optional<gid_t> group, std::string program)
+    : screen_(screen),
+      clock_(clock),
+      folder_(std::move(folder)),
+      group_(group),
+      program_(std::move(program)) {}
+
+WatchServer::~WatchServer() {
+  finish();
+}
+
+void WatchServer::tell(const std::string& problem) {
+  write_all(2, program_ + ": " + problem + "\n");
+}
+
+void WatchServer::open(int node) {
+  if (folder_.empty() || socket_) return;
+  node_ = node;
+  std::string problem;
+  socket_ = open_watch_socket(folder_, node, group_, problem);
+  if (!socket_)
+    tell(problem + "; this run is not watched");
+  else if (!problem.empty())
+    tell(problem);
+}
+
+void WatchServer::describe(const NodeSummary& summary) {
+  summary_ = summary;
+}
+
+int WatchServer::watchers() const {
+  return static_cast<int>(std::count_if(connections_.begin(), connections_.end(),
+                                        [](const auto& c) { return c->attached && !c->gone; }));
+}
+
+WatchServer::Connection* WatchServer::typist() const {
+  Connection* first = nullptr;
+  for (const auto& connection : connections_)
+    if (connection->attached && !connection->gone && !connection->hang_up &&
+        (first == nullptr || connection->attached_as < first->attached_as))
+      first = connection.get();
+  return first;
+}
+
+bool WatchServer::typist_may_shell() const {
+  const Connection* at_the_keys = typist();
+  return at_the_keys != nullptr && at_the_keys->access.may_shell;
+}
+
+void WatchServer::queue(Connection& connection, Message type, std::string_view payload) {
+  connection.outgoing += watch::frame(type, payload);
+}
+
+void WatchServer::flush(Connection& connection) {
+  while (!connection.outgoing.empty() && !connection.gone) {
+    const ssize_t sent = send(connection.fd, connection.outgoing.data(), connection.outgoing.size(),
+                              MSG_DONTWAIT | MSG_NOSIGNAL);
+    if (sent > 0) {
+      connection.outgoing.erase(0, static_cast<std::size_t>(sent));
+    } else if (sent < 0 && errno == EINTR) {
+      continue;
+    } else if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      return;  // the rest goes when it takes bytes again
+    } else {
+      connection.gone = true;
+    }
+  }
+  if (connection.outgoing.empty() && connection.hang_up) connection.gone = true;
+}
+
+void WatchServer::paint(Connection& connection) {
+  if (!connection.attached || connection.gone || connection.hang_up) return;
+  flush(connection);
+  const bool changed =
+      !connection.drawn_once || connection.drawn_generation != screen_.generation();
+  if (!connection.outgoing.empty()) {
+    // Still taking the last update: this one is dropped.
+    if (changed) connection.behind = true;
+    return;
+  }
+  if (connection.behind) {
+    connection.behind = false;
+    connection.painter.invalidate();
+    connection.drawn_once = false;
+  }
+  if (connection.drawn_once && !changed) return;
+  const std::string update = connection.painter.paint(connection.rows, connection.columns);
+  connection.drawn_generation = screen_.generation();
+  connection.drawn_once = true;
+  if (update.empty()) return;
+  queue(connection, Message::kScreen, update);
+  flush(connection);
+}
+
+void WatchServer::refresh() {
+  for (const auto& connection : connections_) paint(*connection);
+  drop_closed();
+}
+
+int WatchServer::poll_descriptors(pollfd* into, int room, bool want_keys) {
+  int count = 0;
+  polled_.clear();
+  listener_polled_ = false;
+  if (socket_ && count < room) {
+    into[count++] = pollfd{socket_->fd, POLLIN, 0};
+    listener_polled_ = true;
+  }
+  const Connection* at_the_keys = typist();
+  for (const auto& connection : connections_) {
+    if (count >= room) break;
+    if (connection->gone) continue;
+    short events = 0;
+    if (connection.get() != at_the_keys || (want_keys && !connection->decoder.keys_buffered()))
+      events |= POLLIN;
+    if (!connection->outgoing.empty()) events |= POLLOUT;
+    into[count++] = pollfd{connection->fd, events, 0};
+    polled_.push_back(connection.get());
+  }
+  return count;
+}
+
+void WatchServer::handle(const pollfd* polled, int count) {
+  int slot = 0;
+  if (listener_polled_ && slot < count) {
+    if (polled[slot].revents & POLLIN) accept_all();
+    ++slot;
+  }
+  for (Connection* connection : polled_) {
+    if (slot >= count) break;
+    const short events = polled[slot++].revents;
+    if (events & POLLIN) take_bytes(*connection);
+    if (events & POLLOUT) flush(*connection);
+    if ((events & (POLLERR | POLLNVAL)) || ((events & POLLHUP) && !(events & POLLIN)))
+      connection->gone = true;
+  }
+  polled_.clear();
+  drop_closed();
+}
+
+void WatchServer::accept_all() {
+  for (;;) {
+    const int fd = accept4(socket_->fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    if (fd < 0) {
+      if (errno == EINTR) continue;
+      return;  // EAGAIN: all taken; anything else: the next wake tries again
+    }
+    PeerAccess access = peer_access(fd, group_);
+    if (static_cast<int>(connections_.size()) >= kMostConnections && access.may_watch) {
+      access.may_watch = false;
+      access.refusal = "node " + std::to_string(node_) + " has as many watchers as it takes";
+    }
+    if (!access.may_watch) {
+      // Told why in one try, and hung up on; nothing it sends is read.
+      const std::string refusal = watch::frame(Message::kRefused, access.refusal);
+      (void)!send(fd, refusal.data(), refusal.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+      close(fd);
+      continue;
+    }
+    auto connection = std::make_unique<Connection>(fd, access, screen_, clock_);
+    connections_.push_back(std::move(connection));
+  }
+}
+
+void WatchServer::take_bytes(Connection& connection) {
+  char buffer[kReadChunk];
+  ssize_t got;
+  do got = recv(connection.fd, buffer, sizeof buffer, MSG_DONTWAIT);
+  while (got < 0 && errno == EINTR);
+  if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+  if (got <= 0) {
+    connection.gone = true;
+    return;
+  }
+  connection.reader.feed(std::string_view(buffer, static_cast<std::size_t>(got)));
+  watch::Frame frame;
+  while (!connection.gone && connection.reader.next(frame)) act_on(connection, frame);
+  if (connection.reader.held() > kMostHeld) connection.gone = true;
+}
+
+void WatchServer::act_on(Connection& connection, watch::Frame& frame) {
+  if (!connection.attached) {
+    if (frame.type == Message::kList) {
+      watch::Summary summary{node_, summary_.caller, summary_.door, summary_.time_left};
+      queue(connection, Message::kSummary, watch::summary_payload(summary));
+      connection.hang_up = true;
+      flush(connection);
+    } else if (frame.type == Message::kAttach) {
+      int rows = 0, columns = 0;
+      if (watch::read_size(frame.payload, rows, columns)) {
+        connection.rows = rows;
+        connection.columns = columns;
+      }
+      // The watcher's TERM, for its shell: a terminal type's name, nothing else.
+      for (char c : std::string_view(frame.payload)
+                        .substr(std::min<std::size_t>(4, frame.payload.size()), 64))
+        if (std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '.' || c == '+' ||
+            c == '_')
+          connection.term += c;
+      connection.attached = true;
+      connection.attached_as = ++attachments_;
+      const bool types = typist() == &connection;
+      if (types) typing_as_ = connection.attached_as;
+      queue(connection, Message::kTyping, std::string(1, types ? 1 : 0));
+      paint(connection);
+    } else {
+      connection.gone = true;  // not a watcher
+    }
+    return;
+  }
+  switch (frame.type) {
+    case Message::kKeys:
+      if (typist() == &connection) connection.decoder.feed(frame.payload);
+      break;
+    case Message::kSize: {
+      int rows = 0, columns = 0;
+      if (!watch::read_size(frame.payload, rows, columns)) break;
+      connection.rows = rows;
+      connection.columns = columns;
+      connection.painter.invalidate();
+      connection.drawn_once = false;
+      break;
+    }
+    default: break;
+  }
+}
+
+void WatchServer::drop_closed() {
+  bool dropped = false;
+  for (auto& connection : connections_) {
+    if (!connection->gone) continue;
+    close(connection->fd);
+    connection.reset();
+    dropped = true;
+  }
+  if (!dropped) return;
+  connections_.erase(std::remove(connections_.begin(), connections_.end(), nullptr),
+                     connections_.end());
+  Connection* now = typist();
+  const std::uint64_t typing = now ? now->attached_as : 0;
+  if (now != nullptr && typing != typing_as_) {
+    queue(*now, Message::kTyping, std::string(1, 1));
+    flush(*now);
+  }
+  typing_as_ = typing;
+}
+
+int WatchServer::ms_until_escape_timeout() {
+  Connection* at_the_keys = typist();
+  return at_the_keys ? at_the_keys->decoder.ms_until_escape_timeout() : -1;
+}
+
+bool WatchServer::TypistKeys::key_waiting() {
+  Connection* at_the_keys = server_.typist();
+  return at_the_keys != nullptr && at_the_keys->decoder.key_waiting();
+}
+
+int WatchServer::TypistKeys::read_byte() {
+  Connection* at_the_keys = server_.typist();
+  return at_the_keys ? at_the_keys->decoder.read_byte() : 0;
+}
+
+int WatchServer::TypistKeys::peek_byte() {
+  Connection* at_the_keys = server_.typist();
+  return at_the_keys ? at_the_keys->decoder.peek_byte() : 0;
+}
+
+bool WatchServer::run_shell(const std::string& program) {
+  Connection* at_the_keys = typist();
+  if (at_the_keys == nullptr) return false;
+  Connection& watcher = *at_the_keys;
+  // Nothing of what the watcher typed before the shell reaches it.
+  watcher.decoder.clear();
+  queue(watcher, Message::kShellBegins);
+  std::string text = cp437_to_utf8(screen_.text());
+  text.erase(text.find_last_not_of('\n') + 1);
+  for (std::size_t at = 0; (at = text.find('\n', at)) != std::string::npos; at += 2)
+    text.replace(at, 1, "\r\n");
+  queue(watcher, Message::kScreen, "\r\n" + text + "\r\n(exit, or Ctrl-D, leaves the shell)\r\n");
+  WatcherTerminal terminal{watcher.fd,   watcher.reader,  watcher.outgoing,
+                           watcher.rows, watcher.columns, watcher.term};
+  bool gone = false;
+  const int start_error = relay_shell(terminal, program, gone);
+  watcher.rows = terminal.rows;
+  watcher.columns = terminal.columns;
+  if (gone) {
+    watcher.gone = true;
+  } else {
+    queue(watcher, Message::kShellEnds);
+    watcher.painter.invalidate();
+    watcher.drawn_once = false;
+    flush(watcher);
+  }
+  drop_closed();
+  if (start_error != 0) throw Failure(failure_from_errno(start_error), "cannot start " + program);
+  return true;
+}
+
+void WatchServer::finish() {
+  for (const auto& connection : connections_) {
+    paint(*connection);
+    if (connection->attached && !connection->gone) {
+      queue(*connection, Message::kEnded);
+      flush(*connection);
+    }
+    connection->gone = true;
+  }
+  drop_closed();
+  if (socket_) close_watch_socket(*socket_);
+  socket_.reset();
+}
+
+}  // namespace platform

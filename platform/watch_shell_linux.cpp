@@ -1,0 +1,211 @@
+// The relay between a watcher's connection and its shell's pseudo-terminal.
+#include "platform/watch_shell_linux.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <vector>
+
+#include "platform/shell_linux.h"
+
+extern char** environ;
+
+namespace platform {
+
+using watch::Message;
+
+namespace {
+
+// Output of the shell read at a time, and the most queued for the watcher
+// before the relay stops reading it (the shell then waits to write).
+constexpr std::size_t kChunk = 4096;
+constexpr std::size_t kMostQueued = 64 * 1024;
+// After a hang-up, how long a shell is given to end before it is killed.
+constexpr int kHangUpGraceMs = 2000;
+
+void set_size(int master, int rows, int columns) {
+  winsize size{};
+  size.ws_row = static_cast<unsigned short>(rows);
+  size.ws_col = static_cast<unsigned short>(columns);
+  ioctl(master, TIOCSWINSZ, &size);
+}
+
+// The door's environment with TERM as the watcher's, built before fork().
+std::vector<std::string> environment_for(const std::string& term) {
+  std::vector<std::string> entries;
+  for (char** entry = environ; *entry != nullptr; ++entry)
+    if (term.empty() || std::string_view(*entry).substr(0, 5) != "TERM=") entries.push_back(*entry);
+  if (!term.empty()) entries.push_back("TERM=" + term);
+  return entries;
+}
+
+// The child: a session of its own on the pseudo-terminal, then the program.
+[[noreturn]] void start_on(const char* terminal_name, char** environment,
+                           const std::string& program, int report_fd) {
+  setsid();
+  const int terminal = ::open(terminal_name, O_RDWR);  // the session's controlling terminal
+  if (terminal < 0) {
+    int error_number = errno;
+    (void)!write(report_fd, &error_number, sizeof error_number);
+    _exit(127);
+  }
+  ioctl(terminal, TIOCSCTTY, 0);
+  for (int standard = 0; standard <= 2; ++standard) dup2(terminal, standard);
+  if (terminal > 2) close(terminal);
+  environ = environment;
+  exec_sysop_program(program, report_fd);
+}
+
+bool send_some(int socket, std::string& outgoing, bool& gone) {
+  while (!outgoing.empty()) {
+    const ssize_t sent =
+        send(socket, outgoing.data(), outgoing.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+    if (sent > 0) {
+      outgoing.erase(0, static_cast<std::size_t>(sent));
+    } else if (sent < 0 && errno == EINTR) {
+      continue;
+    } else if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      return false;
+    } else {
+      gone = true;
+      return false;
+    }
+  }
+  return true;
+}
+
+// What the shell wrote, as kScreen frames; false once it writes no more.
+bool take_output(int master, std::string& outgoing) {
+  char buffer[kChunk];
+  const ssize_t got = read(master, buffer, sizeof buffer);
+  if (got > 0) {
+    outgoing +=
+        watch::frame(Message::kScreen, std::string_view(buffer, static_cast<std::size_t>(got)));
+    return true;
+  }
+  return got < 0 && (errno == EINTR || errno == EAGAIN);  // EIO: every terminal side closed
+}
+
+void end_child(pid_t child, int pidfd, bool hung_up) {
+  if (hung_up) {
+    kill(child, SIGHUP);
+    kill(child, SIGCONT);
+    pollfd ended{pidfd, POLLIN, 0};
+    if (pidfd < 0 || poll(&ended, 1, kHangUpGraceMs) <= 0) kill(child, SIGKILL);
+  }
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+}
+
+}  // namespace
+
+int relay_shell(WatcherTerminal& watcher, const std::string& program, bool& gone) {
+  const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  char name[128] = {};
+  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0 ||
+      ptsname_r(master, name, sizeof name) != 0) {
+    const int error_number = errno;
+    if (master >= 0) close(master);
+    return error_number;
+  }
+  set_size(master, watcher.rows, watcher.columns);
+  std::vector<std::string> entries = environment_for(watcher.term);
+  std::vector<char*> environment;
+  for (std::string& entry : entries) environment.push_back(entry.data());
+  environment.push_back(nullptr);
+
+  int report[2];
+  if (pipe2(report, O_CLOEXEC) != 0) {
+    const int error_number = errno;
+    close(master);
+    return error_number;
+  }
+  const pid_t child = fork();
+  if (child == 0) start_on(name, environment.data(), program, report[1]);
+  close(report[1]);
+  int start_error = child < 0 ? errno : reported_start_error(report[0]);
+  close(report[0]);
+  if (child < 0 || start_error != 0) {
+    if (child > 0) end_child(child, -1, false);
+    close(master);
+    return start_error;
+  }
+  fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
+  const int pidfd = static_cast<int>(syscall(SYS_pidfd_open, child, 0));
+
+  std::string input;  // keys for the shell not yet taken by its terminal
+  bool shell_writes = true;
+  bool ended = false;
+  while (!ended && !gone) {
+    send_some(watcher.socket, watcher.outgoing, gone);
+    if (gone) break;
+    pollfd polled[3];
+    int count = 0;
+    short terminal_events = 0;
+    if (shell_writes && watcher.outgoing.size() < kMostQueued) terminal_events |= POLLIN;
+    if (!input.empty()) terminal_events |= POLLOUT;
+    polled[count++] = pollfd{master, terminal_events, 0};
+    short socket_events = POLLIN;
+    if (!watcher.outgoing.empty()) socket_events |= POLLOUT;
+    polled[count++] = pollfd{watcher.socket, socket_events, 0};
+    if (pidfd >= 0) polled[count++] = pollfd{pidfd, POLLIN, 0};
+    // Without a process descriptor, the shell's end is looked for every second.
+    if (poll(polled, static_cast<nfds_t>(count), pidfd >= 0 ? -1 : 1000) < 0 && errno != EINTR)
+      break;
+
+    if (polled[0].revents & POLLIN) shell_writes = take_output(master, watcher.outgoing);
+    if (polled[0].revents & POLLHUP && !(polled[0].revents & POLLIN)) shell_writes = false;
+    if ((polled[0].revents & POLLOUT) && !input.empty()) {
+      const ssize_t taken = write(master, input.data(), input.size());
+      if (taken > 0) input.erase(0, static_cast<std::size_t>(taken));
+    }
+    if (polled[1].revents & (POLLIN | POLLHUP | POLLERR)) {
+      char buffer[kChunk];
+      const ssize_t got = recv(watcher.socket, buffer, sizeof buffer, MSG_DONTWAIT);
+      if (got == 0 || (got < 0 && errno != EINTR && errno != EAGAIN)) {
+        gone = true;
+        break;
+      }
+      if (got > 0) watcher.reader.feed(std::string_view(buffer, static_cast<std::size_t>(got)));
+      watch::Frame frame;
+      while (watcher.reader.next(frame)) {
+        if (frame.type == Message::kKeys && input.size() < kMostQueued) {
+          input += frame.payload;
+        } else if (frame.type == Message::kSize &&
+                   watch::read_size(frame.payload, watcher.rows, watcher.columns)) {
+          set_size(master, watcher.rows, watcher.columns);
+        }
+      }
+    }
+    if (pidfd >= 0) {
+      ended = (polled[2].revents & POLLIN) != 0;
+    } else {
+      siginfo_t info{};
+      ended = waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+              info.si_pid == child;
+    }
+  }
+  if (ended) {
+    // What the shell wrote last, before its terminal closed.
+    while (watcher.outgoing.size() < kMostQueued && take_output(master, watcher.outgoing)) {
+      pollfd more{master, POLLIN, 0};
+      if (poll(&more, 1, 0) <= 0) break;
+    }
+  }
+  close(master);  // a shell still running gets SIGHUP, as from a terminal that hung up
+  end_child(child, pidfd, !ended);
+  if (pidfd >= 0) close(pidfd);
+  return 0;
+}
+
+}  // namespace platform

@@ -1,0 +1,205 @@
+// The example door, morvane-demo, end to end: a caller on a pseudo-terminal
+// modem answers its menu, reads a bulletin of two pages and stops it at the
+// page prompt, chats with the sysop who presses F10 on the node's terminal,
+// sees the time warning, and leaves with Q; both screens rendered by
+// libvterm, PCBOARD.SYS read afterwards.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "tests/support/board_drop_files.h"
+#include "tests/support/console_run.h"
+
+namespace {
+
+using testing_support::ChildProcess;
+using testing_support::ChildSetup;
+using testing_support::ConsoleRun;
+using testing_support::kRunTimeoutMs;
+using testing_support::TempDir;
+using testing_support::kF10;
+using testing_support::row_of;
+using testing_support::VtermScreen;
+
+const std::string kMenuPrompt = "Your choice (B,D,M,N,Q)?";
+
+struct DemoRun : ConsoleRun {
+  DemoRun() : ConsoleRun(MORVANE_DEMO) {
+    // The example door's bulletins, beside its board files.
+    for (const char* name : {"BULL1.TXT", "BULL2.TXT", "BULL2G.TXT"})
+      std::filesystem::copy_file(std::string(MORVANE_SOURCE_DIR) + "/examples/demo/board/" + name,
+                                 dir.path() / name);
+  }
+};
+
+// The caller's screen row by row, for messages.
+std::string shown(const VtermScreen& screen) { return "caller's screen:\n" + screen.text(); }
+
+TEST(DemoDoor, MenuBulletinChatWarningAndBackToTheBoard) {
+  DemoRun run;
+  if (!run.ok()) GTEST_SKIP() << "no pseudo-terminal";
+  run.board.drop.minutes_left = 2;  // the one-minute warning at the first input wait
+  run.start();
+
+  // The menu, with its keys highlighted, and at once the warning.
+  ASSERT_TRUE(run.caller_sees("CAUTION: Auto Disconnect in (ONE) minute!")) << shown(run.caller);
+  {
+    const VtermScreen& c = run.caller;
+    SCOPED_TRACE(shown(c));
+    const int menu = row_of(c, "(B)ulletins");
+    ASSERT_GT(menu, 0);
+    const int b = static_cast<int>(c.row_text(menu).find('B')) + 1;
+    EXPECT_EQ(c.fg(menu, b), 6) << "the option key in cyan";
+    EXPECT_EQ(c.fg(menu, b - 1), 7) << "its brackets in bright white";
+    EXPECT_EQ(c.fg(menu, b + 2), 3) << "the rest in yellow";
+    EXPECT_GT(row_of(c, kMenuPrompt), menu);
+    const int warning = row_of(c, "CAUTION: Auto Disconnect in (ONE) minute!");
+    const int one = static_cast<int>(c.row_text(warning).find("ONE")) + 1;
+    EXPECT_EQ(c.fg(warning, 1), 1) << "in red";
+    EXPECT_TRUE(c.bold(warning, 1));
+    EXPECT_TRUE(c.blink(warning, one)) << "the bracketed word blinks";
+    EXPECT_FALSE(c.blink(warning, 1));
+  }
+
+  // A bulletin of two pages, stopped at the first page prompt.
+  run.caller_types("b");
+  ASSERT_TRUE(run.caller_sees("Which bulletin, (1) or (2)?")) << shown(run.caller);
+  run.caller_types("1");
+  ASSERT_TRUE(run.caller_sees("Press <ENTER> to continue <E> to end...")) << shown(run.caller);
+  EXPECT_GT(row_of(run.caller, "Bulletin 1: How this board works"), 0) << shown(run.caller);
+  EXPECT_GT(row_of(run.caller, "19. Graphics callers see colour"), 0);
+  EXPECT_EQ(row_of(run.caller, "20. Lost carrier"), -1);
+  run.caller_types("e");
+  ASSERT_TRUE(run.caller_sees("Press <any key> to continue...")) << shown(run.caller);
+  EXPECT_EQ(row_of(run.caller, "End of bulletin 1."), -1) << "E stopped the bulletin";
+  run.caller_types(" ");
+  ASSERT_TRUE(run.caller_sees(kMenuPrompt));
+
+  // The sysop breaks in; both type; a long word wraps whole; Esc ends it.
+  run.press(kF10);
+  ASSERT_TRUE(run.caller_sees("SysOp CHAT active at ")) << shown(run.caller);
+  run.caller_types("hello sysop\r");
+  ASSERT_TRUE(run.sysop_sees(">hello sysop"));
+  run.press("hello caller\r");
+  ASSERT_TRUE(run.caller_sees(">hello caller"));
+  const std::string filler(66, 'z');
+  run.caller_types(filler + " extraordinary");
+  ASSERT_TRUE(run.caller_sees(">extraordinary")) << shown(run.caller);
+  {
+    const VtermScreen& c = run.caller;
+    SCOPED_TRACE(shown(c));
+    const int caller_line = row_of(c, ">hello sysop");
+    const int sysop_line = row_of(c, ">hello caller");
+    EXPECT_EQ(c.fg(caller_line, 1), 3) << "the prompt in yellow";
+    EXPECT_EQ(c.fg(caller_line, 2), 7) << "the caller in white";
+    EXPECT_EQ(c.fg(sysop_line, 2), 2) << "the sysop in green";
+    const int wrapped = row_of(c, ">extraordinary");
+    EXPECT_EQ(c.row_text(wrapped - 1), ">" + filler) << "the word moved whole";
+  }
+  run.press("\x1b");
+  ASSERT_TRUE(run.caller_sees("The Morvane Demo DOOR program has been resumed . . ."))
+      << shown(run.caller);
+  EXPECT_GT(row_of(run.caller, "SysOp CHAT ended at "), 0);
+
+  // The menu's wait goes on; Q goes back to the board.
+  run.caller_types("q");
+  ASSERT_TRUE(run.caller_sees("Returning to Morvane Test Board.")) << shown(run.caller);
+  run.finish();
+  EXPECT_EQ(run.dir.read("PCBOARD.SYS"), run.drop_after().encode());
+  EXPECT_FALSE(run.dir.exists("MORVANE.ERR"));
+}
+
+TEST(DemoDoor, TakesTheNodeLockOnAMultiNodeBoardAndGivesItBack) {
+  DemoRun run;
+  if (!run.ok()) GTEST_SKIP() << "no pseudo-terminal";
+  run.board.data.item(90) = "-1";
+  run.board.drop.node = 3;
+  run.start();
+  ASSERT_TRUE(run.caller_sees(kMenuPrompt)) << shown(run.caller);
+  EXPECT_EQ(run.dir.read("MORVDEMO.NET").substr(run.dir.read("MORVDEMO.NET").size() - 4), "3 \r\n")
+      << "this node holds the door";
+  run.caller_types("q");
+  run.finish();
+  EXPECT_FALSE(run.dir.exists("MORVDEMO.NET"));
+}
+
+// The README's commands for the example door, run as written.
+TEST(DemoDoorReadme, OnThisTerminalOnACopyOfItsBoard) {
+  const std::string command =
+      testing_support::readme_block(MORVANE_SOURCE_DIR, "## The example door");
+  ASSERT_NE(command.find("run-sample.sh build/morvane-demo"), std::string::npos) << command;
+  tools::PseudoTerminal terminal(25, 80);
+  if (!terminal.ok()) GTEST_SKIP() << "no pseudo-terminal";
+  ChildSetup setup;
+  setup.arguments = {"/bin/sh", "-c", command};
+  // The command names build/morvane-demo of the source tree; the test's
+  // build stands in for it.
+  TempDir tree;
+  std::filesystem::create_directory(tree.path() / "build");
+  std::filesystem::create_symlink(MORVANE_DEMO, tree.path() / "build" / "morvane-demo");
+  std::filesystem::create_directory_symlink(std::string(MORVANE_SOURCE_DIR) + "/examples",
+                                            tree.path() / "examples");
+  setup.directory = tree.path().string();
+  setup.environment = testing_support::door_environment({"TERM=xterm-256color"});
+  setup.descriptors = {{0, terminal.terminal()}, {1, terminal.terminal()}};
+  setup.controlling_terminal = 0;
+  ChildProcess run(setup);
+  ASSERT_TRUE(run.started());
+  terminal.close_terminal();
+  VtermScreen screen(25, 80);
+  run.collect(terminal.controller(), [&](std::string_view bytes) { screen.feed(bytes); });
+  // (The screen may come in pieces: the rows below the prompt can follow it.)
+  EXPECT_TRUE(run.read_until(
+      [&] { return row_of(screen, kMenuPrompt) > 0 && row_of(screen, "(Local) John Smith") > 0; },
+      kRunTimeoutMs))
+      << "the menu, and the status rows of a local caller:\n"
+      << screen.text();
+  terminal.type("q");
+  testing_support::expect_exit(run.wait(kRunTimeoutMs), 0);
+}
+
+TEST(DemoDoorReadme, BehindTheBoardAdapterForATelnetCaller) {
+  const std::string command = testing_support::readme_block(
+      MORVANE_SOURCE_DIR, "Behind the board adapter the door command is the busy door's");
+  ASSERT_NE(command.find("morvane-demo MORVANE.CFG"), std::string::npos) << command;
+  TempDir board;
+  board.write("DOOR32.SYS", testing_support::text_file(testing_support::door32_sys_lines()));
+  std::filesystem::create_directory(board.path() / "node3");
+  testing_support::SocketPair socket;
+  ChildSetup setup;
+  setup.arguments = {"/bin/sh", "-c", command};
+  std::vector<std::string> environment = testing_support::door_environment(
+      {"DROPFILE=" + board.file("DOOR32.SYS"), "NODEDIR=" + board.file("node3"),
+       "DEMO_BOARD=" + std::string(MORVANE_SOURCE_DIR) + "/examples/demo/board"});
+  for (std::string& entry : environment)
+    if (entry.rfind("PATH=", 0) == 0)
+      entry = "PATH=" + std::filesystem::path(MORVANE_DEMO).parent_path().string() + ":" +
+              entry.substr(5);
+  setup.environment = environment;
+  setup.descriptors = {{5, socket.door.get()}};  // the handle DOOR32.SYS names
+  ChildProcess run(setup);
+  ASSERT_TRUE(run.started());
+  socket.door.reset();
+  run.collect(socket.caller.get());
+  auto seen = [&] {
+    return testing_support::telnet_data_and_commands(run.collected(socket.caller.get())).first;
+  };
+  // What the caller's terminal shows shows `text`.
+  auto shows = [&](const std::string& text) {
+    VtermScreen screen(25, 80, VtermScreen::Encoding::Cp437);
+    screen.feed(seen());
+    return row_of(screen, text) > 0;
+  };
+  ASSERT_TRUE(run.read_until([&] { return shows(kMenuPrompt); }, kRunTimeoutMs)) << seen();
+  testing_support::send_all(socket.caller.get(), "b2");
+  ASSERT_TRUE(run.read_until([&] { return shows("Press <any key>"); }, kRunTimeoutMs));
+  testing_support::send_all(socket.caller.get(), " q");
+  testing_support::expect_exit(run.wait(kRunTimeoutMs), 0);
+  VtermScreen caller(25, 80, VtermScreen::Encoding::Cp437);
+  caller.feed(seen());
+  EXPECT_NE(seen().find("\xba"), std::string::npos) << "the bulletin's box, in code page 437";
+  EXPECT_GT(row_of(caller, "Returning to"), 0) << caller.text();
+}
+
+}  // namespace

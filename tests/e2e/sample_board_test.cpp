@@ -1,0 +1,119 @@
+// The sample boards: the binary and text files in the tree are exactly what
+// morvane-boardgen writes, and the README's examples of each transport run
+// as written in a board folder it writes for that transport, the caller's
+// screen rendered by the terminal emulator.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/board_shell.h"
+#include "tests/support/child_process.h"
+#include "tests/support/door_run.h"
+#include "tests/support/test_board.h"
+
+namespace {
+
+using testing_support::CallerLine;
+using testing_support::TempDir;
+
+const std::string kPrograms = std::filesystem::path(MORVANE_KRAVMSGS).parent_path().string();
+
+// morvane-boardgen run with `arguments`; its exit status and standard error.
+std::pair<std::optional<testing_support::ExitStatus>, std::string> boardgen(
+    const std::vector<std::string>& arguments) {
+  testing_support::Pipe errors;
+  testing_support::ChildSetup setup;
+  setup.arguments = {MORVANE_BOARDGEN};
+  setup.arguments.insert(setup.arguments.end(), arguments.begin(), arguments.end());
+  setup.environment = testing_support::door_environment({});
+  setup.descriptors = {{2, errors.write_end.get()}};
+  testing_support::ChildProcess child(setup);
+  errors.write_end.reset();
+  child.collect(errors.read_end.get());
+  auto status = child.wait(testing_support::kRunTimeoutMs);
+  return {status, child.collected(errors.read_end.get())};
+}
+
+TEST(SampleBoards, FilesInTheTreeAreWhatBoardgenWrites) {
+  struct Case {
+    std::vector<std::string> options;
+    std::string tree;
+    std::vector<std::string> written;
+  };
+  const Case cases[] = {
+      {{}, "examples/board", {"KRAVMSGS.CFG", "PCBOARD.DAT", "PCBOARD.SYS", "USERS"}},
+      {{"--demo"}, "examples/demo/board", {"DEMO.CFG", "PCBOARD.DAT", "PCBOARD.SYS", "USERS"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tree);
+    TempDir scratch;
+    std::vector<std::string> arguments = c.options;
+    arguments.push_back(scratch.path().string());
+    auto [status, errors] = boardgen(arguments);
+    testing_support::expect_exit(status, 0);
+    EXPECT_EQ(errors, "");
+    std::vector<std::string> names;
+    for (const auto& [name, bytes] : testing_support::folder_snapshot(scratch)) {
+      names.push_back(name);
+      std::ifstream in(std::string(MORVANE_SOURCE_DIR) + "/" + c.tree + "/" + name,
+                       std::ios::binary);
+      std::stringstream tree;
+      tree << in.rdbuf();
+      EXPECT_TRUE(tree.str() == bytes) << name << " in the tree differs from what boardgen writes";
+    }
+    EXPECT_EQ(names, c.written);
+  }
+  auto [status, errors] = boardgen({"--caller=modem", "folder"});
+  testing_support::expect_exit(status, 2);
+  EXPECT_EQ(errors.rfind("usage: morvane-boardgen", 0), 0u) << errors;
+}
+
+// Each command of the README's examples of each transport, in a board folder
+// that morvane-boardgen writes for a caller on that transport, with the
+// caller on that line: the device name of the example is a pseudo-terminal
+// here, CALLER_FD the board's socket.
+TEST(ReadmeTransportExamples, EachRunsAsWritten) {
+  std::istringstream block(
+      testing_support::readme_block(MORVANE_SOURCE_DIR, "Examples of each transport"));
+  int examples = 0;
+  for (std::string line; std::getline(block, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    SCOPED_TRACE(line);
+    ++examples;
+    const bool serial = line.find("MORVANE_COM1=") != std::string::npos;
+    const bool socket = line.find("MORVANE_SOCKET=") != std::string::npos;
+    const bool telnet = socket && line.find("MORVANE_TELNET=0") == std::string::npos;
+    const bool utf8 = line.find("MORVANE_UTF8=1") != std::string::npos;
+    TempDir board;
+    auto [status, errors] = boardgen({serial   ? "--caller=com1"
+                                      : socket ? "--caller=socket"
+                                               : "--caller=stdio",
+                                      board.path().string()});
+    testing_support::expect_exit(status, 0);
+
+    testing_support::BoardCommand command;
+    command.command = line;
+    if (serial) command.command.replace(line.find("/dev/ttyUSB0"), 12, "{device}");
+    command.directory = board.path().string();
+    command.settings = {"CALLER_FD=" + std::to_string(testing_support::kCallerDescriptor)};
+    command.programs = kPrograms;
+    command.line = serial   ? CallerLine::kSerialDevice
+                   : socket ? CallerLine::kSocket
+                            : CallerLine::kStdio;
+    if (utf8) command.caller_encoding = testing_support::VtermScreen::Encoding::Utf8;
+    testing_support::BoardRun run = testing_support::run_as_board(command);
+    if (run.skipped) GTEST_SKIP() << "no pseudo-terminal";
+    testing_support::expect_exit(run.status, 0);
+    EXPECT_EQ(run.errors, "");
+    EXPECT_EQ(run.wire.find('\xFF') != std::string::npos, telnet) << "telnet commands";
+    testing_support::expect_notice_and_farewell(*run.caller, "JOHN", "Morvane Sample Board");
+  }
+  EXPECT_EQ(examples, 4);
+}
+
+}  // namespace

@@ -1,0 +1,593 @@
+// Watching a node that runs without a terminal: the busy door and the
+// example door run headless (MORVANE_HEADLESS=1) for a caller on a
+// pseudo-terminal modem, with MORVANE_WATCH_DIR set; morvane-watch runs on a
+// pseudo-terminal of its own, as the sysop at another terminal. What the
+// watcher's terminal shows (rendered by libvterm), what the caller's
+// terminal shows, PCBOARD.SYS afterwards, the node's socket, exit codes.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/watch_protocol.h"
+#include "tests/support/door_run.h"
+#include "tools/pseudo_terminal.h"
+
+namespace {
+
+using testing_support::ChildProcess;
+using testing_support::ChildSetup;
+using testing_support::expect_exit;
+using testing_support::kBeforeTheName;
+using testing_support::kRunTimeoutMs;
+using testing_support::Pipe;
+using testing_support::row_of;
+using testing_support::TempDir;
+using testing_support::TestBoard;
+using testing_support::VtermScreen;
+using tools::DropFile;
+using tools::PseudoTerminal;
+namespace protocol = platform::watch;
+
+// The bytes a terminal sends for the sysop's keys.
+constexpr std::string_view kF4 = "\x1bOS";
+constexpr std::string_view kF5 = "\x1b[15~";
+constexpr std::string_view kF9 = "\x1b[20~";
+constexpr std::string_view kF10 = "\x1b[21~";
+constexpr std::string_view kAltN = "\x1bn";
+constexpr std::string_view kDetach = "\x1d";
+
+const std::string kClosing = "Closing KravMsgs DOOR please wait, ";
+const std::string kMenuPrompt = "Your choice (B,D,M,N,Q)?";
+
+void make_raw(int fd) {
+  termios mode{};
+  ASSERT_EQ(tcgetattr(fd, &mode), 0);
+  cfmakeraw(&mode);
+  ASSERT_EQ(tcsetattr(fd, TCSANOW, &mode), 0);
+}
+
+// One cell as a person sees it: the character and its look (a blank shows
+// only its background).
+std::string look(const VtermScreen& screen, int row, int column) {
+  const std::string text = screen.cell_text(row, column);
+  std::string seen = text + " bg" + std::to_string(screen.bg(row, column));
+  if (text == " ") return seen;
+  return seen + " fg" + std::to_string(screen.fg(row, column)) +
+         (screen.bold(row, column) ? " bold" : "") + (screen.blink(row, column) ? " blink" : "");
+}
+
+// A door run headless for a caller on COM1, its node watchable in a folder of its own.
+struct WatchedNode {
+  TempDir board_dir;
+  TempDir watch_dir;
+  TestBoard board;
+  PseudoTerminal modem;
+  testing_support::SocketPair line;  // the caller's line instead, with on_socket
+  bool on_socket = false;
+  VtermScreen caller{25, 80, VtermScreen::Encoding::Cp437};
+  Pipe errors;
+  std::unique_ptr<ChildProcess> door;
+
+  bool ok() const { return modem.ok(); }
+  int caller_fd() const { return on_socket ? line.caller.get() : modem.controller(); }
+  std::string socket_path() const { return watch_dir.file("node1.sock"); }
+  bool socket_there() const {
+    struct stat there {};
+    return lstat(socket_path().c_str(), &there) == 0;
+  }
+
+  void start(const std::string& program, std::vector<std::string> settings = {}) {
+    testing_support::remote_caller(board);
+    board.drop.node = 1;
+    board.write(board_dir);
+    make_raw(modem.terminal());
+    settings.push_back("MORVANE_HEADLESS=1");
+    settings.push_back("MORVANE_WATCH_DIR=" + watch_dir.path().string());
+    std::vector<std::pair<int, int>> descriptors = {{2, errors.write_end.get()}};
+    if (on_socket) {
+      settings.push_back("MORVANE_SOCKET=3");
+      descriptors.push_back({3, line.door.get()});
+    } else {
+      settings.push_back(std::string("MORVANE_COM1=") + ttyname(modem.terminal()));
+    }
+    door = std::make_unique<ChildProcess>(
+        testing_support::door_setup(program, board_dir, settings, descriptors, {"KRAVMSGS.CFG"}));
+    ASSERT_TRUE(door->started());
+    errors.write_end.reset();
+    line.door.reset();
+    door->collect(errors.read_end.get());
+    door->collect(caller_fd(), [&](std::string_view bytes) { caller.feed(bytes); });
+    // Once the caller has a byte the node is known and the door holds the
+    // modem's device open itself.
+    ASSERT_TRUE(
+        door->read_until([&] { return !door->collected(caller_fd()).empty(); }, kRunTimeoutMs));
+    modem.close_terminal();
+  }
+  bool caller_sees(const std::string& text) {
+    return door->read_until([&] { return row_of(caller, text) > 0; }, kRunTimeoutMs);
+  }
+  void caller_types(std::string_view bytes) { testing_support::send_all(caller_fd(), bytes); }
+  // The run's end: exit code 0, nothing on standard error, the socket gone.
+  void finish() {
+    expect_exit(door->wait(kRunTimeoutMs), 0);
+    EXPECT_EQ(door->collected(errors.read_end.get()), "");
+    EXPECT_FALSE(socket_there()) << "the node's socket outlived the run";
+  }
+  std::string listed() {
+    Pipe out;
+    ChildSetup setup;
+    setup.arguments = {MORVANE_WATCH};
+    setup.environment =
+        testing_support::door_environment({"MORVANE_WATCH_DIR=" + watch_dir.path().string()});
+    setup.descriptors = {{1, out.write_end.get()}};
+    ChildProcess lister(setup);
+    out.write_end.reset();
+    lister.collect(out.read_end.get());
+    expect_exit(lister.wait(kRunTimeoutMs), 0);
+    return lister.collected(out.read_end.get());
+  }
+};
+
+// morvane-watch on a terminal of its own; its bytes are read by the door's
+// waits, so that one wait serves both.
+struct Watcher {
+  PseudoTerminal terminal{25, 80};
+  VtermScreen screen{25, 80};
+  std::unique_ptr<ChildProcess> process;
+  Pipe errors;
+  bool left_the_screen = false;
+  std::string last_screen;  // the node's screen as last shown, once the terminal is given back
+
+  void start(WatchedNode& node, std::vector<std::string> words = {"1"}, int user = -1,
+             int group = -1) {
+    ChildSetup setup;
+    setup.arguments = {MORVANE_WATCH};
+    setup.arguments.insert(setup.arguments.end(), words.begin(), words.end());
+    setup.environment = testing_support::door_environment(
+        {"TERM=xterm-256color", "MORVANE_WATCH_DIR=" + node.watch_dir.path().string()});
+    setup.descriptors = {
+        {0, terminal.terminal()}, {1, terminal.terminal()}, {2, errors.write_end.get()}};
+    setup.controlling_terminal = 0;
+    setup.user = user;
+    setup.group = group;
+    process = std::make_unique<ChildProcess>(setup);
+    ASSERT_TRUE(process->started());
+    terminal.close_terminal();
+    errors.write_end.reset();
+    node.door->collect(terminal.controller(), [&](std::string_view bytes) {
+      // Giving the terminal back starts with CAN: what was shown last is read off before it.
+      const std::size_t leave = bytes.find('\x18');
+      screen.feed(bytes.substr(0, leave));
+      if (leave == std::string_view::npos) return;
+      left_the_screen = true;
+      last_screen = screen.text();
+      screen.feed(bytes.substr(leave));
+    });
+    node.door->collect(errors.read_end.get());
+  }
+  // The node's screen shows `text` now, or did when the terminal was given back.
+  bool sees(WatchedNode& node, const std::string& text) {
+    return node.door->read_until(
+        [&] { return row_of(screen, text) > 0 || last_screen.find(text) != std::string::npos; },
+        kRunTimeoutMs);
+  }
+  void press(std::string_view keys) { testing_support::send_all(terminal.controller(), keys); }
+  std::string told(const WatchedNode& node) const {
+    return node.door->collected(errors.read_end.get());
+  }
+  // What morvane-watch writes on standard error holds `text`.
+  bool hears(WatchedNode& node, const std::string& text) {
+    return node.door->read_until([&] { return told(node).find(text) != std::string::npos; },
+                                 kRunTimeoutMs);
+  }
+};
+
+// ---------------------------------------------------------------------------
+
+TEST(WatchBusyDoor, SysopKeysFromTheWatcherReachPcboardSys) {
+  struct Case {
+    const char* title;
+    std::vector<std::string_view> keys;
+    std::string page_bell, sysop_flag, display;
+  };
+  const Case cases[] = {
+      {"F4 and Alt-N", {kF4, kAltN}, "-1", "N", "-1"},
+      {"F9", {kF9}, " 0", " ", " 0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    WatchedNode node;
+    if (!node.ok()) GTEST_SKIP() << "no pseudo-terminal";
+    node.board.drop.page_bell = " 0";
+    node.board.drop.sysop_flag = " ";
+    node.start(MORVANE_KRAVMSGS);
+    Watcher watcher;
+    watcher.start(node);
+    ASSERT_TRUE(watcher.sees(node, "(2400) John Smith")) << watcher.screen.text();
+    EXPECT_EQ(watcher.screen.cell_text(24, 1), "1") << "the node number on status row 24";
+    // The door serves a key with each line it writes and in each wait of
+    // the farewell: pressed now, while the notice shows, each finds one.
+    for (std::string_view key : c.keys) watcher.press(key);
+    node.finish();
+    EXPECT_TRUE(watcher.left_the_screen) << "the watcher's terminal was given back";
+    expect_exit(watcher.process->wait(kRunTimeoutMs), 0);
+    EXPECT_NE(watcher.told(node).find("node 1's run has ended"), std::string::npos)
+        << watcher.told(node);  // the door's wait read it all
+
+    DropFile expected = node.board.drop;
+    expected.chat_minutes = 0;
+    expected.page_bell = c.page_bell;
+    expected.sysop_flag = c.sysop_flag;
+    expected.display = c.display;
+    EXPECT_EQ(node.board_dir.read("PCBOARD.SYS"), expected.encode());
+    // The caller saw the whole farewell either way.
+    EXPECT_GT(row_of(node.caller, "Returning to Morvane Test Board."), 0);
+  }
+}
+
+TEST(WatchExampleDoor, WatcherSeesTheDoorsScreenAndChatsWithTheCaller) {
+  WatchedNode node;
+  if (!node.ok()) GTEST_SKIP() << "no pseudo-terminal";
+  node.start(MORVANE_DEMO);
+  ASSERT_TRUE(node.caller_sees(kMenuPrompt)) << node.caller.text();
+  Watcher watcher;
+  watcher.start(node);
+  ASSERT_TRUE(watcher.sees(node, kMenuPrompt)) << watcher.screen.text();
+  ASSERT_TRUE(watcher.sees(node, "(Home)=Help"));
+
+  // The door's text is on the watcher's screen cell for cell as on the
+  // caller's (whose terminal puts the cleared screen's first lines lower:
+  // the rows are matched by the title); rows 24 and 25 are the status rows.
+  const std::string title = "The Morvane Example Door";
+  const int first = row_of(watcher.screen, title);
+  const int shift = row_of(node.caller, title) - first;
+  ASSERT_GT(first, 0);
+  for (int row = first; row <= row_of(watcher.screen, kMenuPrompt); ++row)
+    for (int column = 1; column <= 80; ++column)
+      ASSERT_EQ(look(watcher.screen, row, column), look(node.caller, row + shift, column))
+          << "row " << row << ", column " << column << "\n"
+          << watcher.screen.text() << "\n---\n"
+          << node.caller.text();
+  EXPECT_NE(watcher.screen.row_text(24).find("(2400) John Smith"), std::string::npos);
+  EXPECT_EQ(watcher.screen.fg(24, 3), 0) << "status rows in black on white";
+  EXPECT_EQ(watcher.screen.bg(24, 3), 7);
+
+  watcher.press(kF10);
+  ASSERT_TRUE(node.caller_sees("SysOp CHAT active at")) << node.caller.text();
+  watcher.press("hello caller\r");
+  ASSERT_TRUE(node.caller_sees(">hello caller")) << node.caller.text();
+  node.caller_types("hi sysop\r");
+  ASSERT_TRUE(watcher.sees(node, ">hi sysop")) << watcher.screen.text();
+  watcher.press("\x1b");  // Esc: the chat ends
+  ASSERT_TRUE(node.caller_sees("SysOp CHAT ended at")) << node.caller.text();
+  ASSERT_TRUE(node.caller_sees("The Morvane Demo DOOR program has been resumed . . ."));
+  const int hello = row_of(node.caller, ">hello caller");
+  EXPECT_EQ(node.caller.fg(hello, 2), 2) << "the sysop types in green";
+  EXPECT_EQ(node.caller.fg(row_of(node.caller, ">hi sysop"), 2), 7) << "the caller in white";
+
+  watcher.press(kDetach);
+  EXPECT_TRUE(watcher.hears(node, "detached from node 1; it runs on")) << watcher.told(node);
+  expect_exit(watcher.process->wait(kRunTimeoutMs), 0);
+  EXPECT_TRUE(watcher.left_the_screen);
+  EXPECT_TRUE(node.socket_there()) << "detaching leaves the door running";
+  ASSERT_TRUE(node.caller_sees(kMenuPrompt));
+  node.caller_types("Q");
+  node.finish();
+}
+
+// A watcher that attaches and then reads nothing: its socket fills up.
+int stalled_watcher(const std::string& path) {
+  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+  if (fd < 0 || connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
+    return -1;
+  testing_support::send_all(
+      fd, protocol::frame(protocol::Message::kAttach, protocol::size_payload(25, 80) + "xterm"));
+  // Each new size asks for the whole screen again.
+  std::string sizes;
+  for (int n = 0; n < 200; ++n)
+    sizes += protocol::frame(protocol::Message::kSize, protocol::size_payload(25, 40 + n % 40));
+  testing_support::send_all(fd, sizes);
+  return fd;
+}
+
+TEST(WatchBusyDoor, AWatcherThatStopsReadingNeverHoldsTheDoorUp) {
+  WatchedNode node;
+  if (!node.ok()) GTEST_SKIP() << "no pseudo-terminal";
+  node.start(MORVANE_KRAVMSGS);
+  testing_support::Descriptor stalled(stalled_watcher(node.socket_path()));
+  ASSERT_GE(stalled.get(), 0);
+  Watcher watcher;  // and one that reads
+  watcher.start(node);
+  node.finish();
+  testing_support::expect_notice_and_farewell(node.caller, "JOHN");
+  EXPECT_TRUE(watcher.left_the_screen);
+  EXPECT_NE(watcher.last_screen.find("Returning to Morvane Test Board."), std::string::npos)
+      << "the watcher that reads saw the end: " << watcher.last_screen;
+}
+
+TEST(WatchShell, F5FromAWatcherRunsTheShellOnItsTerminalOnlyForTheDoorsUser) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root, to watch as another user";
+  struct Case {
+    const char* title;
+    int user, group;  // the watcher's; -1: the door's own (root)
+    bool shell;
+  };
+  const Case cases[] = {
+      {"the door's own user", -1, -1, true},
+      {"a member of the watch group", 65534, 65534, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    WatchedNode node;
+    if (!node.ok()) GTEST_SKIP() << "no pseudo-terminal";
+    ASSERT_EQ(chmod(node.watch_dir.path().c_str(), 0755), 0);
+    // The sysop's command processor: tells where it runs and leaves.
+    node.board_dir.write("sysop-shell",
+                         "#!/bin/sh\n"
+                         "tty > shell-terminal.txt\n"
+                         "echo \"in the sysop shell as $TERM\"\n");
+    ASSERT_EQ(chmod(node.board_dir.file("sysop-shell").c_str(), 0755), 0);
+    node.start(MORVANE_KRAVMSGS, {"COMSPEC=" + node.board_dir.file("sysop-shell"),
+                                  "MORVANE_WATCH_GROUP=" + std::to_string(65534)});
+    Watcher watcher;
+    watcher.start(node, {"1"}, c.user, c.group);
+    ASSERT_TRUE(watcher.sees(node, kClosing)) << watcher.screen.text() << watcher.told(node);
+    watcher.press(kF5);
+    if (c.shell) {
+      ASSERT_TRUE(watcher.sees(node, "in the sysop shell as xterm-256color"))
+          << watcher.screen.text();
+      EXPECT_FALSE(watcher.screen.alternate_screen()) << "the shell has the terminal's own screen";
+      EXPECT_NE(watcher.screen.text().find("Enter EXIT to return to the KravMsgs DOOR"),
+                std::string::npos);
+    } else {
+      // (The shell-refused page; "(Home)=Help" covers its end when the memory's figure is long.)
+      ASSERT_TRUE(watcher.sees(node, "    Insufficient memory (")) << watcher.last_screen;
+      EXPECT_TRUE(watcher.sees(node, "bytes) available for DOS"));
+    }
+    node.finish();
+    if (c.shell) {
+      EXPECT_EQ(node.board_dir.read("shell-terminal.txt").rfind("/dev/pts/", 0), 0u)
+          << "the shell ran on a terminal of its own";
+      EXPECT_GT(row_of(node.caller, "Sam has returned from DOS"), 0);
+    } else {
+      EXPECT_FALSE(node.board_dir.exists("shell-terminal.txt")) << "a shell ran";
+      EXPECT_EQ(row_of(node.caller, "has exited to DOS"), -1);
+    }
+    EXPECT_GT(row_of(node.caller, "Returning to Morvane Test Board."), 0);
+  }
+}
+
+TEST(WatchAccess, AnotherUserIsRefused) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root, to watch as another user";
+  struct Case {
+    const char* title;
+    bool open_the_socket;  // the test gives everyone the socket's file
+    std::string message;
+  };
+  const Case cases[] = {
+      {"by the socket's mode", false,
+       "node 1: permission denied: only the node's own user, root and the watch group may "
+       "watch it"},
+      {"by the door, when the socket's mode lets anyone in", true,
+       "node 1 refuses: only the node's own user, root and the watch group may watch this node"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    WatchedNode node;
+    if (!node.ok()) GTEST_SKIP() << "no pseudo-terminal";
+    ASSERT_EQ(chmod(node.watch_dir.path().c_str(), 0755), 0);
+    node.start(MORVANE_KRAVMSGS);
+    struct stat made {};
+    ASSERT_EQ(lstat(node.socket_path().c_str(), &made), 0);
+    EXPECT_EQ(made.st_mode & 0777, 0600u);
+    if (c.open_the_socket) {
+      ASSERT_EQ(chmod(node.socket_path().c_str(), 0666), 0);
+    }
+    Watcher watcher;
+    watcher.start(node, {"1"}, 65534, 65534);
+    EXPECT_TRUE(watcher.hears(node, "morvane-watch: " + c.message + "\n")) << watcher.told(node);
+    expect_exit(watcher.process->wait(kRunTimeoutMs), 1);
+    EXPECT_EQ(watcher.screen.text(), "") << "nothing of the node's screen";
+    node.finish();
+  }
+}
+
+// The list names node 1's caller, door and hour of time left (59 minutes
+// once a minute of the clock has passed since the door started).
+bool lists_node_1(const std::string& listed) {
+  const std::string line = "   1  John Smith                  KravMsgs 1.0              ";
+  return listed.find(line + "01:00") != std::string::npos ||
+         listed.find(line + "00:59") != std::string::npos;
+}
+
+TEST(WatchSocket, GoneAfterEveryEndAndAStaleOneReplaced) {
+  enum class End { kRunsToTheEnd, kCarrierLost, kTerminated, kKilledThenRunAgain };
+  struct Case {
+    const char* title;
+    End end;
+  };
+  const Case cases[] = {
+      {"the run ends by itself", End::kRunsToTheEnd},
+      {"the caller hangs up", End::kCarrierLost},
+      {"SIGTERM", End::kTerminated},
+      {"SIGKILL leaves it; the next run of the node replaces it", End::kKilledThenRunAgain},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    WatchedNode node;
+    if (!node.ok()) GTEST_SKIP() << "no pseudo-terminal";
+    node.on_socket = true;
+    node.start(MORVANE_KRAVMSGS);
+    ASSERT_TRUE(node.socket_there());
+    struct stat made {};
+    ASSERT_EQ(lstat(node.socket_path().c_str(), &made), 0);
+    EXPECT_TRUE(S_ISSOCK(made.st_mode));
+    EXPECT_EQ(made.st_mode & 0777, 0600u);
+    EXPECT_TRUE(lists_node_1(node.listed())) << node.listed();
+    switch (c.end) {
+      case End::kRunsToTheEnd: node.finish(); break;
+      case End::kCarrierLost:
+        ASSERT_TRUE(node.door->read_until_collected(node.caller_fd(), kBeforeTheName + "JOHN",
+                                                    kRunTimeoutMs));
+        shutdown(node.line.caller.get(), SHUT_RDWR);
+        node.finish();
+        EXPECT_EQ(row_of(node.caller, "Returning to"), -1) << "the farewell went on";
+        break;
+      case End::kTerminated: {
+        ASSERT_TRUE(node.door->send_signal(SIGTERM));
+        const auto status = node.door->wait(kRunTimeoutMs);
+        ASSERT_TRUE(status.has_value());
+        EXPECT_EQ(status->signal, SIGTERM);
+        EXPECT_FALSE(node.socket_there());
+        break;
+      }
+      case End::kKilledThenRunAgain: {
+        ASSERT_TRUE(node.door->send_signal(SIGKILL));
+        ASSERT_TRUE(node.door->wait(kRunTimeoutMs).has_value());
+        ASSERT_TRUE(node.socket_there()) << "a killed run cannot remove it";
+        EXPECT_NE(node.listed().find("(node 1 is not running (nothing answers on"),
+                  std::string::npos)
+            << node.listed();
+        WatchedNode again;
+        std::filesystem::rename(node.socket_path(), again.socket_path());
+        again.on_socket = true;
+        again.start(MORVANE_KRAVMSGS);
+        EXPECT_TRUE(lists_node_1(again.listed())) << again.listed();
+        again.finish();
+        break;
+      }
+    }
+  }
+}
+
+TEST(WatchSocket, APathThatIsNoSocketIsLeftAlone) {
+  WatchedNode node;
+  if (!node.ok()) GTEST_SKIP() << "no pseudo-terminal";
+  node.watch_dir.write("node1.sock", "the sysop's notes");
+  node.start(MORVANE_KRAVMSGS);
+  expect_exit(node.door->wait(kRunTimeoutMs), 0);
+  EXPECT_EQ(node.watch_dir.read("node1.sock"), "the sysop's notes");
+  EXPECT_EQ(node.door->collected(node.errors.read_end.get()),
+            "kravmsgs: " + node.socket_path() +
+                ": there is something there that is not a socket; it is left alone; this run is "
+                "not watched\n");
+  testing_support::expect_notice_and_farewell(node.caller, "JOHN");
+}
+
+// The README's example: the board's settings, then at the sysop's
+// terminal the list of nodes (as the README shows it) and node 1 attached
+// and detached again, each line run by the shell as written.
+TEST(WatchReadme, TheExampleRunsAsWritten) {
+  const std::string block =
+      testing_support::readme_block(MORVANE_SOURCE_DIR, "### Watching a node");
+  const std::string sample =
+      testing_support::readme_block(MORVANE_SOURCE_DIR, "### Watching a node", "text");
+  std::vector<std::string> lines;
+  std::istringstream in(block);
+  for (std::string line; std::getline(in, line);)
+    if (!line.empty() && line[0] != '#') lines.push_back(line);
+  ASSERT_EQ(lines.size(), 3u) << block;
+  WatchedNode node;
+  if (!node.ok()) GTEST_SKIP() << "no pseudo-terminal";
+  std::string settings = lines[0];
+  const std::string folder = "/run/morvane";
+  ASSERT_NE(settings.find(folder), std::string::npos) << settings;
+  settings.replace(settings.find(folder), folder.size(), node.watch_dir.path().string());
+  ASSERT_EQ(settings,
+            "export MORVANE_WATCH_DIR=" + node.watch_dir.path().string() + " MORVANE_HEADLESS=1");
+  node.start(MORVANE_KRAVMSGS);  // with the same settings
+
+  // The sysop's shell, with the programs on its PATH.
+  auto sysop_shell = [&](const std::string& line, std::vector<std::pair<int, int>> descriptors) {
+    ChildSetup setup;
+    setup.arguments = {"/bin/sh", "-c", settings + "\n" + line};
+    setup.environment = testing_support::door_environment(
+        {"TERM=xterm-256color",
+         "PATH=" + std::filesystem::path(MORVANE_WATCH).parent_path().string() + ":/usr/bin:/bin"});
+    setup.descriptors = std::move(descriptors);
+    return setup;
+  };
+  Pipe out;
+  ChildProcess lister(sysop_shell(lines[1], {{1, out.write_end.get()}}));
+  out.write_end.reset();
+  lister.collect(out.read_end.get());
+  expect_exit(lister.wait(kRunTimeoutMs), 0);
+  EXPECT_EQ(lister.collected(out.read_end.get()), sample);
+
+  Watcher watcher;
+  ChildSetup attach = sysop_shell(lines[2], {{0, watcher.terminal.terminal()},
+                                             {1, watcher.terminal.terminal()},
+                                             {2, watcher.errors.write_end.get()}});
+  attach.controlling_terminal = 0;
+  watcher.process = std::make_unique<ChildProcess>(attach);
+  watcher.terminal.close_terminal();
+  watcher.errors.write_end.reset();
+  node.door->collect(watcher.terminal.controller(),
+                     [&](std::string_view bytes) { watcher.screen.feed(bytes); });
+  node.door->collect(watcher.errors.read_end.get());
+  ASSERT_TRUE(watcher.sees(node, "(2400) John Smith")) << watcher.screen.text();
+  watcher.press(kDetach);
+  EXPECT_TRUE(watcher.hears(node, "detached from node 1; it runs on"));
+  expect_exit(watcher.process->wait(kRunTimeoutMs), 0);
+  node.finish();
+}
+
+TEST(WatchCommandLine, HelpVersionAndWhatIsRefused) {
+  struct Case {
+    std::vector<std::string> words;
+    std::vector<std::string> settings;
+    int code;
+    std::string out, err;  // the start of each
+  };
+  const Case cases[] = {
+      {{"--help"}, {}, 0, "Usage: morvane-watch [NODE]\n", ""},
+      {{"--version"}, {}, 0, std::string("morvane-watch (Morvane) ") + "3.6\n", ""},
+      {{"x"}, {"MORVANE_WATCH_DIR=/"}, 2, "", "morvane-watch: x: not a node number (0 to 255)\n"},
+      {{}, {}, 2, "", "morvane-watch: MORVANE_WATCH_DIR is not set"},
+      {{"1"},
+       {"MORVANE_WATCH_DIR=/nonexistent"},
+       2,
+       "",
+       "morvane-watch: MORVANE_WATCH_DIR=/nonexistent: no such folder\n"},
+      {{"1"}, {"MORVANE_WATCH_DIR=/"}, 2, "", "morvane-watch: watching a node needs a terminal\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.words.empty() ? "(none)" : c.words[0]);
+    Pipe out, err;
+    ChildSetup setup;
+    setup.arguments = {MORVANE_WATCH};
+    setup.arguments.insert(setup.arguments.end(), c.words.begin(), c.words.end());
+    setup.environment = testing_support::door_environment(c.settings);
+    setup.descriptors = {{1, out.write_end.get()}, {2, err.write_end.get()}};
+    ChildProcess program(setup);
+    out.write_end.reset();
+    err.write_end.reset();
+    program.collect(out.read_end.get());
+    program.collect(err.read_end.get());
+    expect_exit(program.wait(kRunTimeoutMs), c.code);
+    EXPECT_EQ(program.collected(out.read_end.get()).substr(0, c.out.size()), c.out);
+    EXPECT_EQ(program.collected(err.read_end.get()).substr(0, c.err.size()), c.err);
+    if (c.out.empty()) {
+      EXPECT_EQ(program.collected(out.read_end.get()), "");
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,203 @@
+// The attached watcher: raw terminal, screen frames out, keys in.
+#include "watch/attach_linux.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+
+#include "platform/signals_linux.h"
+#include "platform/terminal_mirror.h"
+#include "platform/terminal_restore_linux.h"
+#include "platform/watch_protocol.h"
+#include "platform/write_all_linux.h"
+#include "watch/client_linux.h"
+
+namespace watch {
+
+namespace {
+
+using platform::watch::Frame;
+using platform::watch::FrameReader;
+using platform::watch::Message;
+
+// How long the node is given to answer the attach.
+constexpr int kAnswerMs = 5000;
+
+int resize_pipe[2] = {-1, -1};
+
+extern "C" void on_resize(int) {
+  const int saved = errno;
+  (void)!write(resize_pipe[1], "", 1);
+  errno = saved;
+}
+
+extern "C" void on_end(int number) {
+  platform::restore_terminal();
+  signal(number, SIG_DFL);
+  raise(number);
+}
+
+void terminal_size(int& rows, int& columns) {
+  winsize size{};
+  rows = 25;
+  columns = 80;
+  if (ioctl(1, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+    rows = size.ws_row;
+    columns = size.ws_col;
+  }
+}
+
+void set_title(int node, bool typing) {
+  const std::string title = "node " + std::to_string(node) + (typing ? "" : " (looking)");
+  platform::write_all(1, "\x1b]2;" + title + "\x07");
+}
+
+// The terminal in raw mode and on the alternate screen until put back.
+class RawTerminal {
+ public:
+  RawTerminal() {
+    if (tcgetattr(0, &saved_) != 0) return;
+    platform::save_terminal_mode(0);
+    termios raw = saved_;
+    cfmakeraw(&raw);
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    tcsetattr(0, TCSANOW, &raw);
+    raw_ = true;
+    platform::arm_screen_restore(1, platform::ScreenPainter::leave_sequence());
+    platform::write_all(1, platform::ScreenPainter::enter_sequence());
+  }
+  ~RawTerminal() { put_back(); }
+  void put_back() {
+    if (!raw_) return;
+    raw_ = false;
+    platform::disarm_screen_restore();
+    platform::write_all(1, platform::ScreenPainter::leave_sequence());
+    tcsetattr(0, TCSANOW, &saved_);
+    platform::forget_terminal_mode(0);
+  }
+
+ private:
+  termios saved_{};
+  bool raw_ = false;
+};
+
+}  // namespace
+
+int attach(const std::string& path, int node) {
+  if (!isatty(0) || !isatty(1)) {
+    std::fprintf(stderr, "morvane-watch: watching a node needs a terminal\n");
+    return 2;
+  }
+  std::string problem;
+  const int fd = connect_to_node(path, node, problem);
+  if (fd < 0) {
+    std::fprintf(stderr, "morvane-watch: %s\n", problem.c_str());
+    return 1;
+  }
+  int rows = 0;
+  int columns = 0;
+  terminal_size(rows, columns);
+  const char* term = std::getenv("TERM");
+  FrameReader reader;
+  Frame frame{};
+  if (!send_frame(fd, Message::kAttach,
+                  platform::watch::size_payload(rows, columns) + (term ? term : "")) ||
+      !next_frame(fd, reader, frame, kAnswerMs)) {
+    std::fprintf(stderr, "morvane-watch: node %d does not answer\n", node);
+    close(fd);
+    return 1;
+  }
+  if (frame.type == Message::kRefused) {
+    std::fprintf(stderr, "morvane-watch: node %d refuses: %s\n", node, frame.payload.c_str());
+    close(fd);
+    return 1;
+  }
+
+  if (pipe2(resize_pipe, O_CLOEXEC | O_NONBLOCK) != 0) resize_pipe[0] = resize_pipe[1] = -1;
+  for (int number : {SIGTERM, SIGINT, SIGHUP, SIGQUIT})
+    platform::install_signal_handler(number, on_end);
+  if (resize_pipe[1] >= 0) platform::install_signal_handler(SIGWINCH, on_resize);
+  std::string ending = "detached from node " + std::to_string(node) + "; it runs on";
+  {
+    RawTerminal terminal;
+    bool typing = frame.type == Message::kTyping && frame.payload == std::string(1, '\1');
+    set_title(node, typing);
+    bool attached = true;
+    while (attached) {
+      // Frames already read come first.
+      while (attached && reader.next(frame)) {
+        switch (frame.type) {
+          case Message::kScreen:
+            if (!platform::write_all(1, frame.payload)) attached = false;
+            break;
+          case Message::kTyping:
+            typing = frame.payload == std::string(1, '\1');
+            set_title(node, typing);
+            break;
+          case Message::kShellBegins:
+            platform::write_all(1, platform::ScreenPainter::leave_sequence());
+            break;
+          case Message::kShellEnds:
+            platform::write_all(1, platform::ScreenPainter::enter_sequence());
+            break;
+          case Message::kEnded:
+            ending = "node " + std::to_string(node) + "'s run has ended";
+            attached = false;
+            break;
+          default: break;
+        }
+      }
+      if (!attached) break;
+      pollfd polled[3] = {{0, POLLIN, 0}, {fd, POLLIN, 0}, {resize_pipe[0], POLLIN, 0}};
+      if (poll(polled, resize_pipe[0] >= 0 ? 3 : 2, -1) < 0) {
+        if (errno == EINTR) continue;
+        break;
+      }
+      if (polled[0].revents & (POLLIN | POLLHUP | POLLERR)) {
+        char typed[512];
+        const ssize_t got = read(0, typed, sizeof typed);
+        if (got <= 0 && !(got < 0 && errno == EINTR)) break;  // the terminal is gone
+        std::string_view keys(typed, got > 0 ? static_cast<std::size_t>(got) : 0);
+        const std::size_t detach = keys.find(kDetachKey);
+        if (!keys.substr(0, detach).empty() &&
+            !send_frame(fd, Message::kKeys, keys.substr(0, detach))) {
+          ending = "node " + std::to_string(node) + " has hung up";
+          break;
+        }
+        if (detach != std::string_view::npos) break;
+      }
+      if (polled[1].revents & (POLLIN | POLLHUP | POLLERR)) {
+        char buffer[16384];
+        const ssize_t got = read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) {
+          ending = "node " + std::to_string(node) + " has hung up";
+          break;
+        }
+        reader.feed(std::string_view(buffer, static_cast<std::size_t>(got)));
+      }
+      if (resize_pipe[0] >= 0 && (polled[2].revents & POLLIN)) {
+        char drained[64];
+        while (read(resize_pipe[0], drained, sizeof drained) > 0) {
+        }
+        terminal_size(rows, columns);
+        send_frame(fd, Message::kSize, platform::watch::size_payload(rows, columns));
+      }
+    }
+    terminal.put_back();
+  }
+  close(fd);
+  std::fprintf(stderr, "morvane-watch: %s\n", ending.c_str());
+  return 0;
+}
+
+}  // namespace watch

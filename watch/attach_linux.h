@@ -1,0 +1,28 @@
+// `morvane-watch N`: node N's local screen on this terminal, and its keys.
+//
+// The terminal is put into raw mode and onto its alternate screen, the
+// node's screen is drawn there as the door sends it, and every byte typed
+// goes to the door, which decodes it as its own keyboard's (the sysop's
+// function keys, Alt-letters, Esc). Ctrl-] (byte 29) is morvane-watch's own
+// key: it detaches and leaves the door running. The terminal's size goes
+// to the door at the start and whenever it changes. The terminal's title
+// says whether this watcher types or only looks (one watcher types at a
+// time: the one attached longest).
+//
+// The terminal is put back (mode, main screen, cursor, colours) however
+// morvane-watch ends: detached, the run over, the door gone, or a signal
+// (SIGTERM, SIGINT, SIGHUP, SIGQUIT: put back, then ended by the signal).
+#pragma once
+
+#include <string>
+
+namespace watch {
+
+inline constexpr char kDetachKey = 0x1D;  // Ctrl-]
+
+// Attaches to the node whose socket is `path`; returns the exit code, with
+// what happened written to standard error (0 detached or the run ended, 1
+// the node could not be watched).
+int attach(const std::string& path, int node);
+
+}  // namespace watch

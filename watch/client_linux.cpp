@@ -1,0 +1,67 @@
+// Connecting to a node's watch socket and exchanging frames; see the header.
+#include "watch/client_linux.h"
+
+#include <errno.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "platform/write_all_linux.h"
+
+namespace watch {
+
+int connect_to_node(const std::string& path, int node, std::string& problem) {
+  const std::string name = "node " + std::to_string(node);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  if (path.size() >= sizeof address.sun_path) {
+    problem = path + ": the path is too long for a socket";
+    return -1;
+  }
+  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) {
+    problem = std::string("no socket: ") + std::strerror(errno);
+    return -1;
+  }
+  if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) return fd;
+  const int error = errno;
+  close(fd);
+  switch (error) {
+    case ENOENT: problem = name + " is not running (no " + path + ")"; break;
+    case ECONNREFUSED: problem = name + " is not running (nothing answers on " + path + ")"; break;
+    case EACCES:
+    case EPERM:
+      problem = name +
+                ": permission denied: only the node's own user, root and the watch "
+                "group may watch it";
+      break;
+    default: problem = name + ": " + path + ": " + std::strerror(error); break;
+  }
+  return -1;
+}
+
+bool send_frame(int fd, platform::watch::Message type, std::string_view payload) {
+  return platform::write_all(fd, platform::watch::frame(type, payload));
+}
+
+bool next_frame(int fd, platform::watch::FrameReader& reader, platform::watch::Frame& frame,
+                int timeout_ms) {
+  while (!reader.next(frame)) {
+    pollfd readable{fd, POLLIN, 0};
+    const int ready = poll(&readable, 1, timeout_ms);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) return false;
+    char buffer[4096];
+    const ssize_t got = read(fd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    reader.feed(std::string_view(buffer, static_cast<std::size_t>(got)));
+  }
+  return true;
+}
+
+}  // namespace watch
