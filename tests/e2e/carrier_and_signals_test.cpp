@@ -55,7 +55,8 @@ using testing_support::TestBoard;
 using testing_support::VtermScreen;
 using tools::PseudoTerminal;
 
-constexpr std::size_t kRunsAtOnce = 100;
+constexpr std::size_t kRunsAtOnce = 48;
+constexpr int kStartsPerTurn = 4;
 const std::string kCarrierNotice = " Carrier Lost...... Returning to Morvane Test Board";
 const std::string kLastDot = "\x1b[0;1;33;40m .";  // the third dot, in yellow
 
@@ -218,10 +219,12 @@ class DoorRun {
   // Checks what everyone sees now that the door has ended; `final_part` is
   // where the racing last part of a complete stream of this line begins.
   void judge(const std::string& complete, std::size_t final_part) {
-    SCOPED_TRACE(describe(plan_));
+    SCOPED_TRACE(describe(plan_) + " (" + std::to_string(cut_at_) + " bytes there)");
     ASSERT_TRUE(door_->status().has_value());
     const ExitStatus status = *door_->status();
-    const bool before_the_race = plan_.after < final_part;
+    // Judged by what had come when the event came: a loaded machine can
+    // leave a look at the line late, and the door meanwhile goes on.
+    const bool before_the_race = cut_at_ < final_part;
     const std::string drop = dir_.read("PCBOARD.SYS");
     const bool untouched = drop == before_.at("PCBOARD.SYS");
     const bool written_back = drop == testing_support::written_back(drop_);
@@ -326,6 +329,7 @@ class DoorRun {
 
   void act() {
     acted_ = true;
+    cut_at_ = stream().size();
     switch (plan_.event) {
       case Event::kNone: break;
       case Event::kCloseLine: hang_up_line(false); break;
@@ -356,6 +360,7 @@ class DoorRun {
   VtermScreen screen_{25, 80};
   std::string last_alternate_screen_;
   bool acted_ = false;
+  std::size_t cut_at_ = 0;  // the bytes of the stream there when the event came
   std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
   std::optional<std::size_t> terminate_after_;  // SIGTERM once the stream is longer
 };
@@ -366,7 +371,11 @@ void run_all(const std::vector<Plan>& plans, const std::function<void(DoorRun&)>
   std::vector<std::unique_ptr<DoorRun>> running;
   std::size_t next = 0;
   while (next < plans.size() || !running.empty()) {
-    while (next < plans.size() && running.size() < kRunsAtOnce) {
+    // A few new runs a turn, so that starting them never keeps the running
+    // ones from being read (a run starts with a fork of this process).
+    for (int starts = 0; starts < kStartsPerTurn && next < plans.size() &&
+                         running.size() < kRunsAtOnce;
+         ++starts) {
       dirs.emplace_back();
       running.push_back(std::make_unique<DoorRun>(plans[next++], dirs.back()));
       if (!running.back()->started()) GTEST_SKIP() << "no pseudo-terminal or socket here";
@@ -374,7 +383,9 @@ void run_all(const std::vector<Plan>& plans, const std::function<void(DoorRun&)>
     std::vector<pollfd> watched;
     for (const auto& run : running)
       for (int fd : run->door().watched_descriptors()) watched.push_back({fd, POLLIN, 0});
-    poll(watched.data(), watched.size(), kRunTimeoutMs);
+    // Without a wait while runs are still to start: they start next turn.
+    poll(watched.data(), watched.size(),
+         next < plans.size() && running.size() < kRunsAtOnce ? 0 : kRunTimeoutMs);
     for (std::size_t i = 0; i < running.size();) {
       if (running[i]->serve()) {
         judge(*running[i]);
@@ -459,7 +470,9 @@ TEST(Signals, AtMomentsAllAlongTheRun) {
       if (kind.line != line) continue;
       // A SIGHUP before the door has set its handlers would end it as the
       // signal does by default: the moments start at the first byte.
-      const std::size_t first = kind.event == Event::kHangUp ? 1 : 0;
+      const bool hang_up_first =
+          kind.event == Event::kHangUp || kind.event == Event::kHangUpThenTerminate;
+      const std::size_t first = hang_up_first ? 1 : 0;
       for (std::size_t after = first; after < complete.size(); after += kStride)
         plans.push_back({line, kind.event, after});
     }
