@@ -12,7 +12,6 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
-#include <regex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -267,11 +266,17 @@ TEST(FaultsFullDisk, RunEndsTheEntryReachesStandardErrorThePcboardSysIsWhole) {
     const std::string drop = dir.read("PCBOARD.SYS");
     if (c.data_items != 0) {
       // The report's own line, then the entry, whole, on a line of its own.
-      EXPECT_TRUE(std::regex_search(
-          told, std::regex("(^|\n)kravmsgs: MORVANE.ERR: No space left on device; not logged: "
-                           "KravMsgs MORVNE35 Sub Error  62 At Line  60044 ON [0-9]{2}-[0-9]{2}-"
-                           "[0-9]{4} AT [0-9]{2}:[0-9]{2}\n")))
+      const std::string told_entry =
+          "kravmsgs: MORVANE.ERR: No space left on device; not logged: ";
+      const std::size_t at = told.find(told_entry);
+      ASSERT_NE(at, std::string::npos) << told;
+      EXPECT_TRUE(at == 0 || told[at - 1] == '\n') << told;
+      const std::string entry = told.substr(at + told_entry.size());
+      EXPECT_EQ(testing_support::log_entry_at(entry, "KravMsgs MORVNE35 Sub Error  62 At Line  60044") +
+                    1,
+                entry.size())
           << told;
+      EXPECT_EQ(entry.back(), '\n');
       EXPECT_EQ(drop, board.drop.encode());
       if (disk.mounted()) {
         EXPECT_EQ(dir.read("MORVANE.ERR"), "") << "a piece of an entry";

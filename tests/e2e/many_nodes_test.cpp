@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <regex>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -109,18 +109,18 @@ TEST(ManyNodes, FiftyFailingRunsLeaveFiftyWholeLogLines) {
     expect_exit(node->door->wait(kRunTimeoutMs), 0);
   }
   const std::string log = shared.read("MORVANE.ERR");
-  const std::regex entry(
-      "KravMsgs MORVNE35 Sub Error  62 At Line  60044 ON [0-9]{2}-[0-9]{2}-[0-9]{4} AT "
-      "[0-9]{2}:[0-9]{2}\r\n");
   int lines = 0;
-  std::ptrdiff_t whole = 0;  // the log up to here is whole entries, one after another
-  for (std::sregex_iterator at(log.begin(), log.end(), entry), end; at != end; ++at) {
-    EXPECT_EQ(at->position(), whole) << log;
-    whole = at->position() + at->length();
+  std::size_t whole = 0;  // the log up to here is whole entries, one after another
+  for (;;) {
+    const std::string_view rest = std::string_view(log).substr(whole);
+    const std::size_t length =
+        testing_support::log_entry_at(rest, "KravMsgs MORVNE35 Sub Error  62 At Line  60044");
+    if (length == 0 || rest.substr(length, 2) != "\r\n") break;
+    whole += length + 2;
     ++lines;
   }
   EXPECT_EQ(lines, kNodes);
-  EXPECT_EQ(whole, static_cast<std::ptrdiff_t>(log.size())) << log;
+  EXPECT_EQ(whole, log.size()) << log;
 }
 
 }  // namespace

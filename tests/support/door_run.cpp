@@ -135,6 +135,18 @@ void expect_notice_and_farewell(const VtermScreen& caller, const std::string& fi
   EXPECT_EQ(caller.fg(closing + 1, 35 + cells(board_name)), 1);  // "PCBoard"
 }
 
+std::size_t log_entry_at(std::string_view text, std::string_view up_to_the_date) {
+  const std::string_view shape = " ON 00-00-0000 AT 00:00";  // 0: any digit
+  if (text.substr(0, up_to_the_date.size()) != up_to_the_date) return 0;
+  const std::string_view rest = text.substr(up_to_the_date.size());
+  if (rest.size() < shape.size()) return 0;
+  for (std::size_t i = 0; i < shape.size(); ++i) {
+    const bool digit = rest[i] >= '0' && rest[i] <= '9';
+    if (shape[i] == '0' ? !digit : rest[i] != shape[i]) return 0;
+  }
+  return up_to_the_date.size() + shape.size();
+}
+
 void expect_exit(const std::optional<ExitStatus>& status, int code) {
   ASSERT_TRUE(status.has_value()) << "the door was still running after the time-out";
   EXPECT_TRUE(status->exited && status->code == code)

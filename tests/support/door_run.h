@@ -108,6 +108,11 @@ void expect_notice_and_farewell(const VtermScreen& caller, const std::string& fi
 
 void expect_exit(const std::optional<ExitStatus>& status, int code);
 
+// The length of the MORVANE.ERR entry at the start of `text`, without its
+// line end: `up_to_the_date` (the door's name to the step label), then " ON
+// MM-DD-YYYY AT HH:MM"; 0 when there is none.
+std::size_t log_entry_at(std::string_view text, std::string_view up_to_the_date);
+
 // The first block after `heading` in the README of `source_dir` fenced as
 // "```<kind>" ("sh" for commands, "text" for a sample of output); empty when
 // there is none.
