@@ -190,6 +190,7 @@ class DoorRun {
   }
 
   bool started() const { return door_ && door_->started() && caller_fd_ >= 0; }
+  const TempDir& dir() const { return dir_; }
   ChildProcess& door() { return *door_; }
   const std::string& stream() const { return door_->collected(caller_fd_); }
 
@@ -332,7 +333,12 @@ class DoorRun {
     cut_at_ = stream().size();
     switch (plan_.event) {
       case Event::kNone: break;
-      case Event::kCloseLine: hang_up_line(false); break;
+      case Event::kCloseLine:
+        // At the example door's prompt the caller's last key comes first: the
+        // carrier is looked at as a key is taken from the line.
+        if (plan_.demo) testing_support::send_all(caller_fd_, "D");
+        hang_up_line(false);
+        break;
       case Event::kResetLine: hang_up_line(true); break;
       case Event::kHangUp: door_->send_signal(SIGHUP); break;
       case Event::kHangUpThenTerminate:
@@ -448,6 +454,21 @@ TEST(Signals, TerminateOrInterruptRemovesTheNodeLockOfThisRun) {
     plans.push_back({LineKind::kSocket, event, kAtThePrompt, true});
   }
   run_all(plans, [&](DoorRun& run) { run.judge(until_the_prompt, until_the_prompt.size()); });
+}
+
+// A caller who presses a key at the example door's prompt and hangs up, while
+// it holds the node lock: the run ends on the lost carrier, and the
+// node-lock file stays, naming this node, for this node's next run to take
+// over (it is not one of the files an abrupt end removes).
+TEST(CarrierDrop, NodeLockStaysForThisNodesNextRun) {
+  run_all({{LineKind::kSocket, Event::kCloseLine, kAtThePrompt, true}}, [](DoorRun& run) {
+    ASSERT_TRUE(run.door().status().has_value());
+    EXPECT_TRUE(run.door().status()->exited && run.door().status()->code == 0)
+        << testing_support::describe(*run.door().status());
+    ASSERT_TRUE(run.dir().exists("MORVDEMO.NET"));
+    EXPECT_NE(run.dir().read("MORVDEMO.NET").find("\r\n1 \r\n"), std::string::npos)
+        << run.dir().read("MORVDEMO.NET");
+  });
 }
 
 TEST(Signals, AtMomentsAllAlongTheRun) {
