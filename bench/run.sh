@@ -575,7 +575,7 @@ with open("/proc/cpuinfo") as f:
             cpu = line.split(":", 1)[1].strip()
             break
 print()
-print(f"Machine: {cpu}, {os.cpu_count()} CPUs, Linux {platform.release()}, "
+print(f"Machine: {platform.node()}: {cpu}, {os.cpu_count()} CPUs, Linux {platform.release()}, "
       f"load average {os.getloadavg()[0]:.2f} at the end")
 print(f"Build: {build} (Release)")
 width = max(len(r[0]) for r in rows)
