@@ -55,6 +55,10 @@ for variant in "${variants[@]}"; do
     found=0
     for report in "${reports[@]}"; do
       [ -s "$report" ] || continue
+      # Lines marked --pid-- are valgrind's notes on itself (a system call
+      # it does not know, such as pidfd_open, which the program then does
+      # without); the errors it finds in a program are marked ==pid==.
+      grep -qv '^--[0-9]*--' "$report" || continue
       found=1
       echo "-- $report"
       cat "$report"
