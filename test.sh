@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: once in a normal build, once with
-# AddressSanitizer and UndefinedBehaviorSanitizer; then, where clang is
-# installed, builds the libFuzzer targets (build-fuzz) and runs each for a
-# few seconds.
+# Checks that every source is laid out as clang-format lays it out (where
+# clang-format 14 is installed), builds everything and runs every test: once
+# in a normal build, once with AddressSanitizer and UndefinedBehaviorSanitizer;
+# then, where clang is installed, builds the libFuzzer targets (build-fuzz)
+# and runs each for a few seconds.
 #
 #   ./test.sh              all of the above
 #   ./test.sh --valgrind   also runs the unit tests, and the programs the
@@ -21,6 +22,9 @@ extra_packages=()
 [ "$valgrind" = 1 ] && extra_packages+=(valgrind)
 "$here/scripts/deps.sh" "${extra_packages[@]}"
 jobs=$(nproc)
+
+echo "== format"
+"$here/scripts/format.sh" --check
 
 variants=(build build-sanitize)
 [ "$valgrind" = 1 ] && variants+=(build-valgrind)

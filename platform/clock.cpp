@@ -15,8 +15,8 @@ int days_in_month(int year, int month) {
 
 void FakeClock::advance_ms(std::int64_t ms) {
   monotonic_ += ms;
-  std::int64_t of_day = ((time_.hour * 60 + time_.minute) * 60 + time_.second) * 1000LL +
-                        time_.millisecond + ms;
+  std::int64_t of_day =
+      ((time_.hour * 60 + time_.minute) * 60 + time_.second) * 1000LL + time_.millisecond + ms;
   while (of_day >= 86400000LL) {
     of_day -= 86400000LL;
     if (++time_.day > days_in_month(time_.year, time_.month)) {

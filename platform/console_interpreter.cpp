@@ -8,8 +8,8 @@
 // - A printed byte at column 80 wraps at once: right after the 80th
 //   character of a row is written the cursor goes to column 1 of the next row
 //   (scrolling the window up when that was the window's last row, the whole
-//   screen when it was row 25), as a DOS console does. A full 80-column line followed by CR LF therefore leaves one blank
-//   row; the toolkit writes at most 79 columns on its own rows for this
+//   screen when it was row 25), as a DOS console does. A full 80-column line followed by CR LF
+//   therefore leaves one blank row; the toolkit writes at most 79 columns on its own rows for this
 //   reason.
 // - Line feed moves down only; carriage return alone goes to column 1.
 // - Tab moves (without writing) to the next stop at columns 9, 17, ..., 73
@@ -67,15 +67,11 @@ void ConsoleInterpreter::execute(std::uint8_t control) {
   const int row = screen_.cursor_row();
   const int column = screen_.cursor_column();
   switch (control) {
-    case kBel:
-      screen_.ring_bell();
-      break;
+    case kBel: screen_.ring_bell(); break;
     case kBackspace:
       screen_.set_cursor(row, column - 1);  // clamped at column 1
       break;
-    case kTab:
-      screen_.set_cursor(row, std::min(kColumns, (column - 1) / 8 * 8 + 9));
-      break;
+    case kTab: screen_.set_cursor(row, std::min(kColumns, (column - 1) / 8 * 8 + 9)); break;
     case kLineFeed:
       if (row == scroll_bottom(row)) {
         screen_.scroll_up(1, 1, row, kColumns, attr_, 1);
@@ -83,15 +79,14 @@ void ConsoleInterpreter::execute(std::uint8_t control) {
         screen_.set_cursor(row + 1, column);
       }
       break;
-    case kReturn:
-      screen_.set_cursor(row, 1);
-      break;
-    default:
-      break;
+    case kReturn: screen_.set_cursor(row, 1); break;
+    default: break;
   }
 }
 
-void ConsoleInterpreter::set_window_bottom(int row) { window_bottom_ = std::clamp(row, 1, kRows); }
+void ConsoleInterpreter::set_window_bottom(int row) {
+  window_bottom_ = std::clamp(row, 1, kRows);
+}
 
 int ConsoleInterpreter::scroll_bottom(int row) const {
   return row <= window_bottom_ ? window_bottom_ : kRows;
@@ -142,14 +137,9 @@ void ConsoleInterpreter::dispatch(std::uint8_t final_byte, const SequenceParamet
       saved_row_ = row;
       saved_column_ = column;
       break;
-    case 'u':
-      screen_.set_cursor(saved_row_, saved_column_);
-      break;
-    case 'm':
-      sgr(parameters);
-      break;
-    default:
-      break;
+    case 'u': screen_.set_cursor(saved_row_, saved_column_); break;
+    case 'm': sgr(parameters); break;
+    default: break;
   }
 }
 

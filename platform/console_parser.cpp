@@ -92,17 +92,10 @@ void ConsoleParser::feed(std::uint8_t byte, ConsoleActions& actions) {
   const Step step = kTables[static_cast<int>(state_)][byte];
   state_ = step.next;
   switch (step.role) {
-    case Role::Print:
-      actions.print(byte);
-      break;
-    case Role::Execute:
-      actions.execute(byte);
-      break;
-    case Role::Drop:
-      break;
-    case Role::StartEscape:
-      sequence_length_ = 1;
-      break;
+    case Role::Print: actions.print(byte); break;
+    case Role::Execute: actions.execute(byte); break;
+    case Role::Drop: break;
+    case Role::StartEscape: sequence_length_ = 1; break;
     case Role::StartSequence:
       parameters_.count = 0;
       current_parameter_ = SequenceParameters::kOmitted;
@@ -112,9 +105,7 @@ void ConsoleParser::feed(std::uint8_t byte, ConsoleActions& actions) {
       break;
     case Role::Digit:
     case Role::Separator:
-    case Role::Mark:
-      collect(step.role, byte);
-      break;
+    case Role::Mark: collect(step.role, byte); break;
     case Role::Dispatch:
       if (parameter_seen_) end_parameter();
       if (!ignored_) actions.dispatch(byte, parameters_);
@@ -142,9 +133,7 @@ void ConsoleParser::collect(Role role, std::uint8_t byte) {
       parameter_seen_ = true;
       end_parameter();
       break;
-    default:
-      ignored_ = true;
-      break;
+    default: ignored_ = true; break;
   }
 }
 

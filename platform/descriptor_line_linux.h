@@ -4,9 +4,9 @@
 //
 // Reading never waits: waiting() takes what the descriptor has ready (never
 // more than kReceiveBufferSize decoded bytes kept, however the decoding of a
-// read turns out; the rest stays with the system until the door reads on) and answers telnet negotiation as it goes. Writing sends
-// every byte: the coded bytes of a write join the line's unsent bytes and go
-// out in order; whenever the descriptor is full the write waits in the stall
+// read turns out; the rest stays with the system until the door reads on) and answers telnet
+// negotiation as it goes. Writing sends every byte: the coded bytes of a write join the line's
+// unsent bytes and go out in order; whenever the descriptor is full the write waits in the stall
 // wait the toolkit gave (or in poll() of its own). A write made from inside
 // that wait joins behind the held-up bytes and sends them all. When the line
 // takes no byte for kWriteStallMs (measured on the injected clock) the write
@@ -14,10 +14,9 @@
 // of the same text sends only what is left. The failure handler tries a
 // failure 24 75 times, so a caller who takes nothing at all is reported, and
 // the node freed, within about five minutes: 75 tries of 3 seconds, each
-// after a pause that lasts to the next whole second of the toolkit's clock. Bytes that find the caller gone
-// (peer closed, reset, hang-up) are dropped without a failure: the carrier
-// is then seen lost, and the toolkit ends the call at its next carrier
-// check.
+// after a pause that lasts to the next whole second of the toolkit's clock. Bytes that find the
+// caller gone (peer closed, reset, hang-up) are dropped without a failure: the carrier is then seen
+// lost, and the toolkit ends the call at its next carrier check.
 #pragma once
 
 #include <cstddef>

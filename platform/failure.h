@@ -13,13 +13,13 @@ namespace platform {
 
 namespace failure {
 inline constexpr int kIllegalFunctionCall = 5;  // a text cut or a value out of its range
-inline constexpr int kOverflow = 6;           // a number too large for a 16-bit integer
-inline constexpr int kOutOfMemory = 7;        // a program ran out of memory
-inline constexpr int kPortTimeout = 24;       // CD, DSR or CTS stayed down
-inline constexpr int kFieldOverflow = 50;     // a record shorter than its field map
-inline constexpr int kInternalError = 51;     // any other unexpected failure inside a program
+inline constexpr int kOverflow = 6;             // a number too large for a 16-bit integer
+inline constexpr int kOutOfMemory = 7;          // a program ran out of memory
+inline constexpr int kPortTimeout = 24;         // CD, DSR or CTS stayed down
+inline constexpr int kFieldOverflow = 50;       // a record shorter than its field map
+inline constexpr int kInternalError = 51;       // any other unexpected failure inside a program
 inline constexpr int kFileNotFound = 53;
-inline constexpr int kBadFileMode = 54;       // bad file mode, or file not open
+inline constexpr int kBadFileMode = 54;  // bad file mode, or file not open
 inline constexpr int kFileAlreadyOpen = 55;
 inline constexpr int kDeviceIo = 57;
 inline constexpr int kFileExists = 58;
@@ -33,13 +33,14 @@ inline constexpr int kBufferOverflow = 69;
 inline constexpr int kPermissionDenied = 70;  // lock conflict on a shared file
 inline constexpr int kPathFileAccess = 75;
 inline constexpr int kPathNotFound = 76;
-inline constexpr int kSharedMemory = 90;      // the shared tracking flag cannot be reached
+inline constexpr int kSharedMemory = 90;  // the shared tracking flag cannot be reached
 }  // namespace failure
 
 class Failure : public std::runtime_error {
  public:
   explicit Failure(int number, const std::string& detail = {})
-      : std::runtime_error("failure " + std::to_string(number) + (detail.empty() ? "" : ": " + detail)),
+      : std::runtime_error("failure " + std::to_string(number) +
+                           (detail.empty() ? "" : ": " + detail)),
         number_(number),
         detail_(detail) {}
   int number() const { return number_; }

@@ -106,10 +106,8 @@ bool FaultyFileSystem::wrote_to(const Bytes& name_substring) const {
       case FileOperation::Write:
       case FileOperation::PutRecord:
       case FileOperation::CreateExclusive:
-      case FileOperation::Remove:
-        return true;
-      default:
-        return false;
+      case FileOperation::Remove: return true;
+      default: return false;
     }
   });
 }

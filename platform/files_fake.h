@@ -74,9 +74,7 @@ class FaultyFileSystem : public FileSystem {
   bool find_first(const Bytes& pattern) override;
   std::string why_not_found(const Bytes& name) override { return inner_.why_not_found(name); }
   void remove(const Bytes& name) override;
-  void remove_at_abrupt_end(const Bytes& name) override {
-    inner_.remove_at_abrupt_end(name);
-  }
+  void remove_at_abrupt_end(const Bytes& name) override { inner_.remove_at_abrupt_end(name); }
 
   // Records the event and throws when a rule says so; used by the files it opens.
   void before(FileEvent event);

@@ -89,7 +89,8 @@ class LinuxFileSystem : public FileSystem {
       const bool read = request.mode == FileMode::Input || request.mode == FileMode::Random;
       if (S_ISDIR(status.st_mode) || read || !S_ISCHR(status.st_mode)) {
         ::close(descriptor);
-        if (S_ISDIR(status.st_mode)) throw Failure(failure::kPathFileAccess, path + ": is a folder");
+        if (S_ISDIR(status.st_mode))
+          throw Failure(failure::kPathFileAccess, path + ": is a folder");
         not_a_file(path);
       }
       ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);  // a device

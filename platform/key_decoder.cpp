@@ -49,9 +49,13 @@ bool is_letter(std::uint8_t byte) {
 }
 
 // A byte no sequence can hold: controls, DEL, and everything from 128 up.
-bool breaks_sequence(std::uint8_t byte) { return byte < 0x20 || byte >= 0x7F; }
+bool breaks_sequence(std::uint8_t byte) {
+  return byte < 0x20 || byte >= 0x7F;
+}
 
-bool is_final(std::uint8_t byte) { return byte >= 0x40 && byte <= 0x7E; }
+bool is_final(std::uint8_t byte) {
+  return byte >= 0x40 && byte <= 0x7E;
+}
 
 }  // namespace
 
@@ -104,14 +108,11 @@ void KeyDecoder::step(std::uint8_t byte) {
       for (unsigned char key : utf8_.feed(BytesView(reinterpret_cast<const char*>(&byte), 1)))
         ground(key);
       return;
-    case State::Escape:
-      escape(byte);
-      return;
+    case State::Escape: escape(byte); return;
     case State::Csi:
     case State::Ss3:
     case State::LinuxFunction:
-    case State::Discard:
-      break;
+    case State::Discard: break;
   }
   if (byte == kEsc) {
     start_sequence(State::Escape);
@@ -125,15 +126,9 @@ void KeyDecoder::step(std::uint8_t byte) {
   if (++length_ > kMaxSequenceLength) state_ = State::Discard;
   switch (state_) {
     case State::Csi:
-    case State::Ss3:
-      sequence(byte);
-      break;
-    case State::LinuxFunction:
-      linux_function(byte);
-      break;
-    default:
-      discard(byte);
-      break;
+    case State::Ss3: sequence(byte); break;
+    case State::LinuxFunction: linux_function(byte); break;
+    default: discard(byte); break;
   }
 }
 
@@ -141,9 +136,7 @@ void KeyDecoder::ground(std::uint8_t byte) {
   switch (byte) {
     case 0x00:  // NUL: DOS would read it as the start of an extended key
       return;
-    case kEsc:
-      start_sequence(State::Escape);
-      return;
+    case kEsc: start_sequence(State::Escape); return;
     case '\r':
     case '\n':
       keys_.push_back('\r');  // Enter
@@ -152,8 +145,7 @@ void KeyDecoder::ground(std::uint8_t byte) {
     case 0x08:
       keys_.push_back(0x08);  // Backspace
       return;
-    default:
-      keys_.push_back(byte);
+    default: keys_.push_back(byte);
   }
 }
 

@@ -67,12 +67,12 @@ class KeyDecoder {
 
  private:
   enum class State : std::uint8_t {
-    Ground,          // ordinary keys
-    Escape,          // after ESC
-    Csi,             // after ESC [
-    LinuxFunction,   // after ESC [ [ (the Linux console's F1-F5)
-    Ss3,             // after ESC O
-    Discard,         // an over-long or broken sequence, up to its final byte
+    Ground,         // ordinary keys
+    Escape,         // after ESC
+    Csi,            // after ESC [
+    LinuxFunction,  // after ESC [ [ (the Linux console's F1-F5)
+    Ss3,            // after ESC O
+    Discard,        // an over-long or broken sequence, up to its final byte
   };
 
   void step(std::uint8_t byte);

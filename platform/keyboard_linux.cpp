@@ -31,7 +31,9 @@ TerminalKeyboard::TerminalKeyboard(Clock& clock, int fd) : fd_(fd), decoder_(clo
   resume();
 }
 
-TerminalKeyboard::~TerminalKeyboard() { restore(); }
+TerminalKeyboard::~TerminalKeyboard() {
+  restore();
+}
 
 void TerminalKeyboard::restore() {
   if (!raw_) return;
@@ -58,7 +60,9 @@ bool TerminalKeyboard::key_waiting() {
   return active_ && decoder_.key_waiting();
 }
 
-int TerminalKeyboard::read_byte() { return decoder_.read_byte(); }
+int TerminalKeyboard::read_byte() {
+  return decoder_.read_byte();
+}
 
 int TerminalKeyboard::ms_until_escape_timeout() {
   return active_ ? decoder_.ms_until_escape_timeout() : -1;

@@ -67,7 +67,10 @@ class FakeLine : public Line {
   void write(BytesView bytes) override;
   int waiting() override { return static_cast<int>(incoming_.size()); }
   std::uint8_t read_one() override;
-  void close() override { open_ = false; ++closes_; }
+  void close() override {
+    open_ = false;
+    ++closes_;
+  }
   std::uint8_t modem_status() override;
   std::uint8_t modem_control() override { return control_; }
   void set_modem_control(std::uint8_t value) override { control_ = value; }
@@ -83,7 +86,10 @@ class FakeLine : public Line {
   // The carrier drops once this many more bytes have been written.
   void drop_carrier_after_bytes(long count) { drop_after_ = count; }
   // The next `count` writes fail with `number` before one is accepted.
-  void fail_writes(int count, int number) { failing_writes_ = count; failure_number_ = number; }
+  void fail_writes(int count, int number) {
+    failing_writes_ = count;
+    failure_number_ = number;
+  }
   // The next open fails with `number`.
   void fail_open(int number) { open_failure_ = number; }
   // Status reads left before the carrier comes back by itself (0 = never).

@@ -243,8 +243,7 @@ DescriptorLine::TransferResult SerialLine::send_raw(const char* from, std::size_
   for (;;) {
     ssize_t count = ::write(data_fd_, from, size);
     if (count > 0) return seen({Transfer::kMoved, static_cast<std::size_t>(count)});
-    if (count == 0 || errno == EAGAIN || errno == EWOULDBLOCK)
-      return seen({Transfer::kWouldBlock});
+    if (count == 0 || errno == EAGAIN || errno == EWOULDBLOCK) return seen({Transfer::kWouldBlock});
     if (errno == EINTR) continue;
     if (errno == EIO) return {Transfer::kGone};
     throw Failure(failure::kDeviceIo, name_ + ": writing: " + std::strerror(errno));
@@ -258,8 +257,7 @@ DescriptorLine::TransferResult SerialLine::seen(TransferResult result) {
 
 std::uint8_t SerialLine::modem_status() {
   if (control_fd_ < 0 || hung_up()) return 0;
-  if (std::optional<int> lines =
-          modem_lines_ ? control_.read_lines(control_fd_) : std::nullopt) {
+  if (std::optional<int> lines = modem_lines_ ? control_.read_lines(control_fd_) : std::nullopt) {
     return static_cast<std::uint8_t>(((*lines & TIOCM_CAR) ? modem::kStatusCarrierDetect : 0) |
                                      ((*lines & TIOCM_RNG) ? kStatusRing : 0) |
                                      ((*lines & TIOCM_DSR) ? kStatusDataSetReady : 0) |

@@ -69,7 +69,11 @@ void install_signal_handlers(bool line_is_stdio) {
   std::signal(SIGTTOU, SIG_IGN);
 }
 
-bool hangup_received() { return caller_hung_up != 0; }
-bool sysop_terminal_hung_up() { return sysop_hung_up != 0; }
+bool hangup_received() {
+  return caller_hung_up != 0;
+}
+bool sysop_terminal_hung_up() {
+  return sysop_hung_up != 0;
+}
 
 }  // namespace platform

@@ -27,10 +27,8 @@ bool peer_gone(int error_number) {
     case EHOSTUNREACH:
     case ENETUNREACH:
     case ENETDOWN:
-    case ESHUTDOWN:
-      return true;
-    default:
-      return false;
+    case ESHUTDOWN: return true;
+    default: return false;
   }
 }
 

@@ -25,23 +25,16 @@ inline constexpr int kStates = 6;
 
 ByteClass class_of(std::uint8_t byte) {
   switch (byte) {
-    case 0x00:
-      return ByteClass::kNul;
-    case 0x0A:
-      return ByteClass::kLineFeed;
-    case 0x0D:
-      return ByteClass::kCarriageReturn;
-    case telnet::kSe:
-      return ByteClass::kSubnegotiationEnd;
-    case telnet::kSb:
-      return ByteClass::kSubnegotiationBegin;
+    case 0x00: return ByteClass::kNul;
+    case 0x0A: return ByteClass::kLineFeed;
+    case 0x0D: return ByteClass::kCarriageReturn;
+    case telnet::kSe: return ByteClass::kSubnegotiationEnd;
+    case telnet::kSb: return ByteClass::kSubnegotiationBegin;
     case telnet::kWill:
     case telnet::kWont:
     case telnet::kDo:
-    case telnet::kDont:
-      return ByteClass::kVerb;
-    case telnet::kIac:
-      return ByteClass::kIac;
+    case telnet::kDont: return ByteClass::kVerb;
+    case telnet::kIac: return ByteClass::kIac;
     default:
       return byte >= telnet::kNop && byte <= telnet::kGa ? ByteClass::kOtherCommand
                                                          : ByteClass::kPlain;
@@ -156,23 +149,12 @@ Bytes TelnetFilter::receive(BytesView raw) {
         kTransitions[static_cast<int>(state_)][static_cast<int>(class_of(byte))];
     state_ = step.next;
     switch (step.action) {
-      case Action::kEmit:
-        data.push_back(c);
-        break;
-      case Action::kEmitIac:
-        data.push_back(static_cast<char>(telnet::kIac));
-        break;
-      case Action::kDrop:
-        break;
-      case Action::kKeepVerb:
-        verb_ = byte;
-        break;
-      case Action::kNegotiate:
-        negotiate(verb_, byte);
-        break;
-      case Action::kBeginSubnegotiation:
-        subnegotiation_length_ = 0;
-        break;
+      case Action::kEmit: data.push_back(c); break;
+      case Action::kEmitIac: data.push_back(static_cast<char>(telnet::kIac)); break;
+      case Action::kDrop: break;
+      case Action::kKeepVerb: verb_ = byte; break;
+      case Action::kNegotiate: negotiate(verb_, byte); break;
+      case Action::kBeginSubnegotiation: subnegotiation_length_ = 0; break;
       case Action::kCountSubnegotiation:
         if (++subnegotiation_length_ > telnet::kSubnegotiationLimit) state_ = State::kData;
         break;

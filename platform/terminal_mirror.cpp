@@ -45,11 +45,11 @@ std::string ScreenPainter::enter_sequence() {
 }
 
 std::string ScreenPainter::leave_sequence() {
-  return "\x18"         // CAN: ends any sequence a signal cut short
-         "\x1b[0m"      // colours reset
-         "\x1b[0 q"     // the terminal's own cursor shape
-         "\x1b[?25h"    // cursor shown
-         "\x1b[?7h"     // autowrap on
+  return "\x18"          // CAN: ends any sequence a signal cut short
+         "\x1b[0m"       // colours reset
+         "\x1b[0 q"      // the terminal's own cursor shape
+         "\x1b[?25h"     // cursor shown
+         "\x1b[?7h"      // autowrap on
          "\x1b[?1049l";  // main screen back, with its cursor
 }
 
@@ -120,7 +120,8 @@ std::string ScreenPainter::paint(int rows, int columns) {
         for (int k = column_; k < column; ++k)
           if (drawn_[row - 1][k - 1].attr != pen_) same_pen = false;
         if (same_pen)
-          for (int k = column_; k < column; ++k) put_cell(out, row, k, drawn_[row - 1][k - 1], columns);
+          for (int k = column_; k < column; ++k)
+            put_cell(out, row, k, drawn_[row - 1][k - 1], columns);
       }
       move_to(out, row, column);
       put_cell(out, row, column, cell, columns);
@@ -129,7 +130,8 @@ std::string ScreenPainter::paint(int rows, int columns) {
   valid_ = true;
 
   const int bells = screen_.bells();
-  if (bells > bells_) out.append(static_cast<std::size_t>(std::min(bells - bells_, kBellsPerPaint)), '\a');
+  if (bells > bells_)
+    out.append(static_cast<std::size_t>(std::min(bells - bells_, kBellsPerPaint)), '\a');
   bells_ = bells;
 
   if (screen_.cursor_visible() && rows > 0 && columns > 0) {

@@ -63,8 +63,8 @@ class ScreenPainter {
   const VirtualScreen& screen_;
   std::array<std::array<Cell, VirtualScreen::kColumns>, VirtualScreen::kRows> drawn_{};
   bool valid_ = false;
-  int pen_ = -1;            // attribute the terminal writes in; -1 unknown
-  int row_ = -1;            // where the terminal's cursor is; -1 unknown
+  int pen_ = -1;  // attribute the terminal writes in; -1 unknown
+  int row_ = -1;  // where the terminal's cursor is; -1 unknown
   int column_ = -1;
   int cursor_visible_ = -1;  // -1 unknown
   int cursor_block_ = -1;    // -1 unknown

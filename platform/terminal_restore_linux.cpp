@@ -88,9 +88,8 @@ void restore_terminal_modes() noexcept {
 void arm_screen_restore(int fd, std::string_view bytes) {
   screen_restore.armed = 0;
   std::atomic_signal_fence(std::memory_order_seq_cst);
-  const std::size_t length = bytes.size() < sizeof screen_restore.bytes
-                                 ? bytes.size()
-                                 : sizeof screen_restore.bytes;
+  const std::size_t length =
+      bytes.size() < sizeof screen_restore.bytes ? bytes.size() : sizeof screen_restore.bytes;
   std::memcpy(screen_restore.bytes, bytes.data(), length);
   screen_restore.length = length;
   screen_restore.fd = fd;

@@ -121,12 +121,8 @@ int FORMAT_DATE(const platform::Bytes& date, platform::Bytes& out, platform::Byt
   const platform::Bytes dd = two_digits(d.day);
 
   switch (letter) {
-    case 'w':
-      write_at_start(out, kWeekdayNames[d.weekday]);
-      break;
-    case 'm':
-      write_at_start(out, month_name);
-      break;
+    case 'w': write_at_start(out, kWeekdayNames[d.weekday]); break;
+    case 'm': write_at_start(out, month_name); break;
     case 'd':
       out.assign(out.size(), '0');
       write_right_aligned(out, std::to_string(d.day_of_year));
@@ -139,18 +135,10 @@ int FORMAT_DATE(const platform::Bytes& date, platform::Bytes& out, platform::Byt
     case 'n':
       write_right_aligned(out, dd + ' ' + platform::Bytes(month_name.substr(0, 3)) + ' ' + year);
       break;
-    case 'u':
-      write_right_aligned(out, mm + '/' + dd + '/' + yy);
-      break;
-    case 'e':
-      write_right_aligned(out, dd + '/' + mm + '/' + yy);
-      break;
-    case 'o':
-      write_right_aligned(out, yy + '/' + mm + '/' + dd);
-      break;
-    case 's':
-      write_right_aligned(out, year + mm + dd);
-      break;
+    case 'u': write_right_aligned(out, mm + '/' + dd + '/' + yy); break;
+    case 'e': write_right_aligned(out, dd + '/' + mm + '/' + yy); break;
+    case 'o': write_right_aligned(out, yy + '/' + mm + '/' + dd); break;
+    case 's': write_right_aligned(out, year + mm + dd); break;
   }
   return 0;
 }

@@ -68,15 +68,9 @@ void HIGH_LIGHT(const platform::Bytes& text, platform::Bytes& out, int foregroun
   auto class_sequence = [&](CharClass kind) {
     platform::Bytes colour;
     switch (kind) {
-      case CharClass::Digit:
-        colour = foreground == 1 ? "34" : "31";
-        break;
-      case CharClass::Capital:
-        colour = foreground == 6 ? "33" : "36";
-        break;
-      default:
-        colour = foreground == 2 ? "35" : "32";
-        break;
+      case CharClass::Digit: colour = foreground == 1 ? "34" : "31"; break;
+      case CharClass::Capital: colour = foreground == 6 ? "33" : "36"; break;
+      default: colour = foreground == 2 ? "35" : "32"; break;
     }
     platform::Bytes sequence{esc, '['};
     sequence += colour;

@@ -11,11 +11,11 @@
 #include "platform/failure.h"
 #include "prim/system.h"
 #include "prim/text.h"
+#include "toolkit/channels.h"
+#include "toolkit/exit.h"
 #include "toolkit/failure_trap.h"
 #include "toolkit/field_image.h"
 #include "toolkit/labels.h"
-#include "toolkit/channels.h"
-#include "toolkit/exit.h"
 #include "toolkit/sysop_keys.h"
 
 namespace toolkit {

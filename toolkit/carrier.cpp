@@ -57,7 +57,8 @@ void CLEAR_SCREEN(Session& s) {
   if (s.SCREENON != 0) {
     auto& screen = s.pc.screen;
     s.WINBOTTOM = layout::kWindowBottom;
-    prim::SCROLL_UP(screen, 1, 1, layout::kWindowBottom, layout::kColumns, prim::MAKE_ATTR(7, 0), 0);
+    prim::SCROLL_UP(screen, 1, 1, layout::kWindowBottom, layout::kColumns, prim::MAKE_ATTR(7, 0),
+                    0);
     screen.set_cursor(1, 1);
     screen.set_cursor_visible(s.CURSORON != 0);
     prim::CURSOR_POS(screen, s.CURROW, s.CURCOL, s.CURPAGE);

@@ -27,7 +27,9 @@ constexpr char kReturn = 13;
 constexpr int kChatMargin = 77;  // a chat character beyond this column wraps
 constexpr int kLineEnd = 78;     // past this column the echo goes on in the next row
 
-void read_cursor(Session& s) { prim::CURSOR_POS(s.pc.screen, s.CURROW, s.CURCOL, s.CURPAGE); }
+void read_cursor(Session& s) {
+  prim::CURSOR_POS(s.pc.screen, s.CURROW, s.CURCOL, s.CURPAGE);
+}
 
 void to_port(Session& s, int step_label, const Bytes& bytes) {
   CARRIER_CHECK(s);
@@ -85,8 +87,8 @@ bool wrap_in_chat(Session& s) {
     to_port(s, label::kChatWrap, "\b \b");
     if (s.CURCOL < 3 || (!s.ANSWER_S.empty() && s.ANSWER_S.back() == ' ')) break;
   }
-  moved.erase(0, moved.find_first_not_of(' ') == Bytes::npos ? moved.size()
-                                                              : moved.find_first_not_of(' '));
+  moved.erase(
+      0, moved.find_first_not_of(' ') == Bytes::npos ? moved.size() : moved.find_first_not_of(' '));
   new_chat_line(s);
   to_port(s, label::kChatWrap, moved);
   to_console(s, label::kChatWrap, moved);
@@ -155,7 +157,8 @@ void CHAR_IN(Session& s) {
     COLOR_SEQ(s);
   } else if (caller_byte_waiting(s)) {
     CARRIER_CHECK(s);
-    STEP(s, label::kCharInPort, [&] { s.KEY_S.assign(1, static_cast<char>(s.pc.line.read_one())); });
+    STEP(s, label::kCharInPort,
+         [&] { s.KEY_S.assign(1, static_cast<char>(s.pc.line.read_one())); });
     s.FORECOLOR = 7;  // the caller
     COLOR_SEQ(s);
   } else {

@@ -30,7 +30,9 @@ void TIME_FORMAT(Session& s) {
   prim::CHAR_REPLACE(s.TIMENOW_S, " ", "0");
 }
 
-double seconds_between(double from, double to) { return to >= from ? to - from : 86400 - from + to; }
+double seconds_between(double from, double to) {
+  return to >= from ? to - from : 86400 - from + to;
+}
 
 Bytes date_text(Session& s) {
   platform::LocalTime now = s.pc.clock.now();

@@ -15,7 +15,9 @@ namespace toolkit {
 
 namespace {
 
-char first_digit(int n) { return std::to_string(std::abs(n))[0]; }
+char first_digit(int n) {
+  return std::to_string(std::abs(n))[0];
+}
 
 }  // namespace
 
@@ -31,7 +33,8 @@ void COLOR_SEQ(Session& s) {
   if (s.BACKCOLOR == s.FORECOLOR) s.BACKCOLOR = 0;
   if (s.BOLD == 1 && s.FORECOLOR != 0) work += ";1";
   if (s.BLINK == 1) work += ";5";
-  Bytes line_colours = work + ";3" + first_digit(s.FORECOLOR) + ";4" + first_digit(s.BACKCOLOR) + "m";
+  Bytes line_colours =
+      work + ";3" + first_digit(s.FORECOLOR) + ";4" + first_digit(s.BACKCOLOR) + "m";
   s.COLORSEQ_S = s.GRAPHICS == 1 ? line_colours : Bytes();
   s.LOCALSEQ_S = s.DISPMODE == 0 ? line_colours : work + ";3" + first_digit(s.LOCALFORE) + ";40m";
   s.LASTFORE = s.FORECOLOR;

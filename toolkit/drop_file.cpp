@@ -12,11 +12,11 @@
 #include "platform/console.h"
 #include "platform/failure.h"
 #include "prim/system.h"
+#include "toolkit/channels.h"
+#include "toolkit/exit.h"
 #include "toolkit/failure_trap.h"
 #include "toolkit/field_image.h"
 #include "toolkit/labels.h"
-#include "toolkit/channels.h"
-#include "toolkit/exit.h"
 #include "toolkit/name_split.h"
 
 namespace toolkit {

@@ -42,10 +42,8 @@ bool is_port_step(int step_label) {
     case label::kCharIn:
     case label::kWarnShow:
     case label::kBackSpace:
-    case label::kDoorPortStep:
-      return true;
-    default:
-      return false;
+    case label::kDoorPortStep: return true;
+    default: return false;
   }
 }
 

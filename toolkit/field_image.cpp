@@ -82,7 +82,7 @@ double numeric_value(BytesView text) {
 }
 
 int whole_number(double value) {
-  double rounded = std::nearbyint(value);        // the default rounding: halves to even
+  double rounded = std::nearbyint(value);          // the default rounding: halves to even
   if (!(rounded >= -32768 && rounded <= 32767)) {  // also a value out of any range
     char text[32];
     std::snprintf(text, sizeof text, "%.6g", value);

@@ -16,7 +16,9 @@ namespace toolkit {
 
 namespace {
 
-bool asks(const Session& s) { return s.INMODE >= 1 && s.INMODE <= 3; }
+bool asks(const Session& s) {
+  return s.INMODE >= 1 && s.INMODE <= 3;
+}
 
 // One turn: the time limits, a key, the character. Returns whether the turn
 // found anything to do.

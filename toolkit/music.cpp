@@ -124,7 +124,9 @@ class TuneReader {
 
 }  // namespace
 
-Tune parse_tune(const Bytes& music) { return TuneReader(music).read(); }
+Tune parse_tune(const Bytes& music) {
+  return TuneReader(music).read();
+}
 
 std::int64_t play_due_tones(Session& s) {
   const std::int64_t now = s.pc.clock.monotonic_ms();

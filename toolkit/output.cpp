@@ -128,9 +128,13 @@ void OUT_NOCR(Session& s) {
   s.COLORSEQ_S.clear();
 }
 
-void LOCAL_PUT(Session& s) { local_line(s, true, label::kLocalPut); }
+void LOCAL_PUT(Session& s) {
+  local_line(s, true, label::kLocalPut);
+}
 
-void LOCAL_NOCR(Session& s) { local_line(s, false, label::kLocalNoCr); }
+void LOCAL_NOCR(Session& s) {
+  local_line(s, false, label::kLocalNoCr);
+}
 
 void CENTER_LINE(Session& s, Bytes& text) {
   constexpr size_t kField = layout::kCentringWidth;

@@ -165,11 +165,11 @@ struct Session {
   int DATABITS = 8;  // serial data format: 8, or 7 with even parity
 
   // --- Caller, from PCBOARD.SYS (field images unless noted) -----------------
-  Bytes DISPLAY_S, PRINTER_S, PAGEBELL_S, ALARM_S, SYSOPFLAG_S, ERRCORR_S, GRMODE_S,
-      NODECHAT_S, PORTSPEED_S, DTESPEED_S, CONNECT_S, CONNECTSPEED_S, USERREC_S, FIRSTNAME_S,
-      PASSWORD_S, LOGONMIN_S, USEDMIN_S, LOGONTIME_S, TIMEON_S, ALLOWMIN_S, KBYTES_S, CONF_S,
-      CONFJOIN_S, CONFSCAN_S, ADDMIN_S, CHATMIN_S, LANGUAGE_S, FULLNAME_S, MINLEFT_S, NODECHR_S,
-      EVENTTIME_S, EVENTON_S, SLIDE_S, MSGNUM_S, COMPORT_S, SYSRESERVED_S, SYSEXTRA_S;
+  Bytes DISPLAY_S, PRINTER_S, PAGEBELL_S, ALARM_S, SYSOPFLAG_S, ERRCORR_S, GRMODE_S, NODECHAT_S,
+      PORTSPEED_S, DTESPEED_S, CONNECT_S, CONNECTSPEED_S, USERREC_S, FIRSTNAME_S, PASSWORD_S,
+      LOGONMIN_S, USEDMIN_S, LOGONTIME_S, TIMEON_S, ALLOWMIN_S, KBYTES_S, CONF_S, CONFJOIN_S,
+      CONFSCAN_S, ADDMIN_S, CHATMIN_S, LANGUAGE_S, FULLNAME_S, MINLEFT_S, NODECHR_S, EVENTTIME_S,
+      EVENTON_S, SLIDE_S, MSGNUM_S, COMPORT_S, SYSRESERVED_S, SYSEXTRA_S;
   Bytes LASTNAME_S;
   int SYSOPUSER = 0;
   int NODE = 0;
@@ -182,8 +182,8 @@ struct Session {
   Bytes PORTOPEN_S;
 
   // --- Caller, from the USERS record -----------------------------------------
-  Bytes USERPW_S, DATAPHONE_S, VOICEPHONE_S, LASTON_S, DIRSCAN_S, EXPDATE_S, COMMENT1_S,
-      COMMENT2_S, CONFMAP_S;
+  Bytes USERPW_S, DATAPHONE_S, VOICEPHONE_S, LASTON_S, DIRSCAN_S, EXPDATE_S, COMMENT1_S, COMMENT2_S,
+      CONFMAP_S;
   float SECLEVEL = 0;
   float TIMESON = 0;
   float UPLOADS = 0;
@@ -194,12 +194,12 @@ struct Session {
   int RETRIES = 0;
   int ABORTED = 0;
   int PAUSE = 0;
-  int ERR = 0;  // the current failure number, 0 when none
-  int ERL = 0;  // the step label of the current failure
-  bool failure_logged = false;    // the current failure has its MORVANE.ERR entry
-  bool reporting = false;         // a report, or the closing after it, is running
-  int door_close_entries = 0;     // how often DOOR_CLOSE has been entered
-  int door_exit_entries = 0;      // how often DOOR_EXIT has been entered
+  int ERR = 0;                  // the current failure number, 0 when none
+  int ERL = 0;                  // the step label of the current failure
+  bool failure_logged = false;  // the current failure has its MORVANE.ERR entry
+  bool reporting = false;       // a report, or the closing after it, is running
+  int door_close_entries = 0;   // how often DOOR_CLOSE has been entered
+  int door_exit_entries = 0;    // how often DOOR_EXIT has been entered
 
   // --- Closing: values that persist for the run ------------------------------
   double last_dot_elapsed = 0;

@@ -27,9 +27,9 @@ constexpr int kPageLines = 21;
 constexpr char kFormFeed = 12;
 
 struct Display {
-  int lines = 0;             // written since the start or the last prompt
-  Bytes held;                // the text after a form feed, for the next page
-  bool page_ends = false;    // a form feed was met: the prompt comes next
+  int lines = 0;           // written since the start or the last prompt
+  Bytes held;              // the text after a form feed, for the next page
+  bool page_ends = false;  // a form feed was met: the prompt comes next
   bool done = false;
   int status_colour = kStatusColour;
 };
@@ -86,7 +86,9 @@ void page_step(Session& s, Display& d) {
   next_line(s, d);
 }
 
-bool exists(Session& s, const Bytes& name) { return prim::FILE_EXISTS(s.pc.files, name) == 0; }
+bool exists(Session& s, const Bytes& name) {
+  return prim::FILE_EXISTS(s.pc.files, name) == 0;
+}
 
 bool open_for_display(Session& s, const Bytes& name, int step_label) {
   bool opened = false;

@@ -67,9 +67,8 @@ void date_of_today(Session& s) {
     std::size_t width;
     const char* what;
   };
-  const Layout layouts[] = {{'w', 9, "weekday"},     {'n', 11, "day month year"},
-                            {'u', 8, "MM/DD/YY"},    {'e', 8, "DD/MM/YY"},
-                            {'s', 8, "YYYYMMDD"},    {'j', 5, "Julian"}};
+  const Layout layouts[] = {{'w', 9, "weekday"},  {'n', 11, "day month year"}, {'u', 8, "MM/DD/YY"},
+                            {'e', 8, "DD/MM/YY"}, {'s', 8, "YYYYMMDD"},        {'j', 5, "Julian"}};
   toolkit::put_line(s, 3, "");
   for (const Layout& layout : layouts) {
     Bytes text(layout.width, ' ');

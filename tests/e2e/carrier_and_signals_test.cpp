@@ -61,8 +61,15 @@ const std::string kCarrierNotice = " Carrier Lost...... Returning to Morvane Tes
 const std::string kLastDot = "\x1b[0;1;33;40m .";  // the third dot, in yellow
 
 enum class LineKind { kModem, kSocket, kStdio };
-enum class Event { kNone, kCloseLine, kResetLine, kHangUp, kHangUpThenTerminate, kTerminate,
-                   kInterrupt };
+enum class Event {
+  kNone,
+  kCloseLine,
+  kResetLine,
+  kHangUp,
+  kHangUpThenTerminate,
+  kTerminate,
+  kInterrupt
+};
 
 // The example door's menu prompt: a moment to signal it while it waits.
 constexpr std::size_t kAtThePrompt = static_cast<std::size_t>(-1);
@@ -79,12 +86,12 @@ struct Plan {
 
 std::string describe(const Plan& plan) {
   static const char* const lines[] = {"modem", "socket", "standard input and output"};
-  static const char* const events[] = {"nothing",          "line closed", "line reset",
-                                       "SIGHUP",           "SIGHUP then SIGTERM",
-                                       "SIGTERM",          "SIGINT"};
+  static const char* const events[] = {
+      "nothing", "line closed", "line reset", "SIGHUP", "SIGHUP then SIGTERM", "SIGTERM", "SIGINT"};
   return std::string(plan.demo ? "the example door: " : "") + events[static_cast<int>(plan.event)] +
          " on the " + lines[static_cast<int>(plan.line)] +
-         (plan.after == kAtThePrompt ? " at its prompt" : " after byte " + std::to_string(plan.after));
+         (plan.after == kAtThePrompt ? " at its prompt"
+                                     : " after byte " + std::to_string(plan.after));
 }
 
 // A connected TCP pair over the loopback interface: the caller's telnet
@@ -174,8 +181,7 @@ class DoorRun {
         break;
     }
     door_.emplace(testing_support::door_setup(plan_.demo ? MORVANE_DEMO : MORVANE_KRAVMSGS, dir_,
-                                              settings,
-                                              std::move(descriptors), {"KRAVMSGS.CFG"}));
+                                              settings, std::move(descriptors), {"KRAVMSGS.CFG"}));
     errors_.write_end.reset();
     door_socket_.reset();
     if (sysop_) {
@@ -276,8 +282,7 @@ class DoorRun {
         }
         break;
       }
-      case Event::kNone:
-        break;
+      case Event::kNone: break;
     }
     // Every terminal the run changed is as it was.
     if (sysop_) {
@@ -379,9 +384,8 @@ void run_all(const std::vector<Plan>& plans, const std::function<void(DoorRun&)>
   while (next < plans.size() || !running.empty()) {
     // A few new runs a turn, so that starting them never keeps the running
     // ones from being read (a run starts with a fork of this process).
-    for (int starts = 0; starts < kStartsPerTurn && next < plans.size() &&
-                         running.size() < kRunsAtOnce;
-         ++starts) {
+    for (int starts = 0;
+         starts < kStartsPerTurn && next < plans.size() && running.size() < kRunsAtOnce; ++starts) {
       dirs.emplace_back();
       running.push_back(std::make_unique<DoorRun>(plans[next++], dirs.back()));
       if (!running.back()->started()) GTEST_SKIP() << "no pseudo-terminal or socket here";
@@ -418,7 +422,8 @@ void cut_after_every_prefix(LineKind line, Event event) {
   auto [complete, final_part] = complete_stream(line);
   ASSERT_GT(complete.size(), 1u);
   std::vector<Plan> plans;
-  for (std::size_t after = 1; after < complete.size(); ++after) plans.push_back({line, event, after});
+  for (std::size_t after = 1; after < complete.size(); ++after)
+    plans.push_back({line, event, after});
   run_all(plans, [&](DoorRun& run) { run.judge(complete, final_part); });
 }
 
@@ -477,10 +482,10 @@ TEST(Signals, AtMomentsAllAlongTheRun) {
     Event event;
   };
   const Kind kinds[] = {
-      {LineKind::kStdio, Event::kHangUp},         {LineKind::kModem, Event::kHangUp},
-      {LineKind::kSocket, Event::kHangUp},        {LineKind::kSocket, Event::kHangUpThenTerminate},
-      {LineKind::kSocket, Event::kTerminate},     {LineKind::kStdio, Event::kTerminate},
-      {LineKind::kSocket, Event::kInterrupt},     {LineKind::kStdio, Event::kInterrupt},
+      {LineKind::kStdio, Event::kHangUp},     {LineKind::kModem, Event::kHangUp},
+      {LineKind::kSocket, Event::kHangUp},    {LineKind::kSocket, Event::kHangUpThenTerminate},
+      {LineKind::kSocket, Event::kTerminate}, {LineKind::kStdio, Event::kTerminate},
+      {LineKind::kSocket, Event::kInterrupt}, {LineKind::kStdio, Event::kInterrupt},
   };
   constexpr std::size_t kStride = 13;
   for (LineKind line : {LineKind::kModem, LineKind::kSocket, LineKind::kStdio}) {

@@ -16,10 +16,10 @@ namespace {
 using testing_support::ChildProcess;
 using testing_support::ChildSetup;
 using testing_support::ConsoleRun;
-using testing_support::kRunTimeoutMs;
-using testing_support::TempDir;
 using testing_support::kF10;
+using testing_support::kRunTimeoutMs;
 using testing_support::row_of;
+using testing_support::TempDir;
 using testing_support::VtermScreen;
 
 const std::string kMenuPrompt = "Your choice (B,D,M,N,Q)?";
@@ -34,7 +34,9 @@ struct DemoRun : ConsoleRun {
 };
 
 // The caller's screen row by row, for messages.
-std::string shown(const VtermScreen& screen) { return "caller's screen:\n" + screen.text(); }
+std::string shown(const VtermScreen& screen) {
+  return "caller's screen:\n" + screen.text();
+}
 
 TEST(DemoDoor, MenuBulletinChatWarningAndBackToTheBoard) {
   DemoRun run;

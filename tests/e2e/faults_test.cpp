@@ -114,7 +114,6 @@ TEST(FaultsCallersSocketOnStandardOutput, RefusedStartUpSendsTheCallerNothing) {
   }
 }
 
-
 // A USERS "file" that is a named pipe on a board of one node held the door in
 // open() for good, with no message. It is refused at once: the report on the
 // sysop's screen (here standard output, once the run is over), the entry in
@@ -150,8 +149,8 @@ TEST(FaultsDropFileChangedDuringTheRun, LeftAsTheOtherProgramLeftItAndReported) 
     std::optional<std::size_t> kept;  // bytes left; none: deleted
     int number;
   };
-  const Case cases[] = {{"deleted", std::nullopt, 53}, {"cut to 50 bytes", 50, 62},
-                        {"cut to 127 bytes", 127, 62}};
+  const Case cases[] = {
+      {"deleted", std::nullopt, 53}, {"cut to 50 bytes", 50, 62}, {"cut to 127 bytes", 127, 62}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.title);
     TempDir dir;
@@ -160,8 +159,8 @@ TEST(FaultsDropFileChangedDuringTheRun, LeftAsTheOtherProgramLeftItAndReported) 
     board.write(dir);
     SocketRun run(dir);
     ASSERT_TRUE(run.door.started());
-    ASSERT_TRUE(run.door.read_until([&] { return run.wire().find("please wait, ") != std::string::npos; },
-                                    kRunTimeoutMs));
+    ASSERT_TRUE(run.door.read_until(
+        [&] { return run.wire().find("please wait, ") != std::string::npos; }, kRunTimeoutMs));
     const std::filesystem::path drop = dir.path() / "PCBOARD.SYS";
     if (c.kept) {
       std::filesystem::resize_file(drop, *c.kept);
@@ -212,7 +211,8 @@ TEST(FaultsLongCommandLine, ConfigurationFileWithALongPathIsFound) {
 class FullDisk {
  public:
   explicit FullDisk(const TempDir& dir) {
-    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+    if (unshare(CLONE_NEWNS) != 0 ||
+        mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
       return;
     mounted_ = mount("tmpfs", dir.path().c_str(), "tmpfs", 0, "size=64k,mode=0755") == 0;
     if (mounted_) path_ = dir.path().string();
@@ -266,15 +266,15 @@ TEST(FaultsFullDisk, RunEndsTheEntryReachesStandardErrorThePcboardSysIsWhole) {
     const std::string drop = dir.read("PCBOARD.SYS");
     if (c.data_items != 0) {
       // The report's own line, then the entry, whole, on a line of its own.
-      const std::string told_entry =
-          "kravmsgs: MORVANE.ERR: No space left on device; not logged: ";
+      const std::string told_entry = "kravmsgs: MORVANE.ERR: No space left on device; not logged: ";
       const std::size_t at = told.find(told_entry);
       ASSERT_NE(at, std::string::npos) << told;
       EXPECT_TRUE(at == 0 || told[at - 1] == '\n') << told;
       const std::string entry = told.substr(at + told_entry.size());
-      EXPECT_EQ(testing_support::log_entry_at(entry, "KravMsgs MORVNE35 Sub Error  62 At Line  60044") +
-                    1,
-                entry.size())
+      EXPECT_EQ(
+          testing_support::log_entry_at(entry, "KravMsgs MORVNE35 Sub Error  62 At Line  60044") +
+              1,
+          entry.size())
           << told;
       EXPECT_EQ(entry.back(), '\n');
       EXPECT_EQ(drop, board.drop.encode());

@@ -52,10 +52,10 @@ using testing_support::row_of;
 using testing_support::send_all;
 using testing_support::SocketPair;
 using testing_support::telnet_data_and_commands;
-using testing_support::written_back;
 using testing_support::TempDir;
 using testing_support::TestBoard;
 using testing_support::VtermScreen;
+using testing_support::written_back;
 using tools::DropFile;
 using tools::PseudoTerminal;
 
@@ -266,15 +266,9 @@ TEST(KravmsgsCarrierLoss, CallerGoneDuringTheFarewellEndsTheRunAtOnce) {
     ASSERT_TRUE(door.read_until_collected(caller_fd, kBeforeTheName + "JOHN", kRunTimeoutMs));
     EXPECT_GT(row_of(caller, kNotice), 0) << caller.text();
     switch (c.hang_up) {
-      case HangUp::kSocketClosed:
-        shutdown(socket.caller.get(), SHUT_RDWR);
-        break;
-      case HangUp::kHangUpSignal:
-        EXPECT_TRUE(door.send_signal(SIGHUP));
-        break;
-      case HangUp::kEndOfInput:
-        input.write_end.reset();
-        break;
+      case HangUp::kSocketClosed: shutdown(socket.caller.get(), SHUT_RDWR); break;
+      case HangUp::kHangUpSignal: EXPECT_TRUE(door.send_signal(SIGHUP)); break;
+      case HangUp::kEndOfInput: input.write_end.reset(); break;
     }
 
     expect_exit(door.wait(kRunTimeoutMs), 0);
@@ -353,14 +347,9 @@ TEST(KravmsgsLocal, MirrorShowsTheNoticeAndTheTerminalComesBackHoweverTheRunEnds
     EXPECT_FALSE(during.c_lflag & ICANON) << "the keyboard reads the terminal raw";
 
     switch (c.ending) {
-      case Ending::kRunsToTheEnd:
-        break;
-      case Ending::kTerminateSignal:
-        EXPECT_TRUE(door.send_signal(SIGTERM));
-        break;
-      case Ending::kControlC:
-        sysop.type("\x03");
-        break;
+      case Ending::kRunsToTheEnd: break;
+      case Ending::kTerminateSignal: EXPECT_TRUE(door.send_signal(SIGTERM)); break;
+      case Ending::kControlC: sysop.type("\x03"); break;
     }
     const std::optional<ExitStatus> status = door.wait(kRunTimeoutMs);
     if (c.ended_by == 0) {

@@ -38,9 +38,9 @@ struct Node {
     if (network) board.data.item(90) = "-1";
     if (items != 0) board.data.items.resize(items);
     board.write(*board_folder);
-    door = std::make_unique<ChildProcess>(testing_support::door_setup(
-        program, shared, {"MORVANE_SOCKET=3"}, {{3, line.door.get()}},
-        {board_folder->file("KRAVMSGS.CFG")}));
+    door = std::make_unique<ChildProcess>(
+        testing_support::door_setup(program, shared, {"MORVANE_SOCKET=3"}, {{3, line.door.get()}},
+                                    {board_folder->file("KRAVMSGS.CFG")}));
     line.door.reset();
     door->collect(line.caller.get());
   }

@@ -1,10 +1,10 @@
 // Running the real busy door in end-to-end tests; see the header.
 #include "tests/support/door_run.h"
 
+#include <gtest/gtest.h>
+
 #include <fstream>
 #include <sstream>
-
-#include <gtest/gtest.h>
 
 #include "door/kravmsgs.h"
 

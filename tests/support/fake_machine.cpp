@@ -1,10 +1,10 @@
 #include "tests/support/fake_machine.h"
 
+#include <unistd.h>
+
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
-
-#include <unistd.h>
 
 namespace testing_support {
 
@@ -35,7 +35,9 @@ std::string TempDir::read(const std::string& name) const {
   return all.str();
 }
 
-bool TempDir::exists(const std::string& name) const { return std::filesystem::exists(path_ / name); }
+bool TempDir::exists(const std::string& name) const {
+  return std::filesystem::exists(path_ / name);
+}
 
 FakeMachine::FakeMachine(platform::FileSystem* given_files)
     : own_files(given_files ? nullptr : platform::make_linux_file_system()),

@@ -27,14 +27,14 @@ struct VtermCallbacks {
 namespace {
 
 const VTermScreenCallbacks kScreenCallbacks = {
-    nullptr,                         // damage
-    nullptr,                         // moverect
-    nullptr,                         // movecursor
-    &VtermCallbacks::settermprop,    // settermprop
-    &VtermCallbacks::bell,           // bell
-    nullptr,                         // resize
-    nullptr,                         // sb_pushline
-    nullptr,                         // sb_popline
+    nullptr,                       // damage
+    nullptr,                       // moverect
+    nullptr,                       // movecursor
+    &VtermCallbacks::settermprop,  // settermprop
+    &VtermCallbacks::bell,         // bell
+    nullptr,                       // resize
+    nullptr,                       // sb_pushline
+    nullptr,                       // sb_popline
 };
 
 void append_utf8(std::string& out, std::uint32_t code_point) {
@@ -75,7 +75,9 @@ VtermScreen::VtermScreen(int rows, int columns, Encoding encoding)
   vterm_screen_reset(screen_, 1);
 }
 
-VtermScreen::~VtermScreen() { vterm_free(vterm_); }
+VtermScreen::~VtermScreen() {
+  vterm_free(vterm_);
+}
 
 void VtermScreen::feed(std::string_view bytes) {
   if (encoding_ == Encoding::Cp437) {

@@ -104,10 +104,10 @@ TEST(BoardData, CommaInALineShiftsEveryLaterItem) {
   tools::BoardData data;
   data.item(5) = "FIRST,SECOND";
   for (int n = 6; n <= 160; ++n) data.item(n) = "item" + std::to_string(n);
-  data.item(28) = rig.machine.dir.file("USERS");  // item 29 after the shift
-  data.item(76) = "-1";                           // item 77
-  data.item(89) = "-1";                           // item 90
-  data.item(109) = "34";                          // item 110
+  data.item(28) = rig.machine.dir.file("USERS");                  // item 29 after the shift
+  data.item(76) = "-1";                                           // item 77
+  data.item(89) = "-1";                                           // item 90
+  data.item(109) = "34";                                          // item 110
   rig.machine.dir.write("PCBOARD.DAT", data.encode_unchecked());  // the board writer refuses it
   ASSERT_EQ(rig.read_both(), -1) << rig.screen();
   EXPECT_EQ(rig.s.PCBDAT_S[5], "FIRST");

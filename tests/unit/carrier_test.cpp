@@ -31,7 +31,8 @@ TEST_F(CarrierTest, CarrierDroppedBetweenTwoLinesEndsTheRunWithTheConsoleNotice)
   EXPECT_EQ(machine.line.sent(), "first\r\n");
   EXPECT_FALSE(machine.line.is_open());
   EXPECT_TRUE(machine.line.modem_control() & platform::modem::kControlDtr);
-  EXPECT_EQ(machine.screen.row_text(2).substr(0, 43), " Carrier Lost...... Returning to Kraven BBS");
+  EXPECT_EQ(machine.screen.row_text(2).substr(0, 43),
+            " Carrier Lost...... Returning to Kraven BBS");
   EXPECT_EQ(machine.screen.cell(2, 2).attr, 0x0C);  // bright red
   EXPECT_FALSE(machine.dir.exists("MORVANE.ERR"));
 }
@@ -49,7 +50,8 @@ TEST_F(CarrierTest, ClearScreenSendsFormFeedAndClearAndReSendsTheColours) {
   s.FORECOLOR = 6;
   toolkit::CLEAR_SCREEN(s);
   EXPECT_EQ(machine.line.sent(), "\f\x1b[2J\x1b[0;1;36;40m");
-  for (int row = 1; row <= 23; ++row) EXPECT_EQ(machine.screen.cell(row, 5), (platform::Cell{' ', 7}));
+  for (int row = 1; row <= 23; ++row)
+    EXPECT_EQ(machine.screen.cell(row, 5), (platform::Cell{' ', 7}));
   EXPECT_EQ(machine.screen.cell(24, 5).ch, '#');  // the status rows are not touched
   EXPECT_EQ(machine.screen.cursor_row(), 1);
   EXPECT_EQ(machine.screen.cursor_column(), 1);

@@ -133,7 +133,7 @@ TEST_F(ChatTest, ABlankAtTheMarginIsDroppedAndALongWordGoesWhole) {
 }
 
 TEST_F(ChatTest, BackspaceErasesOnlyWhatWasTypedAndStrangersAreIgnored) {
-  caller_types(2, "\b\bab\b");      // nothing to erase at first, then "b"
+  caller_types(2, "\b\bab\b");        // nothing to erase at first, then "b"
   caller_types(2.5, "\x1b\x07\xe9");  // the caller's Esc, a bell, a byte above 127
   sysop_types(3, "c\r");
   sysop_types(4, "\x1b");
@@ -142,8 +142,7 @@ TEST_F(ChatTest, BackspaceErasesOnlyWhatWasTypedAndStrangersAreIgnored) {
   SCOPED_TRACE(caller.text());
   const int opened = row_of(caller, "SysOp CHAT active at");
   EXPECT_EQ(caller.row_text(opened + 2), ">ac");
-  EXPECT_GT(row_of(caller, "SysOp CHAT ended at"), opened)
-      << "only the sysop's own Esc ended it";
+  EXPECT_GT(row_of(caller, "SysOp CHAT ended at"), opened) << "only the sysop's own Esc ended it";
   EXPECT_EQ(rig.machine.line.sent().find("\xe9"), std::string::npos);
 }
 

@@ -18,7 +18,9 @@ using testing_support::exit_code_of;
 using testing_support::FakeMachine;
 using toolkit::Session;
 
-std::string seq(const std::string& body) { return "\x1b[" + body + "m"; }
+std::string seq(const std::string& body) {
+  return "\x1b[" + body + "m";
+}
 
 std::size_t count_of(const std::string& text, const std::string& part) {
   std::size_t count = 0;
@@ -58,10 +60,11 @@ TEST_F(ClosingTest, FarewellBytesOnTheLine) {
 TEST_F(ClosingTest, LocalScreenShowsTheFarewellFromColumn25) {
   close();
   EXPECT_EQ(testing_support::screen_text(machine.screen),
-            "\n" + std::string(24, ' ') + "Thank you for using KravMsgs !\n"
-            "\n"
-            "Closing KravMsgs DOOR please wait, John . . . Click !\n"
-            "Returning to The Test Board.  Please wait while PCBoard reloads . . .");
+            "\n" + std::string(24, ' ') +
+                "Thank you for using KravMsgs !\n"
+                "\n"
+                "Closing KravMsgs DOOR please wait, John . . . Click !\n"
+                "Returning to The Test Board.  Please wait while PCBoard reloads . . .");
   EXPECT_EQ(machine.screen.cursor_row(), 7);
 }
 
@@ -77,7 +80,8 @@ TEST_F(ClosingTest, ExitReleasesTheLineWithDtrUpAndLeavesNoLog) {
 TEST_F(ClosingTest, EmptyFirstNameLeavesTheDotsAfterTheWait) {
   s.FIRSTNAME_S.clear();
   close();
-  EXPECT_EQ(machine.screen.row_text(4).substr(0, 49), "Closing KravMsgs DOOR please wait,  . . . Click !");
+  EXPECT_EQ(machine.screen.row_text(4).substr(0, 49),
+            "Closing KravMsgs DOOR please wait,  . . . Click !");
 }
 
 TEST_F(ClosingTest, DisplayNameOf58OrMoreGivesNoIndent) {
@@ -113,8 +117,11 @@ TEST_F(ClosingTest, HungUpCallerIsToldToTheSysopAtExit) {
   s.BBSNAME_S = "Board";
   machine.line.set_carrier(false);
   EXPECT_EQ(exit_code_of([&] { toolkit::DOOR_EXIT(s); }), 0);
-  EXPECT_NE(testing_support::screen_text(machine.screen).find("Carrier Lost...... Returning to Board"), std::string::npos);
-  EXPECT_EQ(testing_support::screen_text(machine.screen).find(" Carrier Lost"), std::string::npos);  // no leading blank
+  EXPECT_NE(
+      testing_support::screen_text(machine.screen).find("Carrier Lost...... Returning to Board"),
+      std::string::npos);
+  EXPECT_EQ(testing_support::screen_text(machine.screen).find(" Carrier Lost"),
+            std::string::npos);  // no leading blank
   EXPECT_TRUE(machine.line.sent().empty());
   EXPECT_EQ(s.ABORTED, 1);
 }
@@ -223,14 +230,14 @@ TEST(ClosingExit, FailureInsideTheExitIsReportedLocallyWithoutASecondClosing) {
                           "Please notify SysOp: Pgm failure in KravMsgs\n"
                           "Error  53 in line  60420\n"),
               std::string::npos)
-        << local << "\n" << screen;
+        << local << "\n"
+        << screen;
     EXPECT_EQ(count_of(rig.machine.line.sent(), "MV02"), 0u) << local;
     std::string log = rig.machine.dir.read("MORVANE.ERR");
     EXPECT_EQ(count_of(log, "\r\n"), 1u) << log;
     EXPECT_NE(log.find("KravMsgs MORVNE35 Sub Error  53 At Line  60420 ON "), std::string::npos);
     // One write-back: the hour of chat is added once.
-    EXPECT_EQ(rig.machine.dir.read("PCBOARD.SYS").substr(78, 2), tools::integer_image(60))
-        << local;
+    EXPECT_EQ(rig.machine.dir.read("PCBOARD.SYS").substr(78, 2), tools::integer_image(60)) << local;
   }
 }
 

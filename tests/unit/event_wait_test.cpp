@@ -1,7 +1,5 @@
 // The Linux event wait sleeps until something new happens: what has already
 // arrived and is left unread must not wake it again and again.
-#include "platform/event_wait_linux.h"
-
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -9,6 +7,7 @@
 
 #include <string>
 
+#include "platform/event_wait_linux.h"
 #include "platform/lines_linux.h"
 #include "tools/pseudo_terminal.h"
 
@@ -46,8 +45,7 @@ struct SocketCaller {
     ::close(line_end);
   }
   void send(const std::string& bytes) const {
-    ASSERT_EQ(::write(caller_end, bytes.data(), bytes.size()),
-              static_cast<ssize_t>(bytes.size()));
+    ASSERT_EQ(::write(caller_end, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
   }
 };
 

@@ -143,14 +143,16 @@ TEST_F(TrapTest, BadNameAfterStartupIsShownToTheCallerAndClosesTheSession) {
   EXPECT_NE(cause, std::string::npos);
   EXPECT_LT(cause, unknown);
   EXPECT_LT(unknown, farewell);
-  EXPECT_NE(testing_support::screen_text(machine.screen).find("MV07: Bad file name specified"), std::string::npos);
+  EXPECT_NE(testing_support::screen_text(machine.screen).find("MV07: Bad file name specified"),
+            std::string::npos);
   EXPECT_NE(log().find(" 64 At Line  60345 "), std::string::npos);
 }
 
 TEST_F(TrapTest, ConfigurationFileLabelGivesMv12ThenMv22) {
   EXPECT_EQ(run_failing(62, toolkit::label::kStartup), 0);
-  EXPECT_NE(testing_support::screen_text(machine.screen).find(
-                "Possible cause(s) ....\nMV12: Initialization Error in INITIALIZE SUB\nMV22: Unknown ..."),
+  EXPECT_NE(testing_support::screen_text(machine.screen)
+                .find("Possible cause(s) ....\nMV12: Initialization Error in INITIALIZE SUB\nMV22: "
+                      "Unknown ..."),
             std::string::npos);
 }
 

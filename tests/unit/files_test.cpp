@@ -1,8 +1,6 @@
 // The file layer on the real file system, in a fresh temporary folder.
 #include "platform/files.h"
 
-#include "platform/atomic_create_linux.h"
-
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -17,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/atomic_create_linux.h"
 #include "platform/failure.h"
 #include "platform/files_fake.h"
 #include "tests/support/fake_machine.h"

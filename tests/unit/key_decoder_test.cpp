@@ -11,7 +11,9 @@ using platform::FakeClock;
 using platform::KeyDecoder;
 
 // The DOS bytes of an extended key.
-std::string ext(int scan_code) { return std::string(1, '\0') + static_cast<char>(scan_code); }
+std::string ext(int scan_code) {
+  return std::string(1, '\0') + static_cast<char>(scan_code);
+}
 
 // Each letter typed with Alt held: ESC, then the letter.
 std::string alt(const std::string& letters) {

@@ -74,12 +74,9 @@ class BreakingProcess : public platform::FakeProcess {
     ++writes;
     if (writes == fail_at || (keeps_failing && fail_at > 0 && writes > fail_at)) {
       switch (breakage) {
-        case Breakage::Failure:
-          throw platform::Failure(platform::failure::kDeviceIo, "stdout");
-        case Breakage::OutOfMemory:
-          throw std::bad_alloc();
-        case Breakage::Other:
-          throw std::logic_error("broken");
+        case Breakage::Failure: throw platform::Failure(platform::failure::kDeviceIo, "stdout");
+        case Breakage::OutOfMemory: throw std::bad_alloc();
+        case Breakage::Other: throw std::logic_error("broken");
       }
     }
     FakeProcess::write_standard_output(bytes);

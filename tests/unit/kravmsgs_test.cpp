@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include "platform/lines_linux.h"
-
 #include "tests/support/session_fixture.h"
 #include "tests/support/test_board.h"
 #include "tests/support/vterm_screen.h"
@@ -67,8 +66,7 @@ TEST_F(BusyDoorTest, CallerSeesTheNoticeInColourAndTheFarewell) {
   EXPECT_EQ(caller.row_text(farewell).find('T'), 24u);  // column 25
   EXPECT_EQ(caller.fg(farewell, 25), 2);
   EXPECT_EQ(caller.fg(farewell, 45), 7);
-  EXPECT_EQ(caller.row_text(farewell + 2),
-            "Closing KravMsgs DOOR please wait, JOHN . . . Click !");
+  EXPECT_EQ(caller.row_text(farewell + 2), "Closing KravMsgs DOOR please wait, JOHN . . . Click !");
   int closing = farewell + 2;
   EXPECT_EQ(caller.fg(closing, 40), 1);  // the three dots in colours 1, 2 and 3
   EXPECT_EQ(caller.fg(closing, 42), 2);

@@ -18,6 +18,8 @@ TEST(LineSettings, ReadFromTheProcess) {
     bool stdio, telnet, utf8;
     std::string com1, com2;
   };
+  // One case to a line or two, as a table reads.
+  // clang-format off
   const Case cases[] = {
       {"none", {}, std::nullopt, false, false, false, "/dev/ttyS0", "/dev/ttyS1"},
       {"a socket: telnet on", {{"MORVANE_SOCKET", "3"}}, "3", false, true, false, "/dev/ttyS0",
@@ -37,6 +39,7 @@ TEST(LineSettings, ReadFromTheProcess) {
        {{"MORVANE_COM1", "/dev/ttyUSB0"}, {"MORVANE_COM2", ""}},
        std::nullopt, false, false, false, "/dev/ttyUSB0", "/dev/ttyS1"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.title);
     platform::FakeProcess process;

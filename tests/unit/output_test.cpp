@@ -131,8 +131,7 @@ TEST_F(OutputTest, MultiColourLineSendsEachColourOnlyWhenItChanges) {
   s.BLINK = 1;
   s.OUTTEXT_S = "c";
   toolkit::OUT_PUT(s);
-  EXPECT_EQ(machine.line.sent(),
-            kEsc + "[0;1;36;40ma" + "b" + kEsc + "[0;1;5;33;40mc\r\n");
+  EXPECT_EQ(machine.line.sent(), kEsc + "[0;1;36;40ma" + "b" + kEsc + "[0;1;5;33;40mc\r\n");
   EXPECT_EQ(machine.screen.row_text(1).substr(0, 3), "abc");
   EXPECT_EQ(machine.screen.cell(1, 3).attr, 0x8E);  // blinking bright yellow
 }

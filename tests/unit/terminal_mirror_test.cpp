@@ -22,7 +22,9 @@ using testing_support::VtermScreen;
 using tools::PseudoTerminal;
 
 // ANSI colour number of a PC colour (blue and red swap places).
-int ansi(int pc_colour) { return ((pc_colour & 1) << 2) | (pc_colour & 2) | ((pc_colour & 4) >> 2); }
+int ansi(int pc_colour) {
+  return ((pc_colour & 1) << 2) | (pc_colour & 2) | ((pc_colour & 4) >> 2);
+}
 
 // The first cell where the terminal shows something other than the virtual
 // screen (character, colours, bright, blink), or the cursor if that differs;
@@ -43,8 +45,9 @@ std::string difference(const VirtualScreen& screen, const VtermScreen& terminal,
     }
   }
   if (terminal.cursor_visible() != screen.cursor_visible()) return "cursor visibility";
-  if (screen.cursor_visible() && (terminal.cursor_row() != std::min(screen.cursor_row(), rows) ||
-                                  terminal.cursor_col() != std::min(screen.cursor_column(), columns)))
+  if (screen.cursor_visible() &&
+      (terminal.cursor_row() != std::min(screen.cursor_row(), rows) ||
+       terminal.cursor_col() != std::min(screen.cursor_column(), columns)))
     return "cursor at " + std::to_string(terminal.cursor_row()) + "," +
            std::to_string(terminal.cursor_col());
   return {};
@@ -61,10 +64,10 @@ void draw_sample(VirtualScreen& screen) {
   write_text(screen, 2, 5, "\xc9" + std::string(20, '\xcd') + "\xbb", 0x1E);  // yellow on blue
   write_text(screen, 3, 5, "\xba Morvane door     \xba", 0x1F);
   write_text(screen, 4, 5, "\xc8" + std::string(20, '\xcd') + "\xbc", 0x1E);
-  write_text(screen, 6, 1, "This Door Is Currently Being Used, ", 0x0A);       // bright green
-  write_text(screen, 6, 36, "PLEASE Try Later . . .", 0x8C);                   // blinking bright red
+  write_text(screen, 6, 1, "This Door Is Currently Being Used, ", 0x0A);  // bright green
+  write_text(screen, 6, 36, "PLEASE Try Later . . .", 0x8C);              // blinking bright red
   write_text(screen, 8, 1, "\xb0\xb1\xb2\xdb \x01 \x7f \x9b\x9c", 0x07);
-  write_text(screen, 24, 1, std::string(80, ' '), 0x70);                      // black on white
+  write_text(screen, 24, 1, std::string(80, ' '), 0x70);  // black on white
   write_text(screen, 24, 2, "Node 1  Time Left 55", 0x70);
   write_text(screen, 25, 80, "Z", 0x4F);  // bottom-right cell: must not scroll
   screen.set_cursor(3, 12);
@@ -84,11 +87,12 @@ TEST(TerminalMirror, ShowsCharactersColoursAndCursorOnTheTerminal) {
   }));
   EXPECT_TRUE(terminal.alternate_screen());
   EXPECT_EQ(difference(screen, terminal), "");
-  EXPECT_EQ(terminal.row_text(2), "    \xe2\x95\x94" + [] {
-    std::string line;
-    for (int i = 0; i < 20; ++i) line += "\xe2\x95\x90";
-    return line;
-  }() + "\xe2\x95\x97");
+  EXPECT_EQ(
+      terminal.row_text(2), "    \xe2\x95\x94" + [] {
+        std::string line;
+        for (int i = 0; i < 20; ++i) line += "\xe2\x95\x90";
+        return line;
+      }() + "\xe2\x95\x97");
   EXPECT_EQ(terminal.row_text(6), "This Door Is Currently Being Used, PLEASE Try Later . . .");
   EXPECT_TRUE(terminal.blink(6, 36));
   EXPECT_EQ(terminal.fg(6, 36), 1);  // PC red 4 is ANSI red 1
@@ -180,9 +184,9 @@ TEST(TerminalMirror, RestoreGivesTheTerminalBack) {
   EXPECT_FALSE(mirror.active());
   // Restoring twice, and refreshing after, send nothing.
   EXPECT_EQ(pty.capture([&] {
-              mirror.restore();
-              mirror.refresh();
-            }),
+    mirror.restore();
+    mirror.refresh();
+  }),
             "");
 }
 
@@ -267,20 +271,20 @@ TEST(ScreenPainter, AttributesBecomeAnsiColours) {
     const char* sequence;
   };
   const Case cases[] = {
-      {0x07, Adapter::Colour, "\x1b[0;37;40m"},    // white on black
-      {0x0F, Adapter::Colour, "\x1b[0;1;37;40m"},  // bright white
-      {0x01, Adapter::Colour, "\x1b[0;34;40m"},    // PC blue is ANSI blue 4
-      {0x04, Adapter::Colour, "\x1b[0;31;40m"},    // PC red is ANSI red 1
-      {0x03, Adapter::Colour, "\x1b[0;36;40m"},    // cyan stays 6
-      {0x06, Adapter::Colour, "\x1b[0;33;40m"},    // brown/yellow stays 3
-      {0x5A, Adapter::Colour, "\x1b[0;1;32;45m"},  // bright green on magenta
+      {0x07, Adapter::Colour, "\x1b[0;37;40m"},      // white on black
+      {0x0F, Adapter::Colour, "\x1b[0;1;37;40m"},    // bright white
+      {0x01, Adapter::Colour, "\x1b[0;34;40m"},      // PC blue is ANSI blue 4
+      {0x04, Adapter::Colour, "\x1b[0;31;40m"},      // PC red is ANSI red 1
+      {0x03, Adapter::Colour, "\x1b[0;36;40m"},      // cyan stays 6
+      {0x06, Adapter::Colour, "\x1b[0;33;40m"},      // brown/yellow stays 3
+      {0x5A, Adapter::Colour, "\x1b[0;1;32;45m"},    // bright green on magenta
       {0x9C, Adapter::Colour, "\x1b[0;1;5;31;44m"},  // blinking bright red on blue
       {0x70, Adapter::Colour, "\x1b[0;30;47m"},
       {0x07, Adapter::Monochrome, "\x1b[0;37;40m"},
-      {0x70, Adapter::Monochrome, "\x1b[0;30;47m"},   // reverse
+      {0x70, Adapter::Monochrome, "\x1b[0;30;47m"},    // reverse
       {0x01, Adapter::Monochrome, "\x1b[0;4;37;40m"},  // underline
       {0x09, Adapter::Monochrome, "\x1b[0;1;4;37;40m"},
-      {0x00, Adapter::Monochrome, "\x1b[0;30;40m"},   // invisible
+      {0x00, Adapter::Monochrome, "\x1b[0;30;40m"},  // invisible
       {0x8F, Adapter::Monochrome, "\x1b[0;1;5;37;40m"},
   };
   for (const Case& c : cases)
@@ -301,7 +305,8 @@ TEST(ScreenPainter, RandomChangesAlwaysEndInTheSamePicture) {
       const int column = 1 + static_cast<int>(random() % 80);
       // Few attributes and characters, so that runs and gaps of equal cells occur.
       const std::uint8_t ch = "ab \xc9\xcd\xb0"[random() % 6];
-      const std::uint8_t attr = static_cast<std::uint8_t>(std::array{0x07, 0x1E, 0x8C, 0x70}[random() % 4]);
+      const std::uint8_t attr =
+          static_cast<std::uint8_t>(std::array{0x07, 0x1E, 0x8C, 0x70}[random() % 4]);
       screen.put(row, column, Cell{ch, attr});
     }
     if (round % 5 == 0) screen.scroll_up(1, 1, 23, 80, 0x07, 1);

@@ -49,10 +49,13 @@ TEST(GraphicsName, AGAddedToTheBaseNameOfTheLastPart) {
     const char* graphics;
   };
   const Case cases[] = {
-      {"BULL1.TXT", "BULL1G.TXT"},           {"NEWS", "NEWSG"},
-      {".\\BULL1.TXT", ".\\BULL1G.TXT"},     {"../gen/news", "../gen/newsG"},
+      {"BULL1.TXT", "BULL1G.TXT"},
+      {"NEWS", "NEWSG"},
+      {".\\BULL1.TXT", ".\\BULL1G.TXT"},
+      {"../gen/news", "../gen/newsG"},
       {"/srv/bbs.d/BULL1.TXT", "/srv/bbs.d/BULL1G.TXT"},
-      {"A.B.C", "AG.B.C"},                   {".hidden", ".hiddenG"},
+      {"A.B.C", "AG.B.C"},
+      {".hidden", ".hiddenG"},
   };
   for (const Case& c : cases) EXPECT_EQ(toolkit::graphics_name(c.name), c.graphics) << c.name;
 }
@@ -189,8 +192,8 @@ TEST_F(TextDisplayTest, AFormFeedEndsThePageAndNothingIsLost) {
 
 TEST_F(TextDisplayTest, StatusRowsAFileDrawsOverAreDrawnAgain) {
   // An ANSI screen that writes on row 25, then more lines.
-  rig.machine.dir.write("ANSI.TXT", "\x1b[25;1H\x1b[0;1;31mover the status row\r\n" +
-                                         numbered_lines(3));
+  rig.machine.dir.write("ANSI.TXT",
+                        "\x1b[25;1H\x1b[0;1;31mover the status row\r\n" + numbered_lines(3));
   show("ANSI.TXT");
   EXPECT_NE(rig.row(25).find("(Home)=Help"), std::string::npos) << rig.row(25);
   EXPECT_EQ(rig.attr(25, 79), 0x70);

@@ -228,10 +228,13 @@ TEST(Inactivity, ExactlyThreeHundredSecondsGoesOnAndASkippedBandGivesNoBell) {
     int exit_code;
   };
   const Case cases[] = {
-      {300, 2, 1, -1},                   // the third bell, and no cut-off at 300 itself
-      {300, 3, 0, -1}, {250, 0, 0, -1},  // the first look comes late: the counter is 0, the band
-                                         // needs 2
-      {190, 0, 0, -1}, {119, 0, 0, -1}, {301, 3, 0, 0},
+      {300, 2, 1, -1},  // the third bell, and no cut-off at 300 itself
+      {300, 3, 0, -1},
+      {250, 0, 0, -1},  // the first look comes late: the counter is 0, the band
+                        // needs 2
+      {190, 0, 0, -1},
+      {119, 0, 0, -1},
+      {301, 3, 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.idle);
