@@ -61,7 +61,7 @@ void SYSOP_CHAT(Session& s) {
     if (!take_key(s)) break;
     const bool idle = s.KEY_S.empty() && !caller_byte_waiting(s);
     CHAR_IN(s);
-    if (idle) WAIT_STEP(s, {.caller_input = true});
+    if (idle) wait_for_caller(s);
   }
 
   put_line(s, 7, "");

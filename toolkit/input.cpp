@@ -79,7 +79,7 @@ void IN_PUT(Session& s) {
     for (;;) {
       const bool found = turn(s);
       if (finished(s)) break;
-      if (!found) WAIT_STEP(s, {.caller_input = true});
+      if (!found) wait_for_caller(s);
     }
   }
 

@@ -2,6 +2,7 @@
 #include "toolkit/wait.h"
 
 #include "prim/keys.h"
+#include "toolkit/carrier.h"
 #include "toolkit/field_image.h"
 #include "toolkit/music.h"
 #include "toolkit/sysop_keys.h"
@@ -63,6 +64,11 @@ void WAIT_STEP(Session& s, const platform::WaitRequest& request) {
     wait.deadline_ms = next_note;
   s.pc.wait.wait(wait);
   play_due_tones(s);
+}
+
+void wait_for_caller(Session& s) {
+  WAIT_STEP(s, {.caller_input = true});
+  if (s.LOCALMODE == 0) CARRIER_CHECK(s);
 }
 
 int poll_sysop_keyboard(Session& s) {

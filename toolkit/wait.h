@@ -26,6 +26,13 @@ namespace toolkit {
 
 void WAIT_STEP(Session& s, const platform::WaitRequest& request = {});
 
+// The wait of a loop that reads the caller (the input engine, the chat):
+// WAIT_STEP wanting the caller's bytes, then, unless the caller is local, a
+// look at the carrier (CARRIER_CHECK, which ends the run when it is gone).
+// A caller who hangs up at a prompt sends nothing more to be read, so
+// without this look the node would stay held until the inactivity limit.
+void wait_for_caller(Session& s);
+
 // The sysop's keyboard, looked at once: KEY_S = one blank and KEY_POLL. No
 // key: KEY_S empty. An extended key: SYSOP_KEYS, then KEY_S as it left it
 // appended to the type-ahead KEYBUF_S. An ordinary key stays in KEY_S.

@@ -338,12 +338,7 @@ class DoorRun {
     cut_at_ = stream().size();
     switch (plan_.event) {
       case Event::kNone: break;
-      case Event::kCloseLine:
-        // At the example door's prompt the caller's last key comes first: the
-        // carrier is looked at as a key is taken from the line.
-        if (plan_.demo) testing_support::send_all(caller_fd_, "D");
-        hang_up_line(false);
-        break;
+      case Event::kCloseLine: hang_up_line(false); break;
       case Event::kResetLine: hang_up_line(true); break;
       case Event::kHangUp: door_->send_signal(SIGHUP); break;
       case Event::kHangUpThenTerminate:
@@ -461,8 +456,8 @@ TEST(Signals, TerminateOrInterruptRemovesTheNodeLockOfThisRun) {
   run_all(plans, [&](DoorRun& run) { run.judge(until_the_prompt, until_the_prompt.size()); });
 }
 
-// A caller who presses a key at the example door's prompt and hangs up, while
-// it holds the node lock: the run ends on the lost carrier, and the
+// A caller who hangs up at the example door's prompt, typing nothing more,
+// while it holds the node lock: the run ends on the lost carrier, and the
 // node-lock file stays, naming this node, for this node's next run to take
 // over (it is not one of the files an abrupt end removes).
 TEST(CarrierDrop, NodeLockStaysForThisNodesNextRun) {

@@ -143,7 +143,10 @@ TEST(DemoDoorReadme, OnThisTerminalOnACopyOfItsBoard) {
   std::filesystem::create_directory_symlink(std::string(MORVANE_SOURCE_DIR) + "/examples",
                                             tree.path() / "examples");
   setup.directory = tree.path().string();
-  setup.environment = testing_support::door_environment({"TERM=xterm-256color"});
+  // run-sample.sh keeps the board's copy for a look afterwards: here it
+  // goes into the test's own folder, removed with it.
+  setup.environment =
+      testing_support::door_environment({"TERM=xterm-256color", "TMPDIR=" + tree.path().string()});
   setup.descriptors = {{0, terminal.terminal()}, {1, terminal.terminal()}};
   setup.controlling_terminal = 0;
   ChildProcess run(setup);

@@ -28,10 +28,17 @@ void send_all(int fd, std::string_view bytes) {
 }
 
 std::vector<std::string> door_environment(const std::vector<std::string>& settings) {
+  // A setting given here replaces the test's own of that name.
+  auto given = [&](const std::string& text) {
+    const std::string name = text.substr(0, text.find('=') + 1);
+    for (const std::string& setting : settings)
+      if (setting.rfind(name, 0) == 0) return true;
+    return false;
+  };
   std::vector<std::string> entries;
   for (char** entry = environ; *entry != nullptr; ++entry) {
     std::string text = *entry;
-    if (text.rfind("MORVANE_", 0) == 0 || text.rfind("TERM=", 0) == 0) continue;
+    if (text.rfind("MORVANE_", 0) == 0 || text.rfind("TERM=", 0) == 0 || given(text)) continue;
     entries.push_back(text);
   }
   entries.insert(entries.end(), settings.begin(), settings.end());

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/console_rig.h"
+#include "tests/support/session_fixture.h"
 #include "tests/support/vterm_screen.h"
 #include "toolkit/char_in.h"
 
@@ -101,6 +102,28 @@ TEST_F(InputTest, ACallerThinkingCostsOneWaitASecond) {
   EXPECT_TRUE(rig.machine.wait.last_request().caller_input);
   EXPECT_NE(rig.machine.line.sent().find('\a'), std::string::npos) << "the bell at two minutes";
   EXPECT_EQ(rig.s.IDLEWARN, 0) << "the key made the caller active again";
+}
+
+// A caller who hangs up at a prompt, or in a chat, types nothing more; the
+// run still ends within the second, with the carrier notice, instead of
+// holding the node until the inactivity limit.
+TEST(InputHangUp, ACallerWhoHangsUpWhileTheDoorWaitsEndsTheRunAtOnce) {
+  for (const bool in_chat : {false, true}) {
+    SCOPED_TRACE(in_chat ? "in a chat" : "at a prompt");
+    ConsoleRig rig;
+    rig.remote_caller();
+    rig.start();
+    rig.s.MINUTETICK = 0;
+    if (in_chat)
+      rig.machine.wait.at(1, [&] { rig.machine.keyboard.press_extended(toolkit::scan::kF10); });
+    rig.machine.wait.at(30.5, [&] { rig.machine.line.set_carrier(false); });
+    rig.s.OUTTEXT_S = "Command: ";
+    EXPECT_EQ(testing_support::exit_code_of([&] { toolkit::IN_PUT(rig.s); }), 0);
+    EXPECT_LT(rig.machine.clock.monotonic_ms(), 31'500);
+    EXPECT_NE(
+        testing_support::screen_text(rig.machine.screen).find("Carrier Lost...... Returning to"),
+        std::string::npos);
+  }
 }
 
 TEST_F(InputTest, SysopAndCallerTypeIntoOneAnswerTheKeyboardFirst) {
