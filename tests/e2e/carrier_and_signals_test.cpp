@@ -15,10 +15,8 @@
 // last dot it sends the rest of the farewell in one go and writes PCBOARD.SYS
 // back. A cut there may find the door already done, and then the run ends
 // normally; a cut anywhere before it must take the carrier-lost path.
-#include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -94,31 +92,6 @@ std::string describe(const Plan& plan) {
                                      : " after byte " + std::to_string(plan.after));
 }
 
-// A connected TCP pair over the loopback interface: the caller's telnet
-// client and the door's socket. (A reset needs TCP.)
-std::pair<int, int> tcp_pair() {
-  int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  int caller = -1;
-  int door = -1;
-  if (listener >= 0 && bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-      listen(listener, 1) == 0 &&
-      getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
-    caller = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (caller >= 0 && connect(caller, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0)
-      door = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
-  }
-  if (listener >= 0) close(listener);
-  if (door < 0 && caller >= 0) {
-    close(caller);
-    caller = -1;
-  }
-  return {caller, door};
-}
-
 // A text without its blanks and row ends: the notice follows the last text
 // on its row, so it may wrap anywhere, at a blank too.
 std::string without_blanks(const std::string& text) {
@@ -163,7 +136,7 @@ class DoorRun {
         break;
       }
       case LineKind::kSocket: {
-        auto [caller, door] = tcp_pair();
+        auto [caller, door] = testing_support::tcp_pair();
         caller_socket_.reset(caller);
         door_socket_.reset(door);
         settings.push_back("MORVANE_SOCKET=3");

@@ -1,7 +1,6 @@
 // Running a command as a board does; see the header.
 #include "tests/support/board_shell.h"
 
-#include <netinet/in.h>
 #include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
@@ -21,30 +20,6 @@ std::string with_device(std::string text, const std::string& device) {
   for (std::size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at))
     text.replace(at, mark.size(), device);
   return text;
-}
-
-// A connected pair of TCP sockets on the loopback: {caller, door}.
-std::pair<int, int> tcp_pair() {
-  int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  int caller = -1;
-  int door = -1;
-  if (listener >= 0 && ::bind(listener, reinterpret_cast<sockaddr*>(&address), length) == 0 &&
-      ::listen(listener, 1) == 0 &&
-      ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
-    caller = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (caller >= 0 && ::connect(caller, reinterpret_cast<sockaddr*>(&address), length) == 0)
-      door = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
-  }
-  if (listener >= 0) ::close(listener);
-  if (door < 0 && caller >= 0) {
-    ::close(caller);
-    caller = -1;
-  }
-  return {caller, door};
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 #include "tests/support/door_run.h"
 
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <sstream>
@@ -25,6 +28,29 @@ void send_all(int fd, std::string_view bytes) {
     if (count <= 0) return;
     bytes.remove_prefix(static_cast<std::size_t>(count));
   }
+}
+
+std::pair<int, int> tcp_pair() {
+  int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  int caller = -1;
+  int door = -1;
+  if (listener >= 0 && ::bind(listener, reinterpret_cast<sockaddr*>(&address), length) == 0 &&
+      ::listen(listener, 1) == 0 &&
+      ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
+    caller = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (caller >= 0 && ::connect(caller, reinterpret_cast<sockaddr*>(&address), length) == 0)
+      door = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+  }
+  if (listener >= 0) ::close(listener);
+  if (door < 0 && caller >= 0) {
+    ::close(caller);
+    caller = -1;
+  }
+  return {caller, door};
 }
 
 std::vector<std::string> door_environment(const std::vector<std::string>& settings) {

@@ -69,6 +69,10 @@ struct SocketPair {
   Descriptor door;    // handed down to the door
 };
 
+// A connected pair of TCP sockets on the loopback, {caller, door}, both
+// close-on-exec (a reset needs TCP); {-1, -1} when the system refuses.
+std::pair<int, int> tcp_pair();
+
 void send_all(int fd, std::string_view bytes);
 
 // This test's environment without any setting of the door or a terminal

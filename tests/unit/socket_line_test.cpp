@@ -1,10 +1,8 @@
 // The socket line: the test holds the caller's end of a connected socket.
 // SIGPIPE keeps its default action in this process on purpose: a send to a
 // closed peer that raised it would end the test run.
-#include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -12,9 +10,11 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <tuple>
 
 #include "platform/failure.h"
 #include "platform/lines_linux.h"
+#include "tests/support/door_run.h"
 #include "tests/support/line_probe.h"
 
 namespace {
@@ -61,22 +61,7 @@ struct TcpPair : Pair {
   TcpPair() {
     ::close(line_end);
     ::close(caller_end);
-    line_end = caller_end = -1;
-    int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-    if (listener < 0) return;
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-        ::listen(listener, 1) == 0 &&
-        ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
-      caller_end = ::socket(AF_INET, SOCK_STREAM, 0);
-      if (caller_end >= 0 &&
-          ::connect(caller_end, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0)
-        line_end = ::accept(listener, nullptr, nullptr);
-    }
-    ::close(listener);
+    std::tie(caller_end, line_end) = testing_support::tcp_pair();
   }
   // Closes the caller's end with a reset instead of an orderly close.
   void reset_caller() {
