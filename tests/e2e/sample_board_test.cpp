@@ -1,7 +1,8 @@
 // The sample boards: the binary and text files in the tree are exactly what
-// morvane-boardgen writes, and the README's examples of each transport run
-// as written in a board folder it writes for that transport, the caller's
-// screen rendered by the terminal emulator.
+// morvane-boardgen writes, the README's examples of each transport run as
+// written in a board folder it writes for that transport, the caller's
+// screen rendered by the terminal emulator, and the README's ./run.sh runs
+// the busy door on a copy of the sample board.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -15,6 +16,8 @@
 #include "tests/support/child_process.h"
 #include "tests/support/door_run.h"
 #include "tests/support/test_board.h"
+#include "tests/support/vterm_screen.h"
+#include "tools/pseudo_terminal.h"
 
 namespace {
 
@@ -114,6 +117,83 @@ TEST(ReadmeTransportExamples, EachRunsAsWritten) {
     testing_support::expect_notice_and_farewell(*run.caller, "JOHN", "Morvane Sample Board");
   }
   EXPECT_EQ(examples, 4);
+}
+
+}  // namespace
+
+namespace {
+
+// The README's first command, ./run.sh, as written, from a tree of its own:
+// run.sh, scripts/ and examples/ of the source tree, and a cmake on the PATH
+// that stands in for the build by linking this build's busy door where
+// run.sh runs it. The door runs for a local caller on this terminal (a
+// pseudo-terminal) on a scratch copy of the sample board.
+TEST(RunSh, BuildsAndRunsTheBusyDoorOnTheSampleBoard) {
+  std::istringstream block(
+      testing_support::readme_block(MORVANE_SOURCE_DIR, "## The two commands"));
+  std::string command;
+  for (std::string line; std::getline(block, line);)
+    if (line.rfind("./run.sh", 0) == 0) command = line;
+  ASSERT_FALSE(command.empty());
+  tools::PseudoTerminal terminal(25, 80);
+  if (!terminal.ok()) GTEST_SKIP() << "no pseudo-terminal";
+
+  TempDir tree;
+  const std::filesystem::path source = MORVANE_SOURCE_DIR;
+  std::filesystem::copy_file(source / "run.sh", tree.path() / "run.sh");
+  std::filesystem::create_directory_symlink(source / "scripts", tree.path() / "scripts");
+  std::filesystem::create_directory_symlink(source / "examples", tree.path() / "examples");
+  std::filesystem::create_directory(tree.path() / "tools");
+  tree.write("tools/cmake",
+             "#!/bin/sh\n"
+             "# Stands in for cmake: configuring does nothing, building links the test's door.\n"
+             "if [ \"$1\" = --build ]; then\n"
+             "  mkdir -p \"$2\" && ln -sf '" MORVANE_KRAVMSGS
+             "' \"$2/kravmsgs\"\n"
+             "fi\n");
+  std::filesystem::permissions(tree.path() / "tools/cmake", std::filesystem::perms::owner_all);
+  std::filesystem::create_directory(tree.path() / "scratch");
+
+  testing_support::ChildSetup setup;
+  setup.arguments = {"/bin/sh", "-c", command};
+  setup.directory = tree.path().string();
+  setup.environment = testing_support::door_environment(
+      {"TERM=xterm-256color", "PATH=" + tree.file("tools") + ":/usr/bin:/bin",
+       "TMPDIR=" + tree.file("scratch")});
+  setup.descriptors = {
+      {0, terminal.terminal()}, {1, terminal.terminal()}, {2, terminal.terminal()}};
+  setup.controlling_terminal = 0;
+  testing_support::ChildProcess run(setup);
+  ASSERT_TRUE(run.started());
+  terminal.close_terminal();
+  // What the terminal shows, looked at as it comes: the notice, then the
+  // farewell.
+  testing_support::VtermScreen screen(25, 80);
+  bool notice = false;
+  bool farewell = false;
+  run.collect(terminal.controller(), [&](std::string_view bytes) {
+    screen.feed(bytes);
+    const std::string shown = screen.text();
+    notice = notice || shown.find("This Door Is Currently Being Used, PLEASE Try Later . . .") !=
+                           std::string::npos;
+    farewell = farewell || shown.find("Please wait while PCBoard reloads") != std::string::npos;
+  });
+  testing_support::expect_exit(run.wait(testing_support::kRunTimeoutMs), 0);
+  EXPECT_TRUE(notice);
+  EXPECT_TRUE(farewell);
+  // The build's progress, and where the board ran.
+  const std::string& bytes = run.collected(terminal.controller());
+  EXPECT_NE(bytes.find("run.sh: building kravmsgs and kravchek"), std::string::npos) << bytes;
+  EXPECT_NE(bytes.find("The sample board ran in " + tree.file("scratch") + "/morvane-sample-"),
+            std::string::npos)
+      << bytes;
+  EXPECT_NE(bytes.find("(exit code 0)"), std::string::npos) << bytes;
+  // The board's copy has PCBOARD.SYS written back; the tree's sample is as it was.
+  std::vector<std::filesystem::path> boards;
+  for (const auto& entry : std::filesystem::directory_iterator(tree.path() / "scratch"))
+    boards.push_back(entry.path());
+  ASSERT_EQ(boards.size(), 1u);
+  EXPECT_TRUE(std::filesystem::exists(boards[0] / "PCBOARD.SYS"));
 }
 
 }  // namespace
