@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -198,15 +199,33 @@ struct Watcher {
 
 // ---------------------------------------------------------------------------
 
-TEST(WatchBusyDoor, SysopKeysFromTheWatcherReachPcboardSys) {
+// The sysop keys typed at a watcher act as the local keyboard's, with their
+// effect in PCBOARD.SYS after the run. The example door waits at its menu
+// for its caller, so each key is pressed once the one before has shown on
+// the node's screen, however slowly a loaded machine attaches the watcher.
+TEST(WatchExampleDoor, SysopKeysFromTheWatcherReachPcboardSys) {
+  // A key, and what the node's screen shows once it has been served.
+  struct Key {
+    std::string_view bytes;
+    std::function<bool(const VtermScreen&)> served;
+  };
+  const auto page_bell_tag = [](const VtermScreen& screen) {
+    return screen.row_text(25).find("(B)") != std::string::npos;
+  };
+  const auto sysop_flag_n = [](const VtermScreen& screen) {
+    return screen.cell_text(24, 73) == "N";
+  };
+  const auto display_off = [](const VtermScreen& screen) {
+    return row_of(screen, "(2400) John Smith") < 1 && row_of(screen, kMenuPrompt) < 1;
+  };
   struct Case {
     const char* title;
-    std::vector<std::string_view> keys;
+    std::vector<Key> keys;
     std::string page_bell, sysop_flag, display;
   };
   const Case cases[] = {
-      {"F4 and Alt-N", {kF4, kAltN}, "-1", "N", "-1"},
-      {"F9", {kF9}, " 0", " ", " 0"},
+      {"F4 and Alt-N", {{kF4, page_bell_tag}, {kAltN, sysop_flag_n}}, "-1", "N", "-1"},
+      {"F9", {{kF9, display_off}}, " 0", " ", " 0"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.title);
@@ -214,19 +233,23 @@ TEST(WatchBusyDoor, SysopKeysFromTheWatcherReachPcboardSys) {
     if (!node.ok()) GTEST_SKIP() << "no pseudo-terminal";
     node.board.drop.page_bell = " 0";
     node.board.drop.sysop_flag = " ";
-    node.start(MORVANE_KRAVMSGS);
+    node.start(MORVANE_DEMO);
     Watcher watcher;
     watcher.start(node);
+    ASSERT_TRUE(watcher.sees(node, kMenuPrompt)) << watcher.screen.text();
     ASSERT_TRUE(watcher.sees(node, "(2400) John Smith")) << watcher.screen.text();
     EXPECT_EQ(watcher.screen.cell_text(24, 1), "1") << "the node number on status row 24";
-    // The door serves a key with each line it writes and in each wait of
-    // the farewell: pressed now, while the notice shows, each finds one.
-    for (std::string_view key : c.keys) watcher.press(key);
+    for (const Key& key : c.keys) {
+      watcher.press(key.bytes);
+      ASSERT_TRUE(node.door->read_until([&] { return key.served(watcher.screen); }, kRunTimeoutMs))
+          << watcher.screen.text();
+    }
+    node.caller_types("Q");
     node.finish();
     EXPECT_TRUE(watcher.left_the_screen) << "the watcher's terminal was given back";
     expect_exit(watcher.process->wait(kRunTimeoutMs), 0);
     EXPECT_NE(watcher.told(node).find("node 1's run has ended"), std::string::npos)
-        << watcher.told(node);  // the door's wait read it all
+        << watcher.told(node);
 
     DropFile expected = node.board.drop;
     expected.chat_minutes = 0;
@@ -234,7 +257,7 @@ TEST(WatchBusyDoor, SysopKeysFromTheWatcherReachPcboardSys) {
     expected.sysop_flag = c.sysop_flag;
     expected.display = c.display;
     EXPECT_EQ(node.board_dir.read("PCBOARD.SYS"), expected.encode());
-    // The caller saw the whole farewell either way.
+    // The caller saw the closing either way.
     EXPECT_GT(row_of(node.caller, "Returning to Morvane Test Board."), 0);
   }
 }
