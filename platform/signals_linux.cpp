@@ -18,8 +18,12 @@ volatile std::sig_atomic_t caller_hung_up = 0;
 volatile std::sig_atomic_t sysop_hung_up = 0;
 
 extern "C" void on_end_signal(int number) {
-  restore_terminal();
+  // The files first: unlink() never waits, while putting the screen back
+  // writes to a terminal that may have stopped taking bytes (a frozen remote
+  // session), and the board's SIGKILL would then find the node's lock and
+  // socket still there.
   remove_armed_files();
+  restore_terminal();
   // The default action ends the process as that signal does; the signal is
   // blocked while this handler runs and is taken as soon as it returns.
   std::signal(number, SIG_DFL);
@@ -34,16 +38,17 @@ extern "C" void on_hangup(int) {
 }
 
 extern "C" void restore_at_exit() {
-  restore_terminal();
   remove_armed_files();
+  restore_terminal();
 }
 
 }  // namespace
 
-void install_signal_handler(int number, void (*handler)(int)) {
+void install_signal_handler(int number, void (*handler)(int), std::initializer_list<int> blocked) {
   struct sigaction action {};
   action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
+  for (int other : blocked) sigaddset(&action.sa_mask, other);
   // Interrupted reads and writes carry on; poll() still returns EINTR, so the
   // one event wait wakes at once.
   action.sa_flags = SA_RESTART;
@@ -57,8 +62,10 @@ void install_signal_handlers(bool line_is_stdio) {
     exit_hook_set = true;
   }
   line_is_stdio_flag = line_is_stdio ? 1 : 0;
-  install_signal_handler(SIGTERM, on_end_signal);
-  install_signal_handler(SIGINT, on_end_signal);
+  // One end signal's handler is not cut short by the other: each step of it
+  // marks itself done as it starts, so a second handler would skip it.
+  install_signal_handler(SIGTERM, on_end_signal, {SIGINT, SIGHUP});
+  install_signal_handler(SIGINT, on_end_signal, {SIGTERM, SIGHUP});
   install_signal_handler(SIGHUP, on_hangup);
   std::signal(SIGPIPE, SIG_IGN);
   // A run that finds itself in the background of its terminal (moved there

@@ -1,10 +1,10 @@
 // Signals: how the run ends or carries on when the system or a hang-up says so.
 //
-// SIGTERM and SIGINT end the run at once: the handler puts the terminals back
-// (the terminal restore record: the mirror's screen bytes, the saved modes of
-// the keyboard and of the caller's terminal on standard input) and removes
-// the files armed for it (the node's watch socket, the node-lock file this
-// run holds; signal_removals_linux.h), then restores the signal's default
+// SIGTERM and SIGINT end the run at once: the handler removes the files
+// armed for it (the node's watch socket, the node-lock file this run holds;
+// signal_removals_linux.h) and puts the terminals back (the terminal restore
+// record: the mirror's screen bytes, the saved modes of the keyboard and of
+// the caller's terminal on standard input), then restores the signal's default
 // action and raises it again, so the process ends at once with the
 // conventional status (killed by that signal). Nothing else of the run's own
 // clean-up happens then: the board sends these only to a door it has given
@@ -28,14 +28,18 @@
 // the process without unwinding.
 #pragma once
 
+#include <initializer_list>
+
 namespace platform {
 
 // Installs the handlers above. line_is_stdio: standard input and output are
 // the caller's line. Safe to call more than once (the last call wins).
 void install_signal_handlers(bool line_is_stdio);
 
-// Installs `handler` for signal `number`: nothing masked, SA_RESTART.
-void install_signal_handler(int number, void (*handler)(int));
+// Installs `handler` for signal `number`, with SA_RESTART; the signals
+// `blocked` (and `number` itself) wait while the handler runs.
+void install_signal_handler(int number, void (*handler)(int),
+                            std::initializer_list<int> blocked = {});
 
 // SIGHUP arrived while standard input and output are the caller's line.
 bool hangup_received();
