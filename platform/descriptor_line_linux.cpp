@@ -29,6 +29,7 @@ void DescriptorLine::begin_session() {
 
 void DescriptorLine::end_session() {
   open_ = false;
+  held_failure_.reset();
   incoming_.clear();
   unsent_.clear();
   stalled_text_.reset();
@@ -119,12 +120,30 @@ void DescriptorLine::poll_writable(int ms) {
 
 int DescriptorLine::waiting() {
   if (!open_) return 0;
+  raise_held_failure();
   pull();
   return static_cast<int>(incoming_.size());
 }
 
+void DescriptorLine::take_in() {
+  if (!open_) return;
+  try {
+    pull();
+  } catch (const Failure& failure) {
+    if (!held_failure_) held_failure_ = failure;
+  }
+}
+
+void DescriptorLine::raise_held_failure() {
+  if (!held_failure_) return;
+  const Failure failure = *held_failure_;
+  held_failure_.reset();
+  throw failure;
+}
+
 std::uint8_t DescriptorLine::read_one() {
   if (!open_) throw Failure(failure::kBadFileMode, "the caller's line is not open");
+  raise_held_failure();
   if (incoming_.empty()) pull();
   if (incoming_.empty()) throw Failure(failure::kInputPastEnd, "nothing received");
   std::uint8_t byte = incoming_.front();

@@ -26,6 +26,7 @@
 
 #include "platform/bytes.h"
 #include "platform/clock.h"
+#include "platform/failure.h"
 #include "platform/line.h"
 #include "platform/line_coding.h"
 
@@ -40,6 +41,7 @@ class DescriptorLine : public Line {
   void write(BytesView bytes) override;
   int waiting() override;
   std::uint8_t read_one() override;
+  void take_in() override;
   // The read descriptor while the line is open, the caller still there and
   // the receive buffer has room for more.
   int poll_descriptor() const override;
@@ -104,6 +106,9 @@ class DescriptorLine : public Line {
   // The text of the write that raised failure 24, whose rest is in unsent_.
   std::optional<Bytes> stalled_text_;
   bool in_stall_wait_ = false;
+  // A failure take_in() found, for the next waiting() or read_one().
+  std::optional<Failure> held_failure_;
+  void raise_held_failure();
 };
 
 }  // namespace platform

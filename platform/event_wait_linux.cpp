@@ -6,8 +6,6 @@
 
 #include <algorithm>
 
-#include "platform/failure.h"
-
 namespace platform {
 
 namespace {
@@ -36,6 +34,13 @@ LinuxEventWait::LinuxEventWait(TerminalKeyboard& keyboard, Line& line, Clock& cl
                                TerminalMirror* mirror, WatchServer* watch)
     : keyboard_(keyboard), line_(line), clock_(clock), mirror_(mirror), watch_(watch) {}
 
+int LinuxEventWait::escape_limit_ms(const WaitRequest& request) {
+  if (!request.local_keys || keyboard_.keys_buffered()) return -1;
+  int escape_ms = keyboard_.ms_until_escape_timeout();
+  if (watch_ != nullptr) escape_ms = sooner(escape_ms, watch_->ms_until_escape_timeout());
+  return escape_ms;
+}
+
 void LinuxEventWait::wait(const WaitRequest& request) {
   if (mirror_ != nullptr) mirror_->refresh();
   if (watch_ != nullptr) watch_->refresh();
@@ -45,11 +50,7 @@ void LinuxEventWait::wait(const WaitRequest& request) {
   // buffer (telnet negotiation is answered on the way), and a full buffer
   // leaves the line out of the poll until the door reads from it.
   if (request.local_keys && !keyboard_.keys_buffered()) keyboard_.key_waiting();
-  try {
-    line_.waiting();
-  } catch (const Failure&) {
-    // The door's next look at the line raises it again, under its failure handler.
-  }
+  line_.take_in();  // a failure found here waits for the door's next look at the line
 
   pollfd descriptors[kMostPolled];
   int count = 0;
@@ -82,8 +83,7 @@ void LinuxEventWait::wait(const WaitRequest& request) {
   std::int64_t deadline = -1;
   if (request.deadline_ms != kNoDeadline)
     deadline = std::max<std::int64_t>(request.deadline_ms - clock_.monotonic_ms(), 0);
-  int escape_ms = keyboard_.ms_until_escape_timeout();
-  if (watch_ != nullptr) escape_ms = sooner(escape_ms, watch_->ms_until_escape_timeout());
+  const int escape_ms = escape_limit_ms(request);
   const int timeout = event_wait_timeout_ms(clock_.now(), escape_ms, deadline);
   if (poll(descriptors, static_cast<nfds_t>(count), timeout) <= 0) return;  // time-out or EINTR
 
@@ -96,10 +96,7 @@ void LinuxEventWait::wait(const WaitRequest& request) {
     dead_line_descriptor_ = line_fd;
     // The line finds out now (its read fails), so the carrier look that
     // follows the wait sees the caller gone.
-    try {
-      line_.waiting();
-    } catch (const Failure&) {
-    }
+    line_.take_in();
   }
 }
 

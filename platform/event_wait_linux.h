@@ -42,6 +42,13 @@ class LinuxEventWait : public EventWait {
                  TerminalMirror* mirror = nullptr, WatchServer* watch = nullptr);
   void wait(const WaitRequest& request) override;
 
+  // How long a wait for `request` may sleep before a pending lone Esc (of
+  // the keyboard or of the watcher at the keys) is due, -1 for no limit. A
+  // pending Esc is settled by the wait's look at the keys, which only a wait
+  // for keys takes; any other wait leaves it for the loop's next look (a
+  // limit of its own would come due at once and spin the wait).
+  int escape_limit_ms(const WaitRequest& request);
+
  private:
   TerminalKeyboard& keyboard_;
   Line& line_;

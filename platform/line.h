@@ -35,6 +35,11 @@ class Line {
   virtual int waiting() = 0;
   // Only called when waiting() is at least 1.
   virtual std::uint8_t read_one() = 0;
+  // The event wait's look before it sleeps: takes in what has arrived, as
+  // waiting() does, but raises nothing; a failure found on the way (lost
+  // bytes, a device error) is kept and raised by the next waiting() or
+  // read_one(), under the door's failure handler.
+  virtual void take_in() {}
   // Releases the port without dropping DTR.
   virtual void close() = 0;
   virtual std::uint8_t modem_status() = 0;

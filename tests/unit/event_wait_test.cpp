@@ -91,4 +91,40 @@ TEST(LinuxEventWait, KeysLeftUnreadDoNotKeepWakingIt) {
   EXPECT_EQ(keyboard.read_byte(), 'b');
 }
 
+// A lone Esc the sysop pressed is decided by the time that follows it. Only a
+// wait that reads keys settles it; a wait that does not (a tune played to
+// its end, the farewell's dots), or that has keys waiting for the loop
+// already, must not end its sleep for it, which would come due at once and
+// spin.
+TEST(LinuxEventWait, APendingLoneEscLimitsOnlyAWaitThatReadsKeys) {
+  struct Case {
+    const char* title;
+    const char* typed;
+    bool local_keys;
+    int limit;  // -1: none
+  };
+  const Case cases[] = {
+      {"a wait for keys, the Esc not yet due", "\x1b", true, 50},
+      {"a wait that reads no keys", "\x1b", false, -1},
+      {"a key waiting before the Esc", "x\x1b", true, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    tools::PseudoTerminal pty;
+    if (!pty.ok()) GTEST_SKIP() << "no pseudo-terminal";
+    FakeClock clock;
+    platform::FakeLine line;
+    platform::TerminalKeyboard keyboard(clock, pty.terminal());
+    ASSERT_TRUE(keyboard.active());
+    LinuxEventWait wait(keyboard, line, clock);
+    pty.type(c.typed);
+    pollfd arrived{pty.terminal(), POLLIN, 0};
+    ASSERT_GT(::poll(&arrived, 1, 5000), 0);
+    keyboard.key_waiting();  // the loop's look: the Esc is pending in the decoder
+    ASSERT_GT(keyboard.ms_until_escape_timeout(), 0);
+    clock.advance_ms(keyboard.ms_until_escape_timeout() - 50);
+    EXPECT_EQ(wait.escape_limit_ms({.local_keys = c.local_keys}), c.limit);
+  }
+}
+
 }  // namespace

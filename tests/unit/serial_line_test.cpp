@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/event_wait_linux.h"
 #include "platform/failure.h"
 #include "platform/lines_linux.h"
 #include "platform/port_open_text.h"
@@ -538,6 +539,18 @@ TEST(SerialLine, LostBytesAreABufferOverflow) {
   stand_in.overrun_count = 3;
   EXPECT_EQ(failure_of([&] { line.waiting(); }), platform::failure::kBufferOverflow);
   EXPECT_EQ(line.waiting(), 0) << "each loss is raised once";
+
+  // A loss the event wait finds (while the door pauses, say goodbye or waits
+  // for a held-up write) is raised at the door's next look at the line.
+  platform::LocalTime almost_a_second;
+  almost_a_second.millisecond = 999;  // the wait ends at once
+  clock.set(almost_a_second);
+  platform::TerminalKeyboard headless(clock, -1);
+  platform::LinuxEventWait wait(headless, line, clock);
+  stand_in.overrun_count = 5;
+  wait.wait({});
+  EXPECT_EQ(failure_of([&] { line.waiting(); }), platform::failure::kBufferOverflow);
+  EXPECT_EQ(line.waiting(), 0);
 }
 
 }  // namespace
