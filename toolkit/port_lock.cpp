@@ -6,6 +6,8 @@
 // nodes starting in the same moment can never both hold the door.
 #include "toolkit/port_lock.h"
 
+#include <optional>
+
 #include "platform/failure.h"
 #include "platform/line_settings.h"
 #include "platform/process.h"
@@ -39,12 +41,19 @@ void expect_lock_conflicts(Session& s) {
 // fresh open, never while this node holds its own lock on the file. A file
 // short of its three lines is one another node is still writing (where the
 // file system makes it in place, under its lock): a lock conflict too.
-Bytes read_lock_holder(Session& s, const Bytes& name) {
+// Nothing: the file went between this run's create and its reading (the
+// node that held the door ended just then), and the door is free again.
+std::optional<Bytes> read_lock_holder(Session& s, const Bytes& name) {
   expect_lock_conflicts(s);
-  Bytes holder;
+  std::optional<Bytes> holder;
   STEP(s, label::kPortAndLock, [&] {
     s.channel2.reset();
-    s.channel2 = s.pc.files.open(name, {platform::FileMode::Input, platform::FileAccess::Read});
+    try {
+      s.channel2 = s.pc.files.open(name, {platform::FileMode::Input, platform::FileAccess::Read});
+    } catch (const platform::Failure& failure) {
+      if (failure.number() == platform::failure::kFileNotFound) return;
+      throw;
+    }
     channel2_file(s).lock();
     Bytes lines[3];
     for (Bytes& line : lines) {
@@ -125,17 +134,29 @@ void take_node_lock(Session& s) {
   Bytes date = date_text(s);
   CLOCK_TEXT(s);
   Bytes contents = date + "\r\n" + s.TIMENOW_S + "\r\n" + s.NODE_S + "\r\n";
-  expect_lock_conflicts(s);
-  bool created = false;
-  STEP(s, label::kPortAndLock, [&] { created = s.pc.files.create_exclusive(name, contents); });
-  if (created) {
-    s.NODESTATE = 2;
-    s.pc.files.remove_at_abrupt_end(name);
+  // A file that goes between the create and the reading is made again; a
+  // door that other nodes keep taking and leaving that fast is, after a
+  // while, read as the trap reads a missing file.
+  constexpr int kCreateTries = 75;
+  std::optional<Bytes> holder;
+  for (int tries = 1; !holder; ++tries) {
+    expect_lock_conflicts(s);
+    bool created = false;
+    STEP(s, label::kPortAndLock, [&] { created = s.pc.files.create_exclusive(name, contents); });
+    if (created) {
+      s.NODESTATE = 2;
+      s.pc.files.remove_at_abrupt_end(name);
+    }
+    // Whether just created or already there, line 3 decides.
+    holder = read_lock_holder(s, name);
+    if (!holder && tries == kCreateTries) {
+      expect_lock_conflicts(s);
+      STEP(s, label::kPortAndLock, [&] {
+        throw platform::Failure(platform::failure::kFileNotFound, name + ": made and gone again");
+      });
+    }
   }
-
-  // Whether just created or already there, line 3 decides.
-  Bytes holder = read_lock_holder(s, name);
-  if (holder != s.NODE_S) refuse(s, holder);
+  if (*holder != s.NODE_S) refuse(s, *holder);
   s.NODESTATE = 2;
   s.pc.files.remove_at_abrupt_end(name);  // this run's now, also if taken over
 }

@@ -274,6 +274,47 @@ TEST(NodeLock, FileShortOfItsLinesIsALockConflictUntilItIsWhole) {
   }
 }
 
+// The node that holds the door ends just as this one starts: its file is
+// there for this node's create and gone by the reading. The door is free, so
+// this node makes the file again and holds it; no failure, no log entry.
+class HolderLeavesAfterTheCreate : public platform::FileSystem {
+ public:
+  explicit HolderLeavesAfterTheCreate(platform::FileSystem& inner) : inner_(inner) {}
+  std::unique_ptr<platform::File> open(const Bytes& name,
+                                       const platform::OpenRequest& request) override {
+    return inner_.open(name, request);
+  }
+  bool create_exclusive(const Bytes& name, platform::BytesView contents) override {
+    const bool made = inner_.create_exclusive(name, contents);
+    if (!made && !left_) {
+      left_ = true;
+      inner_.remove(name);  // the other node's DOOR_EXIT
+    }
+    return made;
+  }
+  bool find_first(const Bytes& pattern) override { return inner_.find_first(pattern); }
+  void remove(const Bytes& name) override { inner_.remove(name); }
+
+ private:
+  platform::FileSystem& inner_;
+  bool left_ = false;
+};
+
+TEST(NodeLock, AFileGoneBetweenTheCreateAndTheReadingIsMadeAgain) {
+  std::unique_ptr<platform::FileSystem> real = platform::make_linux_file_system();
+  HolderLeavesAfterTheCreate files(*real);
+  testing_support::FakeMachine machine(&files);
+  toolkit::Session s(machine.pc);
+  prepare(s, "7 ");
+  machine.dir.write("KRAVMSGS.NET", "12-22-2026\r\n09:58\r\n12\r\n");
+  ASSERT_EQ(testing_support::exit_code_of([&] { toolkit::take_node_lock(s); }), -1)
+      << machine.screen.text();
+  EXPECT_EQ(s.NODESTATE, 2);
+  EXPECT_EQ(machine.dir.read("KRAVMSGS.NET"), "12-22-2026\r\n10:00\r\n7 \r\n");
+  EXPECT_FALSE(machine.dir.exists("MORVANE.ERR"));
+  EXPECT_EQ(machine.screen.text().find("MV"), std::string::npos) << machine.screen.text();
+}
+
 TEST(NodeLock, LockConflictsThatClearAreRetried) {
   LockRig rig("5 ");
   rig.files.fail(platform::FileOperation::Lock, "KRAVMSGS.NET",
