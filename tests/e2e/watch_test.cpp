@@ -330,16 +330,23 @@ int stalled_watcher(const std::string& path) {
   return fd;
 }
 
-TEST(WatchBusyDoor, AWatcherThatStopsReadingNeverHoldsTheDoorUp) {
+// Both watchers are attached while the example door waits at its menu; the
+// caller then looks at the date and leaves. The door serves the caller to
+// the end at its own pace, and the watcher that reads sees it all.
+TEST(WatchExampleDoor, AWatcherThatStopsReadingNeverHoldsTheDoorUp) {
   WatchedNode node;
   if (!node.ok()) GTEST_SKIP() << "no pseudo-terminal";
-  node.start(MORVANE_KRAVMSGS);
+  node.start(MORVANE_DEMO);
   testing_support::Descriptor stalled(stalled_watcher(node.socket_path()));
   ASSERT_GE(stalled.get(), 0);
   Watcher watcher;  // and one that reads
   watcher.start(node);
+  ASSERT_TRUE(watcher.sees(node, kMenuPrompt)) << watcher.screen.text();
+  node.caller_types("D");
+  ASSERT_TRUE(node.caller_sees("Press <any key>")) << node.caller.text();
+  node.caller_types(" Q");
   node.finish();
-  testing_support::expect_notice_and_farewell(node.caller, "JOHN");
+  EXPECT_GT(row_of(node.caller, "Returning to Morvane Test Board."), 0) << node.caller.text();
   EXPECT_TRUE(watcher.left_the_screen);
   EXPECT_NE(watcher.last_screen.find("Returning to Morvane Test Board."), std::string::npos)
       << "the watcher that reads saw the end: " << watcher.last_screen;
@@ -416,7 +423,7 @@ TEST(WatchAccess, AnotherUserIsRefused) {
     WatchedNode node;
     if (!node.ok()) GTEST_SKIP() << "no pseudo-terminal";
     ASSERT_EQ(chmod(node.watch_dir.path().c_str(), 0755), 0);
-    node.start(MORVANE_KRAVMSGS);
+    node.start(MORVANE_DEMO);  // it waits for its caller while the stranger knocks
     struct stat made {};
     ASSERT_EQ(lstat(node.socket_path().c_str(), &made), 0);
     EXPECT_EQ(made.st_mode & 0777, 0600u);
@@ -428,6 +435,7 @@ TEST(WatchAccess, AnotherUserIsRefused) {
     EXPECT_TRUE(watcher.hears(node, "morvane-watch: " + c.message + "\n")) << watcher.told(node);
     expect_exit(watcher.process->wait(kRunTimeoutMs), 1);
     EXPECT_EQ(watcher.screen.text(), "") << "nothing of the node's screen";
+    node.caller_types("Q");
     node.finish();
   }
 }
@@ -535,7 +543,9 @@ TEST(WatchReadme, TheExampleRunsAsWritten) {
   settings.replace(settings.find(folder), folder.size(), node.watch_dir.path().string());
   ASSERT_EQ(settings,
             "export MORVANE_WATCH_DIR=" + node.watch_dir.path().string() + " MORVANE_HEADLESS=1");
-  node.start(MORVANE_KRAVMSGS);  // with the same settings
+  // The example door, with the same settings: it waits at its menu while the
+  // sysop lists the nodes and attaches.
+  node.start(MORVANE_DEMO);
 
   // The sysop's shell, with the programs on its PATH.
   auto sysop_shell = [&](const std::string& line, std::vector<std::pair<int, int>> descriptors) {
@@ -574,6 +584,7 @@ TEST(WatchReadme, TheExampleRunsAsWritten) {
   watcher.press(kDetach);
   EXPECT_TRUE(watcher.hears(node, "detached from node 1; it runs on"));
   expect_exit(watcher.process->wait(kRunTimeoutMs), 0);
+  node.caller_types("Q");
   node.finish();
 }
 
