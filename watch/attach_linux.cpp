@@ -109,9 +109,12 @@ int attach(const std::string& path, int node) {
   const char* term = std::getenv("TERM");
   FrameReader reader;
   Frame frame{};
-  if (!send_frame(fd, Message::kAttach,
-                  platform::watch::size_payload(rows, columns) + (term ? term : "")) ||
-      !next_frame(fd, reader, frame, kAnswerMs)) {
+  // A node that refuses this user answers at once and hangs up, perhaps
+  // before the attach has gone out: its answer is read even when the send
+  // found the node gone.
+  send_frame(fd, Message::kAttach,
+             platform::watch::size_payload(rows, columns) + (term ? term : ""));
+  if (!next_frame(fd, reader, frame, kAnswerMs)) {
     std::fprintf(stderr, "morvane-watch: node %d does not answer\n", node);
     close(fd);
     return 1;

@@ -62,7 +62,10 @@ std::string line_for(const std::string& folder, int node) {
   FrameReader reader;
   Frame frame{};
   std::string line = number;
-  if (!send_frame(fd, Message::kList) || !next_frame(fd, reader, frame, kAnswerMs)) {
+  // A refusal may come, and the node hang up, before the request has gone
+  // out: the answer is read whether or not the send went through.
+  send_frame(fd, Message::kList);
+  if (!next_frame(fd, reader, frame, kAnswerMs)) {
     line += "(no answer: busy, or not a node)\n";
   } else if (frame.type == Message::kRefused) {
     line += "(" + frame.payload + ")\n";

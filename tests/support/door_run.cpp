@@ -154,15 +154,23 @@ void expect_notice_and_farewell(const VtermScreen& caller, const std::string& fi
   EXPECT_EQ(caller.fg(farewell, 45), 7);  // the door's name
   EXPECT_EQ(caller.row_text(farewell + 1), "");
 
+  // The dots come by the clock, one each 0.7 s for 2.5 s: three, unless the
+  // machine kept the door from its clock for a while (under valgrind, say),
+  // which leaves fewer. Each dot has its own colour.
   const int closing = farewell + 2;
-  EXPECT_EQ(caller.row_text(closing), kClosing + first_name + " . . . Click !");
-  const int name_end = cells(kClosing + first_name);
+  const std::string row = caller.row_text(closing);
+  const std::string before_the_dots = kClosing + first_name;
+  int dots = 0;
+  while (row.compare(before_the_dots.size() + 2 * dots, 2, " .") == 0) ++dots;
+  EXPECT_TRUE(dots >= 1 && dots <= 3) << row;
+  EXPECT_EQ(row, before_the_dots + std::string(" . . . ").substr(0, 2 * dots) + " Click !");
+  const int name_end = cells(before_the_dots);
   EXPECT_EQ(caller.fg(closing, name_end), 6);
-  for (int dot = 1; dot <= 3; ++dot) {
+  for (int dot = 1; dot <= dots; ++dot) {
     EXPECT_EQ(caller.cell_text(closing, name_end + 2 * dot), ".");
     EXPECT_EQ(caller.fg(closing, name_end + 2 * dot), dot) << "dot " << dot;
   }
-  EXPECT_EQ(caller.fg(closing, name_end + 8), 5);  // " Click !"
+  EXPECT_EQ(caller.fg(closing, name_end + 2 * dots + 2), 5);  // " Click !"
   EXPECT_EQ(caller.row_text(closing + 1),
             "Returning to " + board_name + ".  Please wait while PCBoard reloads . . .");
   EXPECT_EQ(caller.fg(closing + 1, 35 + cells(board_name)), 1);  // "PCBoard"
