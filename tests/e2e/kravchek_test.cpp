@@ -711,11 +711,12 @@ TEST_F(KravDoorScript, AFailingGuardedDoorStillClearsTheFlag) {
 // SIGKILL five seconds after that, each to the batch file's own process, and
 // the next one only while that still runs. However the guarded door takes
 // the signals, the flag is off in the end; while the door still runs after
-// SIGHUP, the node still holds it. The script never needs the board's five
-// seconds (it clears the flag when the door ends or at once at SIGTERM), so
-// the test waits kSignalGapMs between the signals.
+// SIGHUP, the node still holds it. The test keeps the board's five seconds
+// between the signals: a script whose door ended at SIGHUP is then surely
+// done with its FLAGOFF before SIGTERM would come, however slow the machine
+// (kravchek under memcheck takes a second or more to start).
 TEST_F(KravDoorScript, BoardsHangUpSequenceAlwaysClearsTheFlag) {
-  constexpr int kSignalGapMs = 1000;
+  constexpr int kSignalGapMs = 5000;
   constexpr int kEndTimeoutMs = 30000;
   // A door that tells on standard output what it reads and each signal it
   // gets, and ends at the signal ENDS_AT names or at the end of its input.
