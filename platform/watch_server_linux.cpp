@@ -62,19 +62,15 @@ std::optional<gid_t> watch_group(const std::string& name, std::string& problem) 
 }
 
 WatchServer::WatchServer(const VirtualScreen& screen, Clock& clock, std::string folder,
-                         std::optional<gid_t> group, std::string program)
+                         std::optional<gid_t> group, Process& process)
     : screen_(screen),
       clock_(clock),
       folder_(std::move(folder)),
       group_(group),
-      program_(std::move(program)) {}
+      process_(process) {}
 
 WatchServer::~WatchServer() {
   finish();
-}
-
-void WatchServer::tell(const std::string& problem) {
-  write_all(2, program_ + ": " + problem + "\n");
 }
 
 void WatchServer::open(int node) {
@@ -83,9 +79,9 @@ void WatchServer::open(int node) {
   std::string problem;
   socket_ = open_watch_socket(folder_, node, group_, problem);
   if (!socket_)
-    tell(problem + "; this run is not watched");
+    process_.tell_standard_error(problem + "; this run is not watched");
   else if (!problem.empty())
-    tell(problem);
+    process_.tell_standard_error(problem);
 }
 
 void WatchServer::describe(const NodeSummary& summary) {

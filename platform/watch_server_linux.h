@@ -33,6 +33,7 @@
 #include "platform/key_decoder.h"
 #include "platform/keyboard.h"
 #include "platform/peer_access_linux.h"
+#include "platform/process.h"
 #include "platform/terminal_mirror.h"
 #include "platform/video.h"
 #include "platform/watch.h"
@@ -50,10 +51,11 @@ class WatchServer : public Watch {
   // At most this many connections at once; more are refused.
   static constexpr int kMostConnections = 16;
 
-  // `folder` empty: the node is never watched. `program` names the door in
-  // the lines it writes to standard error (a socket it cannot open).
+  // `folder` empty: the node is never watched. A socket it cannot open is
+  // told through `process` (standard error, never the caller's line, held
+  // back while the local screen is on the terminal).
   WatchServer(const VirtualScreen& screen, Clock& clock, std::string folder,
-              std::optional<gid_t> group, std::string program);
+              std::optional<gid_t> group, Process& process);
   ~WatchServer() override;
   WatchServer(const WatchServer&) = delete;
   WatchServer& operator=(const WatchServer&) = delete;
@@ -110,13 +112,12 @@ class WatchServer : public Watch {
   void paint(Connection& connection);
   void drop_closed();
   Connection* typist() const;
-  void tell(const std::string& problem);
 
   const VirtualScreen& screen_;
   Clock& clock_;
   std::string folder_;
   std::optional<gid_t> group_;
-  std::string program_;
+  Process& process_;
   std::optional<WatchSocket> socket_;
   int node_ = -1;
   NodeSummary summary_;

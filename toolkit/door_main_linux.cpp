@@ -1,7 +1,6 @@
 // A door program's main() on Linux; see the header.
 #include "toolkit/door_main_linux.h"
 
-#include <cstdio>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -33,12 +32,12 @@ platform::Adapter adapter_setting(platform::Process& process) {
 }
 
 // MORVANE_WATCH_GROUP's group, or nothing (told on standard error when unknown).
-std::optional<gid_t> watch_group_setting(platform::Process& process, const char* program) {
+std::optional<gid_t> watch_group_setting(platform::Process& process) {
   const std::string name = process.setting("MORVANE_WATCH_GROUP").value_or("");
   if (name.empty()) return std::nullopt;
   std::string problem;
   std::optional<gid_t> group = platform::watch_group(name, problem);
-  if (!group) std::fprintf(stderr, "%s: %s\n", program, problem.c_str());
+  if (!group) process.tell_standard_error(problem);
   return group;
 }
 
@@ -62,7 +61,7 @@ int run_door_on_linux(int argc, char** argv, const char* program, DoorProgram do
   process->keep_standard_error_back(mirror.has_value());
   platform::TerminalKeyboard local_keyboard(clock, headless ? -1 : 0);
   platform::WatchServer watch(screen, clock, process->setting("MORVANE_WATCH_DIR").value_or(""),
-                              watch_group_setting(*process, program), program);
+                              watch_group_setting(*process), *process);
   platform::SysopKeyboard keyboard(local_keyboard, watch.keys());
   std::unique_ptr<platform::Line> line = platform::make_linux_line(*process, clock);
   std::unique_ptr<platform::FileSystem> files = platform::make_linux_file_system();
@@ -104,7 +103,7 @@ int run_door_on_linux(int argc, char** argv, const char* program, DoorProgram do
     if (!shown.empty()) process->write_standard_output(platform::cp437_to_utf8(shown) + "\n");
   }
   process->keep_standard_error_back(false);
-  if (!escaped.empty()) std::fprintf(stderr, "%s: %s\n", program, escaped.c_str());
+  if (!escaped.empty()) process->tell_standard_error(escaped);
   return code;
 }
 

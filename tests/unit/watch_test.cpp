@@ -145,7 +145,8 @@ struct ServedNode {
   TempDir dir;
   platform::FakeClock clock{platform::LocalTime{2026, 12, 22, 10, 0, 0, 999}};
   VirtualScreen screen;
-  platform::WatchServer server{screen, clock, dir.path().string(), std::nullopt, "test"};
+  platform::FakeProcess process;
+  platform::WatchServer server{screen, clock, dir.path().string(), std::nullopt, process};
   platform::TerminalKeyboard headless{clock, -1};
   platform::FakeLine line;
   platform::LinuxEventWait wait{headless, line, clock, nullptr, &server};
