@@ -13,6 +13,7 @@
 #include "platform/dos_names_linux.h"
 #include "platform/failure.h"
 #include "platform/record_locks_linux.h"
+#include "platform/write_all_linux.h"
 
 namespace platform {
 namespace {
@@ -57,17 +58,6 @@ void remove_stray_temporaries(const std::string& folder) {
   }
 }
 
-// Writes every byte; the errno of the failure, or 0.
-int write_whole(int descriptor, BytesView contents) {
-  while (!contents.empty()) {
-    ssize_t written = ::write(descriptor, contents.data(), contents.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written < 0) return errno;
-    contents.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return 0;
-}
-
 // The create where hard links are refused (a FAT or SMB share): the name is
 // taken with O_EXCL, which one creator alone gets, and written under the
 // whole-file write lock, so a reader that comes between the two steps either
@@ -86,7 +76,7 @@ bool create_in_place(const std::string& path, BytesView contents) {
   } catch (const Failure&) {
     locked = false;
   }
-  int error_number = write_whole(descriptor, contents);
+  int error_number = write_all(descriptor, contents) ? 0 : errno;
   if (locked) {
     try {
       set_whole_file_lock(descriptor, F_UNLCK, path);
@@ -120,7 +110,7 @@ bool create_complete(const std::string& path, BytesView contents, LinkCall make_
     if (descriptor < 0 && errno != EEXIST && errno != EINTR) break;
   }
   if (descriptor < 0) fail_on(errno, path);
-  int error_number = write_whole(descriptor, contents);
+  int error_number = write_all(descriptor, contents) ? 0 : errno;
   if (::close(descriptor) != 0 && error_number == 0) error_number = errno;
   if (error_number != 0) {
     ::unlink(temporary.c_str());

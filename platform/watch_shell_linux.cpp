@@ -154,7 +154,9 @@ int relay_shell(WatcherTerminal& watcher, const std::string& program, bool& gone
     short terminal_events = 0;
     if (shell_writes && watcher.outgoing.size() < kMostQueued) terminal_events |= POLLIN;
     if (!input.empty()) terminal_events |= POLLOUT;
-    polled[count++] = pollfd{master, terminal_events, 0};
+    // A terminal whose every other side has closed reports a hang-up to each
+    // poll(): it is left out then, and the relay sleeps until the shell ends.
+    polled[count++] = pollfd{shell_writes ? master : -1, terminal_events, 0};
     short socket_events = POLLIN;
     if (!watcher.outgoing.empty()) socket_events |= POLLOUT;
     polled[count++] = pollfd{watcher.socket, socket_events, 0};
@@ -165,6 +167,7 @@ int relay_shell(WatcherTerminal& watcher, const std::string& program, bool& gone
 
     if (polled[0].revents & POLLIN) shell_writes = take_output(master, watcher.outgoing);
     if (polled[0].revents & POLLHUP && !(polled[0].revents & POLLIN)) shell_writes = false;
+    if (!shell_writes) input.clear();  // nobody reads the keys any more
     if ((polled[0].revents & POLLOUT) && !input.empty()) {
       const ssize_t taken = write(master, input.data(), input.size());
       if (taken > 0) input.erase(0, static_cast<std::size_t>(taken));
