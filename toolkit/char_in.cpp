@@ -150,21 +150,10 @@ bool caller_byte_waiting(Session& s) {
   return waiting;
 }
 
-void CHAR_IN(Session& s) {
-  if (s.ANSWER_S.empty() && s.WARNPENDING == 1) WARN_SHOW(s);
-  if (!s.KEY_S.empty()) {
-    s.FORECOLOR = 2;  // the sysop's keyboard
-    COLOR_SEQ(s);
-  } else if (caller_byte_waiting(s)) {
-    CARRIER_CHECK(s);
-    STEP(s, label::kCharInPort,
-         [&] { s.KEY_S.assign(1, static_cast<char>(s.pc.line.read_one())); });
-    s.FORECOLOR = 7;  // the caller
-    COLOR_SEQ(s);
-  } else {
-    return;
-  }
+namespace {
 
+// What a character taken from the keyboard or the line does.
+void take(Session& s) {
   const auto key = static_cast<unsigned char>(s.KEY_S[0]);
   if (key == kDelete || key == kBackspace) return BACK_SPACE(s);
   if ((key < 32 && key != kReturn) || key > 127) return;  // ignored: no activity
@@ -185,6 +174,26 @@ void CHAR_IN(Session& s) {
   } else if (s.INMODE == 3) {
     s.ANSWER_S += s.KEY_S;
   }
+}
+
+}  // namespace
+
+bool CHAR_IN(Session& s) {
+  if (s.ANSWER_S.empty() && s.WARNPENDING == 1) WARN_SHOW(s);
+  if (!s.KEY_S.empty()) {
+    s.FORECOLOR = 2;  // the sysop's keyboard
+    COLOR_SEQ(s);
+  } else if (caller_byte_waiting(s)) {
+    CARRIER_CHECK(s);
+    STEP(s, label::kCharInPort,
+         [&] { s.KEY_S.assign(1, static_cast<char>(s.pc.line.read_one())); });
+    s.FORECOLOR = 7;  // the caller
+    COLOR_SEQ(s);
+  } else {
+    return false;
+  }
+  take(s);
+  return true;
 }
 
 void BACK_SPACE(Session& s) {

@@ -27,7 +27,9 @@ namespace toolkit {
 // The longest text the system's strings hold.
 inline constexpr std::size_t kLongestAnswer = 32767;
 
-void CHAR_IN(Session& s);
+// True when there was a character to take (a key in KEY_S or a byte on the
+// line), whatever became of it; false when the turn found none.
+bool CHAR_IN(Session& s);
 // Removes the last character of ANSWER_S and erases it on both screens;
 // nothing when ANSWER_S is empty. Empties KEY_S.
 void BACK_SPACE(Session& s);

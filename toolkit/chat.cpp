@@ -59,9 +59,7 @@ void SYSOP_CHAT(Session& s) {
   for (;;) {
     TIME_CHECK(s);
     if (!take_key(s)) break;
-    const bool idle = s.KEY_S.empty() && !caller_byte_waiting(s);
-    CHAR_IN(s);
-    if (idle) wait_for_caller(s);
+    if (!CHAR_IN(s)) wait_for_caller(s);
   }
 
   put_line(s, 7, "");

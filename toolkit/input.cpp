@@ -34,9 +34,7 @@ bool turn(Session& s) {
     if (key == -1) SYSOP_KEYS(s);
     if (key != 0 && s.KEY_S.empty()) return true;  // a sysop key, used up
   }
-  const bool found = !s.KEY_S.empty() || caller_byte_waiting(s);
-  CHAR_IN(s);
-  return found;
+  return CHAR_IN(s);
 }
 
 bool finished(const Session& s) {

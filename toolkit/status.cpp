@@ -15,6 +15,7 @@
 
 #include "prim/screen.h"
 #include "toolkit/colours.h"
+#include "toolkit/field_image.h"
 #include "toolkit/layout.h"
 #include "toolkit/output.h"
 #include "toolkit/time_limits.h"
@@ -30,12 +31,6 @@ using layout::kStatusWidth;
 // A number's decimal text without the blank of its sign position.
 Bytes bare(double number) {
   return std::to_string(std::llround(number));
-}
-
-Bytes trimmed(const Bytes& text) {
-  std::size_t first = text.find_first_not_of(' ');
-  if (first == Bytes::npos) return {};
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
 Bytes first(const Bytes& text, std::size_t count) {
@@ -73,9 +68,9 @@ void help_field(Session& s) {
 
 // Page 2, and what pages 0 and unknown numbers show.
 void standard_page(Session& s) {
-  Bytes statistics =
-      trimmed("(" + s.LASTON_S + ")" + "   # On=" + bare(s.TIMESON) + "  Sec(" + s.CONF_S +
-              ")=" + bare(s.SECLEVEL) + "  Up=" + bare(s.UPLOADS) + "  Dn=" + bare(s.DOWNLOADS));
+  Bytes statistics = trim_blanks("(" + s.LASTON_S + ")" + "   # On=" + bare(s.TIMESON) + "  Sec(" +
+                                 s.CONF_S + ")=" + bare(s.SECLEVEL) + "  Up=" + bare(s.UPLOADS) +
+                                 "  Dn=" + bare(s.DOWNLOADS));
   field(s, kPageRow, 3, statistics);
   s.FLAGCOL = static_cast<int>(statistics.size()) + 4;
   field(s, kPageRow, s.FLAGCOL, s.BELLTAG_S + s.ALARMTAG_S + s.GRTAG_S);
@@ -154,7 +149,7 @@ void STATUS_ROW24(Session& s) {
   field(s, kStatusRow, 3, "(" + s.CONNECT_S + ") " + s.FULLNAME_S);
   // The program's name and version, centred between the caller's name and
   // column 62, or cut to the room there is.
-  Bytes program = trimmed(s.PROGNAME_S + " " + s.PROGVER_S);
+  Bytes program = trim_blanks(s.PROGNAME_S + " " + s.PROGVER_S);
   const int start = static_cast<int>(s.CONNECT_S.size() + s.FULLNAME_S.size()) + 7;
   const int room = 62 - start;
   if (static_cast<int>(program.size()) > room)
