@@ -43,8 +43,8 @@ std::string quoted(std::string_view text) {
 // The lines of one drop file, each taken by its number with what it holds.
 class Lines {
  public:
-  Lines(std::string_view bytes, std::string format_and_length)
-      : lines_(text_lines(bytes)), format_and_length_(std::move(format_and_length)) {}
+  Lines(std::vector<std::string_view> lines, std::string format_and_length)
+      : lines_(std::move(lines)), format_and_length_(std::move(format_and_length)) {}
 
   std::size_t count() const { return lines_.size(); }
 
@@ -202,10 +202,10 @@ BoardCaller read_board_drop_file(std::string_view bytes) {
   std::vector<std::string_view> lines = text_lines(bytes);
   if (lines.empty()) throw DropFileError(0, "empty");
   if (is_door_sys_port(lines[0]))
-    return read_door_sys(Lines(bytes, "a DOOR.SYS has 31 or 52 lines"));
+    return read_door_sys(Lines(std::move(lines), "a DOOR.SYS has 31 or 52 lines"));
   const std::string first = trim_blanks(lines[0]);
   if (!first.empty() && first.find_first_not_of("0123456789") == std::string_view::npos)
-    return read_door32(Lines(bytes, "a DOOR32.SYS has 11 lines"));
+    return read_door32(Lines(std::move(lines), "a DOOR32.SYS has 11 lines"));
   throw DropFileError(1, quoted(first) +
                              " is neither a DOOR32.SYS comm type (0, 1, 2) nor a DOOR.SYS port "
                              "(COM0:, COM1:, ...)");

@@ -103,11 +103,9 @@ std::string configuration(const NodeRequest& r) {
   auto [first, last] = r.caller.record == 1 || r.caller.sysop_name.empty()
                            ? first_and_rest(r.caller.record == 1 ? r.caller.name : "Sysop")
                            : first_and_rest(r.caller.sysop_name);
-  std::string text;
-  for (const std::string& line : {r.folder + "/PCBOARD.SYS", r.board_name, first, last})
-    text += line + "\r\n";
-  for (const std::string& line : r.door_lines) text += line + "\r\n";
-  return text;
+  std::vector<std::string> lines = {r.folder + "/PCBOARD.SYS", r.board_name, first, last};
+  lines.insert(lines.end(), r.door_lines.begin(), r.door_lines.end());
+  return tools::configuration_file(lines);
 }
 
 }  // namespace

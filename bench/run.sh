@@ -64,7 +64,6 @@ KRAVCHEK = os.path.join(build, "kravchek")
 DEMO = os.path.join(build, "morvane-demo")
 BOARDGEN = os.path.join(build, "morvane-boardgen")
 THROUGHPUT = os.path.join(build, "bench", "throughput_bench")
-SAMPLE = os.path.join(tree, "examples", "board")
 DEMO_SAMPLE = os.path.join(tree, "examples", "demo", "board")
 
 CPU_RUNS = 5          # whole busy-door runs per case
@@ -142,8 +141,6 @@ def point_board_at(folder, config):
 
 template = os.path.join(scratch, "template")
 os.makedirs(template)
-for name in ("KRAVMSGS.CFG", "PCBOARD.DAT"):
-    shutil.copy(os.path.join(SAMPLE, name), template)
 subprocess.run([BOARDGEN, template], check=True, stdout=subprocess.DEVNULL)
 # A remote caller on COM1 at 9600: speed (offset 13), connect (18), port (125).
 with open(os.path.join(template, "PCBOARD.SYS"), "r+b") as f:

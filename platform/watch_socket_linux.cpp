@@ -13,8 +13,6 @@
 
 namespace platform {
 
-namespace {
-
 bool fill_address(const std::string& path, sockaddr_un& address) {
   address = sockaddr_un{};
   address.sun_family = AF_UNIX;
@@ -22,6 +20,8 @@ bool fill_address(const std::string& path, sockaddr_un& address) {
   std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
   return true;
 }
+
+namespace {
 
 // Whether a run listens on the socket at `path`: a connection is accepted
 // into its queue at once, or refused at once when nobody listens.

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <sys/types.h>
+#include <sys/un.h>
 
 #include <optional>
 #include <string>
@@ -34,5 +35,8 @@ void close_watch_socket(WatchSocket& socket);
 
 // The path of node N's socket in the folder.
 std::string watch_socket_path(const std::string& folder, int node);
+
+// The socket address of `path`; false when the path is too long for one.
+bool fill_address(const std::string& path, sockaddr_un& address);
 
 }  // namespace platform

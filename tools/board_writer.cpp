@@ -133,9 +133,7 @@ Bytes BoardData::encode() const {
 }
 
 Bytes BoardData::encode_unchecked() const {
-  Bytes file;
-  for (const Bytes& line : items) file += line + "\r\n";
-  return file;
+  return configuration_file(items);
 }
 
 Bytes configuration_file(const std::vector<Bytes>& lines) {

@@ -9,19 +9,18 @@
 
 #include <cstring>
 
+#include "platform/watch_socket_linux.h"
 #include "platform/write_all_linux.h"
 
 namespace watch {
 
 int connect_to_node(const std::string& path, int node, std::string& problem) {
   const std::string name = "node " + std::to_string(node);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  if (path.size() >= sizeof address.sun_path) {
+  sockaddr_un address;
+  if (!platform::fill_address(path, address)) {
     problem = path + ": the path is too long for a socket";
     return -1;
   }
-  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
   const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) {
     problem = std::string("no socket: ") + std::strerror(errno);

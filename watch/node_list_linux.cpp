@@ -39,18 +39,11 @@ int node_of(const std::string& name) {
   return error == std::errc() && end == last && node >= 0 ? node : -1;
 }
 
+// Cut or padded to `width` characters: each byte of the node's text is one
+// character of code page 437, and one after its translation to UTF-8.
 std::string fitted(std::string text, std::size_t width) {
-  text = platform::cp437_to_utf8(text);
-  // Cut by characters, not bytes, then padded to the width.
-  std::size_t characters = 0;
-  std::size_t at = 0;
-  for (; at < text.size(); ++at) {
-    if ((static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) continue;
-    if (characters == width) break;
-    ++characters;
-  }
-  text.erase(at);
-  return text + std::string(width - characters, ' ');
+  text.resize(width, ' ');
+  return platform::cp437_to_utf8(text);
 }
 
 std::string line_for(const std::string& folder, int node) {
