@@ -19,6 +19,7 @@
 #include "tests/support/child_process.h"
 #include "tests/support/door_run.h"
 #include "tests/support/test_board.h"
+#include "tests/support/text_checks.h"
 
 namespace {
 
@@ -54,12 +55,7 @@ struct SocketRun {
   ChildProcess door;
 };
 
-std::size_t count_of(const std::string& text, const std::string& part) {
-  std::size_t count = 0;
-  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-    ++count;
-  return count;
-}
+using testing_support::count_of;
 
 ChildSetup door_setup(const TempDir& dir, const std::vector<std::string>& settings,
                       std::vector<std::pair<int, int>> descriptors,

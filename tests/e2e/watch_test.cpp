@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "platform/watch_protocol.h"
+#include "tests/support/console_run.h"
 #include "tests/support/door_run.h"
 #include "tools/pseudo_terminal.h"
 
@@ -43,23 +44,17 @@ using tools::DropFile;
 using tools::PseudoTerminal;
 namespace protocol = platform::watch;
 
-// The bytes a terminal sends for the sysop's keys.
-constexpr std::string_view kF4 = "\x1bOS";
-constexpr std::string_view kF5 = "\x1b[15~";
-constexpr std::string_view kF9 = "\x1b[20~";
-constexpr std::string_view kF10 = "\x1b[21~";
-constexpr std::string_view kAltN = "\x1bn";
-constexpr std::string_view kDetach = "\x1d";
+using testing_support::kAltN;
+using testing_support::kF10;
+using testing_support::kF4;
+using testing_support::kF5;
+using testing_support::kF9;
+using testing_support::make_raw;
+
+constexpr std::string_view kDetach = "\x1d";  // morvane-watch's own key
 
 const std::string kClosing = "Closing KravMsgs DOOR please wait, ";
 const std::string kMenuPrompt = "Your choice (B,D,M,N,Q)?";
-
-void make_raw(int fd) {
-  termios mode{};
-  ASSERT_EQ(tcgetattr(fd, &mode), 0);
-  cfmakeraw(&mode);
-  ASSERT_EQ(tcsetattr(fd, TCSANOW, &mode), 0);
-}
 
 // One cell as a person sees it: the character and its look (a blank shows
 // only its background).

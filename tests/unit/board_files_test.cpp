@@ -11,6 +11,7 @@
 
 #include "platform/failure.h"
 #include "tests/support/test_board.h"
+#include "tests/support/text_checks.h"
 #include "toolkit/clock.h"
 #include "toolkit/drop_file.h"
 #include "toolkit/startup.h"
@@ -20,9 +21,7 @@ namespace {
 using testing_support::StartupRig;
 using toolkit::Bytes;
 
-bool shows(const std::string& screen, const std::string& text) {
-  return screen.find(text) != std::string::npos;
-}
+using testing_support::shows;
 
 // A rig whose session has read PCBOARD.SYS and stands before PCBOARD.DAT.
 struct BoardRig : StartupRig {

@@ -11,6 +11,7 @@
 
 #include "tests/support/session_fixture.h"
 #include "tests/support/test_board.h"
+#include "tests/support/text_checks.h"
 
 namespace {
 
@@ -22,12 +23,7 @@ std::string seq(const std::string& body) {
   return "\x1b[" + body + "m";
 }
 
-std::size_t count_of(const std::string& text, const std::string& part) {
-  std::size_t count = 0;
-  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-    ++count;
-  return count;
-}
+using testing_support::count_of;
 
 struct ClosingTest : ::testing::Test {
   FakeMachine machine;

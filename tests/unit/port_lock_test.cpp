@@ -13,6 +13,7 @@
 
 #include "platform/failure.h"
 #include "tests/support/test_board.h"
+#include "tests/support/text_checks.h"
 #include "toolkit/clock.h"
 #include "toolkit/closing.h"
 #include "toolkit/startup.h"
@@ -22,9 +23,7 @@ namespace {
 using testing_support::StartupRig;
 using toolkit::Bytes;
 
-bool shows(const std::string& screen, const std::string& text) {
-  return screen.find(text) != std::string::npos;
-}
+using testing_support::shows;
 
 // The session of a door that uses the node lock, on node `node`, standing at
 // the port and node-lock step of start-up on a network board.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/support/test_board.h"
+#include "tests/support/text_checks.h"
 #include "toolkit/closing.h"
 
 namespace {
@@ -18,9 +19,7 @@ namespace {
 using testing_support::StartupRig;
 using toolkit::Bytes;
 
-bool shows(const std::string& screen, const std::string& text) {
-  return screen.find(text) != std::string::npos;
-}
+using testing_support::shows;
 
 // Every check that start-up makes itself: the message on the local screen,
 // exit code 16, nothing sent to the caller, no file written.
