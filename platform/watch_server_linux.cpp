@@ -112,20 +112,10 @@ void WatchServer::queue(Connection& connection, Message type, std::string_view p
 }
 
 void WatchServer::flush(Connection& connection) {
-  while (!connection.outgoing.empty() && !connection.gone) {
-    const ssize_t sent = send(connection.fd, connection.outgoing.data(), connection.outgoing.size(),
-                              MSG_DONTWAIT | MSG_NOSIGNAL);
-    if (sent > 0) {
-      connection.outgoing.erase(0, static_cast<std::size_t>(sent));
-    } else if (sent < 0 && errno == EINTR) {
-      continue;
-    } else if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      return;  // the rest goes when it takes bytes again
-    } else {
-      connection.gone = true;
-    }
-  }
-  if (connection.outgoing.empty() && connection.hang_up) connection.gone = true;
+  if (connection.gone) return;
+  // What does not go now goes when the socket takes bytes again.
+  if (!send_queued(connection.fd, connection.outgoing, connection.gone)) return;
+  if (connection.hang_up) connection.gone = true;
 }
 
 void WatchServer::paint(Connection& connection) {

@@ -65,24 +65,6 @@ std::vector<std::string> environment_for(const std::string& term) {
   exec_sysop_program(program, report_fd);
 }
 
-bool send_some(int socket, std::string& outgoing, bool& gone) {
-  while (!outgoing.empty()) {
-    const ssize_t sent =
-        send(socket, outgoing.data(), outgoing.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
-    if (sent > 0) {
-      outgoing.erase(0, static_cast<std::size_t>(sent));
-    } else if (sent < 0 && errno == EINTR) {
-      continue;
-    } else if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      return false;
-    } else {
-      gone = true;
-      return false;
-    }
-  }
-  return true;
-}
-
 // What the shell wrote, as kScreen frames; false once it writes no more.
 bool take_output(int master, std::string& outgoing) {
   char buffer[kChunk];
@@ -108,6 +90,24 @@ void end_child(pid_t child, int pidfd, bool hung_up) {
 }
 
 }  // namespace
+
+bool send_queued(int socket, std::string& outgoing, bool& gone) {
+  while (!outgoing.empty()) {
+    const ssize_t sent =
+        send(socket, outgoing.data(), outgoing.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+    if (sent > 0) {
+      outgoing.erase(0, static_cast<std::size_t>(sent));
+    } else if (sent < 0 && errno == EINTR) {
+      continue;
+    } else if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      return false;
+    } else {
+      gone = true;
+      return false;
+    }
+  }
+  return true;
+}
 
 int relay_shell(WatcherTerminal& watcher, const std::string& program, bool& gone) {
   const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
@@ -147,7 +147,7 @@ int relay_shell(WatcherTerminal& watcher, const std::string& program, bool& gone
   bool shell_writes = true;
   bool ended = false;
   while (!ended && !gone) {
-    send_some(watcher.socket, watcher.outgoing, gone);
+    send_queued(watcher.socket, watcher.outgoing, gone);
     if (gone) break;
     pollfd polled[3];
     int count = 0;
