@@ -174,14 +174,11 @@ TEST(DemoDoorReadme, BehindTheBoardAdapterForATelnetCaller) {
   testing_support::SocketPair socket;
   ChildSetup setup;
   setup.arguments = {"/bin/sh", "-c", command};
-  std::vector<std::string> environment = testing_support::door_environment(
+  setup.environment = testing_support::door_environment(
       {"DROPFILE=" + board.file("DOOR32.SYS"), "NODEDIR=" + board.file("node3"),
-       "DEMO_BOARD=" + std::string(MORVANE_SOURCE_DIR) + "/examples/demo/board"});
-  for (std::string& entry : environment)
-    if (entry.rfind("PATH=", 0) == 0)
-      entry = "PATH=" + std::filesystem::path(MORVANE_DEMO).parent_path().string() + ":" +
-              entry.substr(5);
-  setup.environment = environment;
+       "DEMO_BOARD=" + std::string(MORVANE_SOURCE_DIR) + "/examples/demo/board",
+       testing_support::programs_first_path(
+           std::filesystem::path(MORVANE_DEMO).parent_path().string())});
   setup.descriptors = {{5, socket.door.get()}};  // the handle DOOR32.SYS names
   ChildProcess run(setup);
   ASSERT_TRUE(run.started());

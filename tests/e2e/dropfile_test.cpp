@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include <cctype>
-#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -58,12 +57,7 @@ const std::string kPrograms = std::filesystem::path(MORVANE_DROPFILE).parent_pat
 
 // The environment of the adapter: the built programs on the PATH.
 std::vector<std::string> board_environment() {
-  std::vector<std::string> entries;
-  for (const std::string& entry : testing_support::door_environment({}))
-    if (entry.rfind("PATH=", 0) != 0) entries.push_back(entry);
-  const char* path = std::getenv("PATH");
-  entries.push_back("PATH=" + kPrograms + ":" + (path ? path : "/usr/bin:/bin"));
-  return entries;
+  return testing_support::door_environment({testing_support::programs_first_path(kPrograms)});
 }
 
 using Line = testing_support::CallerLine;

@@ -5,7 +5,6 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 
 #include "tests/support/door_run.h"
@@ -54,11 +53,7 @@ BoardRun run_as_board(const BoardCommand& c) {
   }
   const std::string device = ::ttyname(terminal.terminal());
 
-  std::vector<std::string> environment;
-  for (const std::string& entry : door_environment({}))
-    if (entry.rfind("PATH=", 0) != 0) environment.push_back(entry);
-  const char* path = std::getenv("PATH");
-  environment.push_back("PATH=" + c.programs + ":" + (path ? path : "/usr/bin:/bin"));
+  std::vector<std::string> environment = door_environment({programs_first_path(c.programs)});
   for (const std::string& setting : c.settings) environment.push_back(with_device(setting, device));
 
   Pipe errors;

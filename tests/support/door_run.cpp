@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -69,6 +70,11 @@ std::vector<std::string> door_environment(const std::vector<std::string>& settin
   }
   entries.insert(entries.end(), settings.begin(), settings.end());
   return entries;
+}
+
+std::string programs_first_path(const std::string& programs) {
+  const char* path = std::getenv("PATH");
+  return "PATH=" + programs + ":" + (path ? path : "/usr/bin:/bin");
 }
 
 ChildSetup door_setup(const std::string& program, const TempDir& dir,

@@ -78,6 +78,9 @@ void send_all(int fd, std::string_view bytes);
 // This test's environment without any setting of the door or a terminal
 // type, plus `settings`.
 std::vector<std::string> door_environment(const std::vector<std::string>& settings);
+// The setting PATH=<programs>:<this test's PATH>, so that a command finds
+// the built programs (under memcheck, their wrappers) in `programs` first.
+std::string programs_first_path(const std::string& programs);
 
 // `program` started in `dir` with `words` as its command line.
 ChildSetup door_setup(const std::string& program, const TempDir& dir,
