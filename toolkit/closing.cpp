@@ -66,8 +66,7 @@ void DOOR_CLOSE(Session& s) {
   OUT_PUT(s);
   auto& screen = s.pc.screen;
   prim::CURSOR_POS(screen, s.CURROW, s.CURCOL, s.CURPAGE);
-  prim::CURSOR_PLACE(screen, s.CURROW, s.CURCOL, s.CURSORON, s.CURSTART, s.CURSTOP);
-  prim::CURSOR_POS(screen, s.CURROW, s.CURCOL, s.CURPAGE);
+  put_cursor_back(s);
   if (s.SYSREAD == 1) write_back_drop_file(s);
   DOOR_EXIT(s);
 }

@@ -59,4 +59,9 @@ void CURSOR_SEQ(Session& s) {
   s.LOCALSEQ_S = position + s.LOCALSEQ_S;
 }
 
+void put_cursor_back(Session& s) {
+  prim::CURSOR_PLACE(s.pc.screen, s.CURROW, s.CURCOL, s.CURSORON, s.CURSTART, s.CURSTOP);
+  prim::CURSOR_POS(s.pc.screen, s.CURROW, s.CURCOL, s.CURPAGE);
+}
+
 }  // namespace toolkit

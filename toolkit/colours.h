@@ -14,5 +14,9 @@ namespace toolkit {
 
 void COLOR_SEQ(Session& s);
 void CURSOR_SEQ(Session& s);
+// The console cursor back where the caller's text goes on (CURROW, CURCOL),
+// shown or hidden as CURSORON says in the shape CURSTART / CURSTOP; then
+// CURROW, CURCOL and CURPAGE read back from the screen.
+void put_cursor_back(Session& s);
 
 }  // namespace toolkit

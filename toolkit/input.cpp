@@ -63,8 +63,7 @@ void IN_PUT(Session& s) {
     if (s.SCREENON == 1) s.CURSORON = 1;
   }
   auto& screen = s.pc.screen;
-  prim::CURSOR_PLACE(screen, s.CURROW, s.CURCOL, s.CURSORON, s.CURSTART, s.CURSTOP);
-  prim::CURSOR_POS(screen, s.CURROW, s.CURCOL, s.CURPAGE);
+  put_cursor_back(s);
   s.FORECOLOR = 6;
   s.BACKCOLOR = 0;
   s.BOLD = 1;

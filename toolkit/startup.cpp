@@ -18,6 +18,7 @@
 #include "toolkit/carrier.h"
 #include "toolkit/clock.h"
 #include "toolkit/closing.h"
+#include "toolkit/colours.h"
 #include "toolkit/drop_file.h"
 #include "toolkit/exit.h"
 #include "toolkit/failure_trap.h"
@@ -135,8 +136,7 @@ void draw_start_screen(Session& s) {
   CLEAR_SCREEN(s);
   auto& screen = s.pc.screen;
   prim::CURSOR_POS(screen, s.CURROW, s.CURCOL, s.CURPAGE);
-  prim::CURSOR_PLACE(screen, s.CURROW, s.CURCOL, s.CURSORON, s.CURSTART, s.CURSTOP);
-  prim::CURSOR_POS(screen, s.CURROW, s.CURCOL, s.CURPAGE);
+  put_cursor_back(s);
   STATUS_DRAW(s);
 }
 

@@ -135,8 +135,7 @@ void STATUS_FIELD(Session& s) {
   const int room = kStatusWidth + 1 - screen.cursor_column();
   Bytes text = s.FIELD_S.substr(0, room > 0 ? static_cast<std::size_t>(room) : 0);
   s.pc.console.write(s.REVERSE_S + text);
-  prim::CURSOR_PLACE(screen, s.CURROW, s.CURCOL, s.CURSORON, s.CURSTART, s.CURSTOP);
-  prim::CURSOR_POS(screen, s.CURROW, s.CURCOL, s.CURPAGE);
+  put_cursor_back(s);
   s.FIELD_S.clear();
   s.LASTFORE = -1;
   COLOR_SEQ(s);
@@ -176,8 +175,7 @@ void STATUS_PAGE(Session& s) {
   s.BACKCOLOR = back;
   s.LASTFORE = -1;
   s.STATUSBUSY = 0;
-  prim::CURSOR_PLACE(screen, s.CURROW, s.CURCOL, s.CURSORON, s.CURSTART, s.CURSTOP);
-  prim::CURSOR_POS(screen, s.CURROW, s.CURCOL, s.CURPAGE);
+  put_cursor_back(s);
 }
 
 void STATUS_DRAW(Session& s) {

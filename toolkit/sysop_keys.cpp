@@ -31,11 +31,6 @@ constexpr double kShellMemory = 30000;  // bytes a shell needs
 const Bytes kOn = "-1";
 const Bytes kOff = " 0";
 
-void put_cursor_back(Session& s) {
-  prim::CURSOR_PLACE(s.pc.screen, s.CURROW, s.CURCOL, s.CURSORON, s.CURSTART, s.CURSTOP);
-  prim::CURSOR_POS(s.pc.screen, s.CURROW, s.CURCOL, s.CURPAGE);
-}
-
 void common_exit(Session& s) {
   s.LASTFORE = -1;
   COLOR_SEQ(s);
