@@ -3,10 +3,7 @@
 // and controlling terminal) while the caller is on a pseudo-terminal modem.
 // What the sysop's terminal shows (rendered by libvterm), what the caller's
 // terminal receives, the terminal's mode, and PCBOARD.SYS afterwards.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -150,27 +147,11 @@ TEST(SysopKeys, F5RunsTheShellOnTheSysopsTerminalAndComesBack) {
 TEST(SysopKeys, F9AndF8ActWhileTheCallerTakesNoBytes) {
   SysopRun run;
   if (!run.ok()) GTEST_SKIP() << "no pseudo-terminal";
-  // Nobody reads the modem, and what it holds is full: the door's first
-  // byte to the caller cannot go out.
-  make_raw(run.modem.terminal());
-  const int fill = open(ttyname(run.modem.terminal()), O_WRONLY | O_NONBLOCK | O_NOCTTY);
-  ASSERT_GE(fill, 0);
-  std::string filled;
-  const std::string block(1024, 'P');
-  // The terminal moves what it holds on between its buffers a little later,
-  // which can make room again: fill until it has stayed full for a while.
-  for (;;) {
-    for (;;) {
-      ssize_t count = write(fill, block.data(), block.size());
-      if (count <= 0) break;
-      filled.append(block, 0, static_cast<std::size_t>(count));
-    }
-    pollfd room{fill, POLLOUT, 0};
-    if (poll(&room, 1, 200) == 0) break;
-  }
-  close(fill);
-  ASSERT_FALSE(filled.empty());
-
+  // The caller's line is stopped, as a caller's XOFF or a dropped CTS stops
+  // it: not one byte of the door's first line can go out until it starts
+  // again. (Filling what the terminal holds instead is not a firm hold: the
+  // kernel moves bytes on between its buffers later and makes room again.)
+  ASSERT_EQ(tcflow(run.modem.terminal(), TCOOFF), 0);
   run.start({}, false);
   run.press(kF1);
   ASSERT_TRUE(run.sysop_sees("Morvane 3.6")) << "keys are served while the line is held up";
@@ -179,6 +160,7 @@ TEST(SysopKeys, F9AndF8ActWhileTheCallerTakesNoBytes) {
       << run.local_screen;
   run.press(kF8);
   ASSERT_TRUE(run.keys_taken());
+  ASSERT_EQ(tcflow(run.modem.terminal(), TCOON), 0);
   run.read_caller();  // the caller reads again
   run.finish();
 
