@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -46,46 +47,66 @@ std::string fitted(std::string text, std::size_t width) {
   return platform::cp437_to_utf8(text);
 }
 
-std::string line_for(const std::string& folder, int node) {
+// A node asked for its summary: the connection the answer comes on, or
+// -1 with the line already written (why there is no connection).
+struct Asked {
+  int fd = -1;
+  std::string line;
+};
+
+Asked ask(const std::string& folder, int node) {
   char number[16];
   std::snprintf(number, sizeof number, "%4d  ", node);
+  Asked asked{-1, number};
   std::string problem;
-  const int fd = connect_to_node(platform::watch_socket_path(folder, node), node, problem);
-  if (fd < 0) return std::string(number) + "(" + problem + ")\n";
-  FrameReader reader;
-  Frame frame{};
-  std::string line = number;
+  asked.fd = connect_to_node(platform::watch_socket_path(folder, node), node, problem);
+  if (asked.fd < 0) {
+    asked.line += "(" + problem + ")\n";
+    return asked;
+  }
   // A refusal may come, and the node hang up, before the request has gone
   // out: the answer is read whether or not the send went through.
-  send_frame(fd, Message::kList);
-  if (!next_frame(fd, reader, frame, kAnswerMs)) {
-    line += "(no answer: busy, or not a node)\n";
-  } else if (frame.type == Message::kRefused) {
-    line += "(" + frame.payload + ")\n";
-  } else {
-    platform::watch::Summary summary;
-    if (frame.type == Message::kSummary && platform::watch::read_summary(frame.payload, summary))
-      line += fitted(summary.caller, 26) + "  " + fitted(summary.door, 24) + "  " +
-              summary.time_left + "\n";
-    else
-      line += "(an answer that is no node's)\n";
-  }
-  close(fd);
-  return line;
+  send_frame(asked.fd, Message::kList);
+  return asked;
+}
+
+// The rest of the node's line: its answer, waited for up to `timeout_ms`.
+std::string answer(int fd, int timeout_ms) {
+  FrameReader reader;
+  Frame frame{};
+  if (!next_frame(fd, reader, frame, timeout_ms)) return "(no answer: busy, or not a node)\n";
+  if (frame.type == Message::kRefused) return "(" + frame.payload + ")\n";
+  platform::watch::Summary summary;
+  if (frame.type == Message::kSummary && platform::watch::read_summary(frame.payload, summary))
+    return fitted(summary.caller, 26) + "  " + fitted(summary.door, 24) + "  " + summary.time_left +
+           "\n";
+  return "(an answer that is no node's)\n";
 }
 
 }  // namespace
 
 std::string node_list(const std::string& folder) {
-  std::map<int, std::string> lines;
+  // Every node is asked first and the answers are read after, against one
+  // deadline: nodes that do not answer (one in the sysop's shell) cost the
+  // list kAnswerMs in all, not each.
+  std::map<int, Asked> nodes;
   std::error_code error;
   for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
     const int node = node_of(entry.path().filename().string());
-    if (node >= 0) lines[node] = line_for(folder, node);
+    if (node >= 0) nodes[node] = ask(folder, node);
   }
-  if (lines.empty()) return "No node is running.\n";
+  if (nodes.empty()) return "No node is running.\n";
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kAnswerMs);
   std::string table = "Node  " + fitted("Caller", 26) + "  " + fitted("Door", 24) + "  Time left\n";
-  for (const auto& [node, line] : lines) table += line;
+  for (auto& [node, asked] : nodes) {
+    if (asked.fd >= 0) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          deadline - std::chrono::steady_clock::now());
+      asked.line += answer(asked.fd, static_cast<int>(std::max<long long>(left.count(), 0)));
+      close(asked.fd);
+    }
+    table += asked.line;
+  }
   return table;
 }
 
