@@ -100,6 +100,8 @@ void ScreenPainter::put_cell(std::string& out, int row, int column, Cell cell, i
 }
 
 std::string ScreenPainter::paint(int rows, int columns) {
+  if (!stale()) return {};
+  painted_ = screen_.generation();
   rows = std::clamp(rows, 0, VirtualScreen::kRows);
   columns = std::clamp(columns, 0, VirtualScreen::kColumns);
   std::string out;

@@ -49,6 +49,10 @@ class ScreenPainter {
   // Forgets what the terminal shows; the next paint clears it and draws all.
   void invalidate() { valid_ = false; }
 
+  // True when the next paint has something to draw: the terminal was
+  // forgotten, or the screen changed since the last paint.
+  bool stale() const { return !valid_ || screen_.generation() != painted_; }
+
   // The text that updates a terminal of `rows` x `columns` (the part of the
   // virtual screen that fits); empty when nothing changed.
   std::string paint(int rows, int columns);
@@ -63,13 +67,17 @@ class ScreenPainter {
   const VirtualScreen& screen_;
   std::array<std::array<Cell, VirtualScreen::kColumns>, VirtualScreen::kRows> drawn_{};
   bool valid_ = false;
-  int pen_ = -1;  // attribute the terminal writes in; -1 unknown
-  int row_ = -1;  // where the terminal's cursor is; -1 unknown
+  std::uint64_t painted_ = 0;  // the screen's generation at the last paint
+  int pen_ = -1;               // attribute the terminal writes in; -1 unknown
+  int row_ = -1;               // where the terminal's cursor is; -1 unknown
   int column_ = -1;
   int cursor_visible_ = -1;  // -1 unknown
   int cursor_block_ = -1;    // -1 unknown
   int bells_;
 };
+
+// The size of the terminal on fd; 25 x 80 when it does not say.
+void terminal_size(int fd, int& rows, int& columns);
 
 class TerminalMirror {
  public:
@@ -101,8 +109,6 @@ class TerminalMirror {
   bool active_ = false;
   bool restored_ = false;
   ScreenPainter painter_;
-  std::uint64_t drawn_generation_ = 0;
-  bool drawn_once_ = false;
   int rows_ = 0;
   int columns_ = 0;
 };

@@ -14,6 +14,16 @@
 
 namespace platform {
 
+void terminal_size(int fd, int& rows, int& columns) {
+  winsize size{};
+  rows = VirtualScreen::kRows;
+  columns = VirtualScreen::kColumns;
+  if (ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+    rows = size.ws_row;
+    columns = size.ws_col;
+  }
+}
+
 TerminalMirror::TerminalMirror(const VirtualScreen& screen, int fd)
     : screen_(screen), fd_(fd), painter_(screen) {
   if (!may_take_terminal(fd_)) return;
@@ -35,23 +45,14 @@ void TerminalMirror::refresh() {
     go_headless();
     return;
   }
-  winsize size{};
-  int rows = VirtualScreen::kRows;
-  int columns = VirtualScreen::kColumns;
-  if (ioctl(fd_, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
-    rows = size.ws_row;
-    columns = size.ws_col;
-  }
+  int rows = 0, columns = 0;
+  terminal_size(fd_, rows, columns);
   if (rows != rows_ || columns != columns_) {
     rows_ = rows;
     columns_ = columns;
     painter_.invalidate();
-    drawn_once_ = false;
   }
-  if (drawn_once_ && screen_.generation() == drawn_generation_) return;
   const std::string update = painter_.paint(rows_, columns_);
-  drawn_generation_ = screen_.generation();
-  drawn_once_ = true;
   if (!update.empty() && !write_all(fd_, update)) go_headless();
 }
 
@@ -67,7 +68,6 @@ void TerminalMirror::resume() {
   restored_ = false;
   arm_screen_restore(fd_, ScreenPainter::leave_sequence());
   painter_.invalidate();
-  drawn_once_ = false;
   if (!write_all(fd_, ScreenPainter::enter_sequence())) go_headless();
 }
 

@@ -10,8 +10,8 @@
 #include <cctype>
 #include <charconv>
 
-#include "platform/cp437.h"
 #include "platform/failure.h"
+#include "platform/shell_linux.h"
 #include "platform/watch_shell_linux.h"
 #include "platform/write_all_linux.h"
 
@@ -46,9 +46,7 @@ struct WatchServer::Connection {
   int columns = VirtualScreen::kColumns;
   std::string term;
   std::uint64_t attached_as = 0;  // order of attaching: the lowest types
-  std::uint64_t drawn_generation = 0;
-  bool drawn_once = false;
-  bool behind = false;  // an update was dropped: the whole screen when it catches up
+  bool behind = false;            // an update was dropped: the whole screen when it catches up
 };
 
 std::optional<gid_t> watch_group(const std::string& name, std::string& problem) {
@@ -121,22 +119,16 @@ void WatchServer::flush(Connection& connection) {
 void WatchServer::paint(Connection& connection) {
   if (!connection.attached || connection.gone || connection.hang_up) return;
   flush(connection);
-  const bool changed =
-      !connection.drawn_once || connection.drawn_generation != screen_.generation();
   if (!connection.outgoing.empty()) {
     // Still taking the last update: this one is dropped.
-    if (changed) connection.behind = true;
+    if (connection.painter.stale()) connection.behind = true;
     return;
   }
   if (connection.behind) {
     connection.behind = false;
     connection.painter.invalidate();
-    connection.drawn_once = false;
   }
-  if (connection.drawn_once && !changed) return;
   const std::string update = connection.painter.paint(connection.rows, connection.columns);
-  connection.drawn_generation = screen_.generation();
-  connection.drawn_once = true;
   if (update.empty()) return;
   queue(connection, Message::kScreen, update);
   flush(connection);
@@ -267,7 +259,6 @@ void WatchServer::act_on(Connection& connection, watch::Frame& frame) {
       connection.rows = rows;
       connection.columns = columns;
       connection.painter.invalidate();
-      connection.drawn_once = false;
       break;
     }
     default: break;
@@ -321,11 +312,7 @@ bool WatchServer::run_shell(const std::string& program) {
   // Nothing of what the watcher typed before the shell reaches it.
   watcher.decoder.clear();
   queue(watcher, Message::kShellBegins);
-  std::string text = cp437_to_utf8(screen_.text());
-  text.erase(text.find_last_not_of('\n') + 1);
-  for (std::size_t at = 0; (at = text.find('\n', at)) != std::string::npos; at += 2)
-    text.replace(at, 1, "\r\n");
-  queue(watcher, Message::kScreen, "\r\n" + text + "\r\n(exit, or Ctrl-D, leaves the shell)\r\n");
+  queue(watcher, Message::kScreen, shell_notice(screen_, true));
   WatcherTerminal terminal{watcher.fd,   watcher.reader,  watcher.outgoing,
                            watcher.rows, watcher.columns, watcher.term};
   bool gone = false;
@@ -337,7 +324,6 @@ bool WatchServer::run_shell(const std::string& program) {
   } else {
     queue(watcher, Message::kShellEnds);
     watcher.painter.invalidate();
-    watcher.drawn_once = false;
     flush(watcher);
   }
   drop_closed();

@@ -5,7 +5,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -43,16 +42,6 @@ extern "C" void on_end(int number) {
   platform::restore_terminal();
   signal(number, SIG_DFL);
   raise(number);
-}
-
-void terminal_size(int& rows, int& columns) {
-  winsize size{};
-  rows = 25;
-  columns = 80;
-  if (ioctl(1, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
-    rows = size.ws_row;
-    columns = size.ws_col;
-  }
 }
 
 void set_title(int node, bool typing) {
@@ -105,7 +94,7 @@ int attach(const std::string& path, int node) {
   }
   int rows = 0;
   int columns = 0;
-  terminal_size(rows, columns);
+  platform::terminal_size(1, rows, columns);
   const char* term = std::getenv("TERM");
   FrameReader reader;
   Frame frame{};
@@ -192,7 +181,7 @@ int attach(const std::string& path, int node) {
         char drained[64];
         while (read(resize_pipe[0], drained, sizeof drained) > 0) {
         }
-        terminal_size(rows, columns);
+        platform::terminal_size(1, rows, columns);
         send_frame(fd, Message::kSize, platform::watch::size_payload(rows, columns));
       }
     }
