@@ -41,6 +41,15 @@ void exec_sysop_program(const std::string& program, int report_fd) {
   _exit(127);
 }
 
+std::string shell_notice(const VirtualScreen& screen, bool raw_terminal) {
+  std::string text = cp437_to_utf8(screen.text());
+  text.erase(text.find_last_not_of('\n') + 1);
+  if (raw_terminal)
+    for (std::size_t at = 0; (at = text.find('\n', at)) != std::string::npos; at += 2)
+      text.replace(at, 1, "\r\n");
+  return "\r\n" + text + "\r\n(exit, or Ctrl-D, leaves the shell)\r\n";
+}
+
 int reported_start_error(int report_fd) {
   int reported = 0;
   ssize_t got;
@@ -67,11 +76,7 @@ void LinuxShell::run(const std::string& program) {
   const bool on_terminal = mirror_ != nullptr && mirror_->active();
   if (mirror_ != nullptr) mirror_->restore();
   keyboard_.restore();
-  if (on_terminal) {
-    std::string text = cp437_to_utf8(screen_.text());
-    text.erase(text.find_last_not_of('\n') + 1);
-    write_all(1, "\r\n" + text + "\r\n(exit, or Ctrl-D, leaves the shell)\r\n");
-  }
+  if (on_terminal) write_all(1, shell_notice(screen_, false));
 
   int report[2];
   if (pipe2(report, O_CLOEXEC) != 0) report[0] = report[1] = -1;

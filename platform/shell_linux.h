@@ -52,4 +52,10 @@ class LinuxShell : public Shell {
 [[noreturn]] void exec_sysop_program(const std::string& program, int report_fd);
 int reported_start_error(int report_fd);
 
+// What the sysop's terminal shows before the shell starts: the local
+// screen's text (the door's words about the shell) and a line on how a Linux
+// shell is left. For a terminal in raw mode (a watcher's) every line ends in
+// CR LF; a terminal in its own mode turns LF into CR LF itself.
+std::string shell_notice(const VirtualScreen& screen, bool raw_terminal);
+
 }  // namespace platform

@@ -56,11 +56,13 @@ void remove_armed_files() noexcept {
     if (!removal.armed) continue;
     removal.armed = 0;
     std::atomic_signal_fence(std::memory_order_seq_cst);
-    struct stat now {};
-    if (lstat(removal.path, &now) == 0 && now.st_dev == removal.device &&
-        now.st_ino == removal.inode)
-      unlink(removal.path);
+    unlink_if_same(removal.path, removal.device, removal.inode);
   }
+}
+
+void unlink_if_same(const char* path, dev_t device, ino_t inode) noexcept {
+  struct stat now {};
+  if (lstat(path, &now) == 0 && now.st_dev == device && now.st_ino == inode) unlink(path);
 }
 
 }  // namespace platform

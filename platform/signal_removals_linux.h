@@ -23,4 +23,8 @@ void disarm_removal(int slot) noexcept;
 // Async-signal-safe.
 void remove_armed_files() noexcept;
 
+// Removes `path` when it is still the file with this device and inode.
+// Async-signal-safe.
+void unlink_if_same(const char* path, dev_t device, ino_t inode) noexcept;
+
 }  // namespace platform

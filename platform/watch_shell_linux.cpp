@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/shell_linux.h"
+#include "platform/watch_socket_linux.h"
 
 extern char** environ;
 
@@ -90,24 +91,6 @@ void end_child(pid_t child, int pidfd, bool hung_up) {
 }
 
 }  // namespace
-
-bool send_queued(int socket, std::string& outgoing, bool& gone) {
-  while (!outgoing.empty()) {
-    const ssize_t sent =
-        send(socket, outgoing.data(), outgoing.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
-    if (sent > 0) {
-      outgoing.erase(0, static_cast<std::size_t>(sent));
-    } else if (sent < 0 && errno == EINTR) {
-      continue;
-    } else if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      return false;
-    } else {
-      gone = true;
-      return false;
-    }
-  }
-  return true;
-}
 
 int relay_shell(WatcherTerminal& watcher, const std::string& program, bool& gone) {
   const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);

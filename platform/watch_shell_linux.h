@@ -26,11 +26,6 @@ struct WatcherTerminal {
   std::string term;  // the watcher's TERM; empty to keep the door's
 };
 
-// Sends what `outgoing` holds as far as the socket takes it now, without
-// waiting, and erases what went. True when all went; false when the socket
-// is full (the rest waits) or the watcher is gone (`gone` set).
-bool send_queued(int socket, std::string& outgoing, bool& gone);
-
 // Runs `program` interactively with no arguments and relays until it ends.
 // Returns 0, or the errno of a program that could not be started; `gone` is
 // set when the watcher hung up meanwhile.

@@ -114,10 +114,25 @@ void close_watch_socket(WatchSocket& socket) {
   socket.fd = -1;
   disarm_removal(socket.removal_slot);
   socket.removal_slot = -1;
-  struct stat now {};
-  if (lstat(socket.path.c_str(), &now) == 0 && now.st_dev == socket.device &&
-      now.st_ino == socket.inode)
-    unlink(socket.path.c_str());
+  unlink_if_same(socket.path.c_str(), socket.device, socket.inode);
+}
+
+bool send_queued(int socket, std::string& outgoing, bool& gone) {
+  while (!outgoing.empty()) {
+    const ssize_t sent =
+        send(socket, outgoing.data(), outgoing.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+    if (sent > 0) {
+      outgoing.erase(0, static_cast<std::size_t>(sent));
+    } else if (sent < 0 && errno == EINTR) {
+      continue;
+    } else if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      return false;
+    } else {
+      gone = true;
+      return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace platform

@@ -39,4 +39,9 @@ std::string watch_socket_path(const std::string& folder, int node);
 // The socket address of `path`; false when the path is too long for one.
 bool fill_address(const std::string& path, sockaddr_un& address);
 
+// Sends what `outgoing` holds as far as the socket takes it now, without
+// waiting, and erases what went. True when all went; false when the socket
+// is full (the rest waits) or the watcher is gone (`gone` set).
+bool send_queued(int socket, std::string& outgoing, bool& gone);
+
 }  // namespace platform
