@@ -9,6 +9,8 @@
 
 #include <atomic>
 #include <cerrno>
+#include <string>
+#include <string_view>
 
 #include "platform/dos_names_linux.h"
 #include "platform/failure.h"
@@ -18,8 +20,8 @@
 namespace platform {
 namespace {
 
-constexpr char kTemporaryPrefix[] = ".morvane-";
-constexpr char kTemporarySuffix[] = ".tmp";
+constexpr std::string_view kTemporaryPrefix = ".morvane-";
+constexpr std::string_view kTemporarySuffix = ".tmp";
 // A temporary lives for the moment between its two steps; one an hour old
 // was left by a run killed in between (an hour leaves room for the clocks of
 // machines that share the folder to disagree).
@@ -39,10 +41,8 @@ std::string machine_name() {
 }
 
 bool is_temporary_name(const std::string& name) {
-  const std::size_t prefix = sizeof kTemporaryPrefix - 1;
-  const std::size_t suffix = sizeof kTemporarySuffix - 1;
-  return name.size() > prefix + suffix && name.compare(0, prefix, kTemporaryPrefix) == 0 &&
-         name.compare(name.size() - suffix, suffix, kTemporarySuffix) == 0;
+  return name.size() > kTemporaryPrefix.size() + kTemporarySuffix.size() &&
+         name.starts_with(kTemporaryPrefix) && name.ends_with(kTemporarySuffix);
 }
 
 // Removes the temporaries of runs that were killed between the two steps.
@@ -58,6 +58,18 @@ void remove_stray_temporaries(const std::string& folder) {
   }
 }
 
+// Writes `contents` to the new file `written` and closes it; on a failure
+// the half-written file is removed and the failure reported for `path`.
+void write_and_close(int descriptor, BytesView contents, const std::string& written,
+                     const std::string& path) {
+  int error_number = write_all(descriptor, contents) ? 0 : errno;
+  if (::close(descriptor) != 0 && error_number == 0) error_number = errno;
+  if (error_number != 0) {
+    ::unlink(written.c_str());
+    fail_on(error_number, path);
+  }
+}
+
 // The create where hard links are refused (a FAT or SMB share): the name is
 // taken with O_EXCL, which one creator alone gets, and written under the
 // whole-file write lock, so a reader that comes between the two steps either
@@ -70,25 +82,13 @@ bool create_in_place(const std::string& path, BytesView contents) {
   } while (descriptor < 0 && errno == EINTR);
   if (descriptor < 0 && errno == EEXIST) return false;
   if (descriptor < 0) fail_on(errno, path);
-  bool locked = true;
   try {
     set_whole_file_lock(descriptor, F_WRLCK, path, true);
   } catch (const Failure&) {
-    locked = false;
+    // written without the lock; readers take a short file for a conflict
   }
-  int error_number = write_all(descriptor, contents) ? 0 : errno;
-  if (locked) {
-    try {
-      set_whole_file_lock(descriptor, F_UNLCK, path);
-    } catch (const Failure&) {
-      // closing the descriptor below lets go of it all the same
-    }
-  }
-  if (::close(descriptor) != 0 && error_number == 0) error_number = errno;
-  if (error_number != 0) {
-    ::unlink(path.c_str());  // this run's own half-written file
-    fail_on(error_number, path);
-  }
+  // Closing the descriptor, its only one, lets go of the lock.
+  write_and_close(descriptor, contents, path, path);
   return true;
 }
 
@@ -104,23 +104,19 @@ bool create_complete(const std::string& path, BytesView contents, LinkCall make_
   std::string temporary;
   int descriptor = -1;
   for (int attempt = 0; descriptor < 0 && attempt < 100; ++attempt) {
-    temporary = join(folder, kTemporaryPrefix + machine_name() + "-" + std::to_string(::getpid()) +
-                                 "-" + std::to_string(counter++) + kTemporarySuffix);
+    temporary = join(folder, std::string(kTemporaryPrefix) + machine_name() + "-" +
+                                 std::to_string(::getpid()) + "-" + std::to_string(counter++) +
+                                 std::string(kTemporarySuffix));
     descriptor = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (descriptor < 0 && errno != EEXIST && errno != EINTR) break;
   }
   if (descriptor < 0) fail_on(errno, path);
-  int error_number = write_all(descriptor, contents) ? 0 : errno;
-  if (::close(descriptor) != 0 && error_number == 0) error_number = errno;
-  if (error_number != 0) {
-    ::unlink(temporary.c_str());
-    fail_on(error_number, path);
-  }
+  write_and_close(descriptor, contents, temporary, path);
   // link(2) is atomic even across network file systems: exactly one
   // creator gets the name. A lost reply over NFS can report a failure for a
   // link that was made; the link count of the temporary tells the truth.
   bool made = make_link(temporary.c_str(), path.c_str()) == 0;
-  error_number = errno;
+  const int error_number = errno;
   if (!made && error_number != EEXIST) {
     struct stat status;
     made = ::stat(temporary.c_str(), &status) == 0 && status.st_nlink == 2;
