@@ -98,10 +98,8 @@ void TerminalKeyboard::go_headless() {
   // A terminal still there (the board's hang-up signal, a terminal that
   // gives no more input) gets its own mode back; on one that is gone this
   // fails and changes nothing.
-  if (raw_) tcsetattr(fd_, TCSANOW, &saved_);
+  restore();
   active_ = false;
-  raw_ = false;
-  forget_terminal_mode(fd_);
   decoder_.clear();
 }
 

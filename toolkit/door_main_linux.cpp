@@ -10,6 +10,7 @@
 #include "platform/event_wait_linux.h"
 #include "platform/files.h"
 #include "platform/keyboard_linux.h"
+#include "platform/line_settings.h"
 #include "platform/lines_linux.h"
 #include "platform/machine.h"
 #include "platform/process.h"
@@ -48,7 +49,7 @@ namespace toolkit {
 int run_door_on_linux(int argc, char** argv, const char* program, DoorProgram door) {
   if (std::optional<int> answered = answer_help_or_version(argc, argv, program)) return *answered;
   std::unique_ptr<platform::Process> process = platform::make_linux_process(argc, argv, program);
-  const bool line_is_stdio = process->setting("MORVANE_STDIO").value_or("") == "1";
+  const bool line_is_stdio = platform::read_line_settings(*process).stdio;
   // Headless: the run takes no terminal, even when standard input and output are terminals.
   const bool headless = line_is_stdio || process->setting("MORVANE_HEADLESS").value_or("") == "1";
   platform::install_signal_handlers(line_is_stdio);
