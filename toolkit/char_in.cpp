@@ -141,16 +141,14 @@ bool would_collect(const Session& s) {
   return s.INMODE == 2 || s.INMODE == 3 || s.KEY_S != "\r";
 }
 
-}  // namespace
-
+// True when the caller's line holds a character for CHAR_IN (never for a
+// local caller).
 bool caller_byte_waiting(Session& s) {
   if (s.LOCALMODE == 1 || !s.pc.line.is_open()) return false;
   bool waiting = false;
   STEP(s, label::kCharInPort, [&] { waiting = s.pc.line.waiting() > 0; });
   return waiting;
 }
-
-namespace {
 
 // What a character taken from the keyboard or the line does.
 void take(Session& s) {

@@ -34,8 +34,4 @@ bool CHAR_IN(Session& s);
 // nothing when ANSWER_S is empty. Empties KEY_S.
 void BACK_SPACE(Session& s);
 
-// True when the caller's line holds a character for CHAR_IN (never for a
-// local caller).
-bool caller_byte_waiting(Session& s);
-
 }  // namespace toolkit
