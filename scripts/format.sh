@@ -31,10 +31,14 @@ if [ "$check" = 0 ]; then
   clang-format -i "${sources[@]}"
   exit 0
 fi
-differ=()
-for source in "${sources[@]}"; do
-  clang-format --dry-run "$source" 2>&1 | grep -q . && differ+=("$source")
-done
+# One run over every file; each difference is a warning that names its file.
+if ! report=$(clang-format --dry-run "${sources[@]}" 2>&1); then
+  echo "format: clang-format failed:" >&2
+  printf '%s\n' "$report" >&2
+  exit 1
+fi
+mapfile -t differ < <(printf '%s\n' "$report" |
+  sed -n 's/^\(.*\):[0-9]*:[0-9]*: warning: .*/\1/p' | sort -u)
 if [ ${#differ[@]} -gt 0 ]; then
   echo "format: laid out otherwise than clang-format would (scripts/format.sh rewrites them):" >&2
   printf '  %s\n' "${differ[@]}" >&2
