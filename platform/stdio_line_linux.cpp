@@ -92,15 +92,7 @@ void StdioLine::open(const Bytes& open_text) {
     }
   }
 
-  termios settings;
-  if (!saved_terminal_ && ::isatty(read_fd_) && ::tcgetattr(read_fd_, &settings) == 0) {
-    saved_terminal_ = settings;
-    save_terminal_mode(read_fd_);  // put back by the signal handlers too
-    ::cfmakeraw(&settings);
-    settings.c_cc[VMIN] = 1;
-    settings.c_cc[VTIME] = 0;
-    ::tcsetattr(read_fd_, TCSANOW, &settings);
-  }
+  if (!saved_terminal_) saved_terminal_ = enter_raw_mode(read_fd_);
   control_bits_ = modem::kControlDtr;
   begin_session();
 }
@@ -114,8 +106,7 @@ void StdioLine::close() {
 
 void StdioLine::restore_terminal() {
   if (!saved_terminal_) return;
-  ::tcsetattr(read_fd_, TCSANOW, &*saved_terminal_);
-  forget_terminal_mode(read_fd_);
+  leave_raw_mode(read_fd_, *saved_terminal_);
   saved_terminal_.reset();
 }
 

@@ -76,6 +76,23 @@ void forget_terminal_mode(int fd) {
   }
 }
 
+std::optional<termios> enter_raw_mode(int fd) {
+  termios mode;
+  if (tcgetattr(fd, &mode) != 0) return std::nullopt;
+  save_terminal_mode(fd);
+  termios raw = mode;
+  cfmakeraw(&raw);
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  tcsetattr(fd, TCSANOW, &raw);
+  return mode;
+}
+
+void leave_raw_mode(int fd, const termios& mode) {
+  tcsetattr(fd, TCSANOW, &mode);
+  forget_terminal_mode(fd);
+}
+
 void restore_terminal_modes() noexcept {
   for (int slot = kModeSlots - 1; slot >= 0; --slot) {
     if (!saved_modes[slot].used) continue;

@@ -14,6 +14,9 @@
 // same terminal and both were saved, the oldest (the one the run found) wins.
 #pragma once
 
+#include <termios.h>
+
+#include <optional>
 #include <string_view>
 
 namespace platform {
@@ -25,6 +28,12 @@ bool save_terminal_mode(int fd);
 void forget_terminal_mode(int fd);
 // Puts every saved mode back, newest first. Async-signal-safe.
 void restore_terminal_modes() noexcept;
+
+// Puts the terminal on fd into raw mode, a read waiting for one byte, with
+// the mode it had saved above for the signal handlers; that mode, or nothing
+// when fd is no terminal. leave_raw_mode() puts it back and forgets it.
+std::optional<termios> enter_raw_mode(int fd);
+void leave_raw_mode(int fd, const termios& mode);
 
 // The bytes that give the screen of the terminal on fd back (at most 64
 // bytes; longer ones are cut). One set at a time; arming again replaces it.

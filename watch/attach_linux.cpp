@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string_view>
 
 #include "platform/signals_linux.h"
@@ -53,30 +54,22 @@ void set_title(int node, bool typing) {
 class RawTerminal {
  public:
   RawTerminal() {
-    if (tcgetattr(0, &saved_) != 0) return;
-    platform::save_terminal_mode(0);
-    termios raw = saved_;
-    cfmakeraw(&raw);
-    raw.c_cc[VMIN] = 1;
-    raw.c_cc[VTIME] = 0;
-    tcsetattr(0, TCSANOW, &raw);
-    raw_ = true;
+    saved_ = platform::enter_raw_mode(0);
+    if (!saved_) return;
     platform::arm_screen_restore(1, platform::ScreenPainter::leave_sequence());
     platform::write_all(1, platform::ScreenPainter::enter_sequence());
   }
   ~RawTerminal() { put_back(); }
   void put_back() {
-    if (!raw_) return;
-    raw_ = false;
+    if (!saved_) return;
     platform::disarm_screen_restore();
     platform::write_all(1, platform::ScreenPainter::leave_sequence());
-    tcsetattr(0, TCSANOW, &saved_);
-    platform::forget_terminal_mode(0);
+    platform::leave_raw_mode(0, *saved_);
+    saved_.reset();
   }
 
  private:
-  termios saved_{};
-  bool raw_ = false;
+  std::optional<termios> saved_;
 };
 
 }  // namespace
