@@ -1,7 +1,7 @@
 // Reading DOOR32.SYS and DOOR.SYS; see the header for the line layouts.
-#include "adapter/board_drop_file.h"
+#include "morvane/adapter/board_drop_file.h"
 
-#include "toolkit/field_image.h"
+#include "morvane/toolkit/field_image.h"
 
 namespace adapter {
 

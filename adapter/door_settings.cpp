@@ -1,5 +1,5 @@
 // The caller's connection and the door's settings; see the header.
-#include "adapter/door_settings.h"
+#include "morvane/adapter/door_settings.h"
 
 namespace adapter {
 

@@ -24,7 +24,7 @@
 #include <optional>
 #include <string>
 
-#include "adapter/board_drop_file.h"
+#include "morvane/adapter/board_drop_file.h"
 
 namespace adapter {
 

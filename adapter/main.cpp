@@ -27,13 +27,13 @@
 #include <string>
 #include <vector>
 
-#include "adapter/board_drop_file.h"
-#include "adapter/door_settings.h"
-#include "adapter/node_files.h"
-#include "adapter/node_folder_linux.h"
-#include "platform/failure.h"
-#include "platform/files.h"
-#include "platform/version.h"
+#include "morvane/adapter/board_drop_file.h"
+#include "morvane/adapter/door_settings.h"
+#include "morvane/adapter/node_files.h"
+#include "morvane/adapter/node_folder_linux.h"
+#include "morvane/platform/failure.h"
+#include "morvane/platform/files.h"
+#include "morvane/platform/version.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // The node's files, laid out field by field by the board writer.
-#include "adapter/node_files.h"
+#include "morvane/adapter/node_files.h"
 
 #include <cstdio>
 
-#include "tools/board_writer.h"
+#include "morvane/tools/board_writer.h"
 
 namespace adapter {
 

@@ -21,8 +21,8 @@
 #include <string>
 #include <vector>
 
-#include "adapter/board_drop_file.h"
-#include "adapter/door_settings.h"
+#include "morvane/adapter/board_drop_file.h"
+#include "morvane/adapter/door_settings.h"
 
 namespace adapter {
 

@@ -1,5 +1,5 @@
 // Writing the node's folder; see the header.
-#include "adapter/node_folder_linux.h"
+#include "morvane/adapter/node_folder_linux.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "adapter/node_files.h"
+#include "morvane/adapter/node_files.h"
 
 namespace adapter {
 

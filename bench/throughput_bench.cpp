@@ -16,16 +16,17 @@
 #include <string>
 #include <thread>
 
-#include "platform/bytes.h"
-#include "platform/clock.h"
-#include "platform/console.h"
-#include "platform/key_decoder.h"
-#include "platform/line_coding.h"
-#include "platform/terminal_mirror.h"
-#include "platform/video.h"
-#include "prim/date.h"
-#include "prim/highlight.h"
-#include "tools/pseudo_terminal.h"
+#include "morvane/platform/bytes.h"
+#include "morvane/platform/clock.h"
+#include "morvane/platform/console.h"
+#include "morvane/platform/key_decoder.h"
+#include "morvane/platform/line_coding.h"
+#include "morvane/platform/terminal_mirror.h"
+#include "morvane/platform/video.h"
+#include "morvane/prim/date.h"
+#include "morvane/prim/highlight.h"
+#include "morvane/testing/fake_clock.h"
+#include "morvane/tools/pseudo_terminal.h"
 
 namespace {
 
@@ -320,7 +321,7 @@ Bytes typed_at_keyboard() {
 }
 
 void BM_KeyDecoder(benchmark::State& state) {
-  platform::FakeClock clock;
+  morvane::testing::FakeClock clock;
   platform::KeyDecoder decoder(clock);
   const Bytes bytes = typed_at_keyboard();
   std::int64_t keys = 0;

@@ -1,10 +1,10 @@
 // The busy door's main flow: identity, start-up, the notice, the farewell.
-#include "door/kravmsgs.h"
+#include "morvane/door/kravmsgs.h"
 
-#include "toolkit/carrier.h"
-#include "toolkit/closing.h"
-#include "toolkit/output.h"
-#include "toolkit/startup.h"
+#include "morvane/toolkit/carrier.h"
+#include "morvane/toolkit/closing.h"
+#include "morvane/toolkit/output.h"
+#include "morvane/toolkit/startup.h"
 
 namespace door {
 

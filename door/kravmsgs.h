@@ -2,7 +2,7 @@
 // use on another node, then hands them back to the board.
 #pragma once
 
-#include "toolkit/session.h"
+#include "morvane/toolkit/session.h"
 
 namespace door {
 

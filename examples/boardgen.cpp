@@ -23,7 +23,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "tools/board_writer.h"
+#include "morvane/tools/board_writer.h"
 
 namespace {
 

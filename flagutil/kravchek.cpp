@@ -9,16 +9,16 @@
 // written: by then nothing else can fail, so a failure never leaves the flag
 // changed. FLAGON's change is one compare-and-exchange, so when several nodes
 // set the flag at the same moment exactly one of them gets exit code 0.
-#include "flagutil/kravchek.h"
+#include "morvane/flagutil/kravchek.h"
 
 #include <new>
 #include <optional>
 #include <stdexcept>
 #include <string>
 
-#include "platform/failure.h"
-#include "prim/system.h"
-#include "prim/text.h"
+#include "morvane/platform/failure.h"
+#include "morvane/prim/system.h"
+#include "morvane/prim/text.h"
 
 namespace flagutil {
 

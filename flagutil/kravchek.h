@@ -12,10 +12,10 @@
 // every run starts with a colour reset and a new line and ends with a reset.
 #pragma once
 
-#include "platform/bytes.h"
-#include "platform/process.h"
-#include "platform/shared_flag.h"
-#include "platform/video.h"
+#include "morvane/platform/bytes.h"
+#include "morvane/platform/process.h"
+#include "morvane/platform/shared_flag.h"
+#include "morvane/platform/video.h"
 
 namespace flagutil {
 

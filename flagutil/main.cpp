@@ -20,12 +20,12 @@
 #include <string>
 #include <utility>
 
-#include "flagutil/kravchek.h"
-#include "platform/failure.h"
-#include "platform/process.h"
-#include "platform/shared_flag.h"
-#include "platform/version.h"
-#include "platform/video.h"
+#include "morvane/flagutil/kravchek.h"
+#include "morvane/platform/failure.h"
+#include "morvane/platform/process.h"
+#include "morvane/platform/shared_flag.h"
+#include "morvane/platform/version.h"
+#include "morvane/platform/video.h"
 
 namespace {
 

@@ -10,13 +10,14 @@
 #include <cstdlib>
 #include <string>
 
-#include "fuzz/board_rig.h"
-#include "platform/failure.h"
+#include "morvane/fuzz/board_rig.h"
+#include "morvane/platform/failure.h"
+#include "morvane/testing/fake_machine.h"
 
 namespace {
 
 void read_every_item(const std::string& bytes) {
-  testing_support::TempDir dir;
+  morvane::testing::TempDir dir;
   dir.write("PCBOARD.DAT", bytes);
   auto files = platform::make_linux_file_system();
   auto file = files->open("PCBOARD.DAT", {platform::FileMode::Input, platform::FileAccess::Read});

@@ -11,9 +11,9 @@
 #include <string>
 #include <string_view>
 
-#include "adapter/board_drop_file.h"
-#include "adapter/door_settings.h"
-#include "adapter/node_files.h"
+#include "morvane/adapter/board_drop_file.h"
+#include "morvane/adapter/door_settings.h"
+#include "morvane/adapter/node_files.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include <functional>
 #include <string>
 
-#include "tests/support/test_board.h"
-#include "toolkit/closing.h"
+#include "morvane/tests/support/test_board.h"
+#include "morvane/toolkit/closing.h"
 
 namespace fuzzing {
 
@@ -33,7 +33,7 @@ inline void run_start_up(const std::string& file, const std::string& bytes,
 
   int code = rig.initialize();
   if (code == -1) {
-    code = testing_support::exit_code_of([&] { toolkit::DOOR_CLOSE(rig.s); });
+    code = morvane::testing::exit_code_of([&] { toolkit::DOOR_CLOSE(rig.s); });
     if (code != 0) std::abort();
   }
   if (code != 0 && code != 16) std::abort();

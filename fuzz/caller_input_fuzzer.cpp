@@ -15,7 +15,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "platform/line_coding.h"
+#include "morvane/platform/line_coding.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1) return 0;

@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "platform/console.h"
-#include "platform/video.h"
+#include "morvane/platform/console.h"
+#include "morvane/platform/video.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "prim/date.h"
+#include "morvane/prim/date.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 2) return 0;

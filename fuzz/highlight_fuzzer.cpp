@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "prim/highlight.h"
+#include "morvane/prim/highlight.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 4) return 0;

@@ -18,8 +18,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/clock.h"
-#include "platform/key_decoder.h"
+#include "morvane/platform/clock.h"
+#include "morvane/platform/key_decoder.h"
+#include "morvane/testing/fake_clock.h"
 
 namespace {
 
@@ -63,8 +64,8 @@ void check_keys(const std::string& keys) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);
-  platform::FakeClock whole_clock;
-  platform::FakeClock bytes_clock;
+  morvane::testing::FakeClock whole_clock;
+  morvane::testing::FakeClock bytes_clock;
   platform::KeyDecoder whole(whole_clock);
   platform::KeyDecoder bytewise(bytes_clock);
   std::string whole_keys;

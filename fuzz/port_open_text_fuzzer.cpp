@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/failure.h"
-#include "platform/port_open_text.h"
+#include "morvane/platform/failure.h"
+#include "morvane/platform/port_open_text.h"
 
 namespace {
 

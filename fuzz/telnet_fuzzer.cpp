@@ -17,7 +17,7 @@
 #include <string_view>
 #include <utility>
 
-#include "platform/telnet.h"
+#include "morvane/platform/telnet.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/watch_protocol.h"
+#include "morvane/platform/watch_protocol.h"
 
 namespace {
 

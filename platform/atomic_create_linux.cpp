@@ -1,6 +1,6 @@
 // Creating a file complete in one step on Linux: temporary, then link(2); an
 // exclusive create under the whole-file lock where links are refused.
-#include "platform/atomic_create_linux.h"
+#include "morvane/platform/atomic_create_linux.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,10 +12,10 @@
 #include <string>
 #include <string_view>
 
-#include "platform/dos_names_linux.h"
-#include "platform/failure.h"
-#include "platform/record_locks_linux.h"
-#include "platform/write_all_linux.h"
+#include "morvane/platform/dos_names_linux.h"
+#include "morvane/platform/failure.h"
+#include "morvane/platform/record_locks_linux.h"
+#include "morvane/platform/write_all_linux.h"
 
 namespace platform {
 namespace {

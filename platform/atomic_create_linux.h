@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/bytes.h"
+#include "morvane/platform/bytes.h"
 
 namespace platform {
 

@@ -1,8 +1,9 @@
 // The clock: the local date and time of day.
 //
-// Toolkit logic reads the time only through this interface; tests drive a
-// FakeClock. Milliseconds serve the platform's own waits (the next clock
-// second, the lone-Esc time-out); the toolkit itself counts whole seconds.
+// Toolkit logic reads the time only through this interface; tests drive the
+// testing kit's fake clock. Milliseconds serve the platform's own waits (the
+// next clock second, the lone-Esc time-out); the toolkit itself counts whole
+// seconds.
 #pragma once
 
 #include <cstdint>
@@ -25,24 +26,6 @@ class Clock {
   virtual LocalTime now() = 0;
   // A monotonic count of milliseconds, for time-outs.
   virtual std::int64_t monotonic_ms() = 0;
-};
-
-// A clock that moves only when told to.
-class FakeClock : public Clock {
- public:
-  explicit FakeClock(LocalTime start = {}) : time_(start) {}
-  LocalTime now() override { return time_; }
-  std::int64_t monotonic_ms() override { return monotonic_; }
-
-  void set(LocalTime time) { time_ = time; }
-  // Moves the time of day (and the date at midnight) forward.
-  void advance_ms(std::int64_t ms);
-  // Moves to the start of the next whole second.
-  void advance_to_next_second() { advance_ms(1000 - time_.millisecond); }
-
- private:
-  LocalTime time_;
-  std::int64_t monotonic_ = 0;
 };
 
 // Linux: the local time of day from the system clock.

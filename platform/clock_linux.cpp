@@ -2,7 +2,7 @@
 // monotonic millisecond count that no change of the time of day moves.
 #include <time.h>
 
-#include "platform/clock.h"
+#include "morvane/platform/clock.h"
 
 namespace platform {
 

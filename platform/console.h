@@ -9,10 +9,10 @@
 
 #include <cstdint>
 
-#include "platform/bytes.h"
-#include "platform/console_interpreter.h"
-#include "platform/console_parser.h"
-#include "platform/video.h"
+#include "morvane/platform/bytes.h"
+#include "morvane/platform/console_interpreter.h"
+#include "morvane/platform/console_parser.h"
+#include "morvane/platform/video.h"
 
 namespace platform {
 

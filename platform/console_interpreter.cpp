@@ -16,7 +16,7 @@
 //   and then to 80; backspace moves one column left and erases nothing.
 // - Missing or zero counts and positions mean 1; positions are clamped to the
 //   screen; cursor moves stop at the edges and never scroll.
-#include "platform/console_interpreter.h"
+#include "morvane/platform/console_interpreter.h"
 
 #include <algorithm>
 

@@ -11,7 +11,7 @@
 //   as ordinary text; ESC there starts a new escape.
 // - A sequence with a private marker, an intermediate or a ':' is read to its
 //   final byte and then ignored.
-#include "platform/console_parser.h"
+#include "morvane/platform/console_parser.h"
 
 #include <algorithm>
 

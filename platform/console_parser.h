@@ -13,7 +13,7 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/bytes.h"
+#include "morvane/platform/bytes.h"
 
 namespace platform {
 

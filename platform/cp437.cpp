@@ -2,7 +2,7 @@
 //
 // The glyph table shows every byte as the PC's screen shows it, control
 // bytes included (1 is a smiling face, 127 a house); byte 0 shows as a blank.
-#include "platform/cp437.h"
+#include "morvane/platform/cp437.h"
 
 #include <unordered_map>
 

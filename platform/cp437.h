@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "platform/bytes.h"
+#include "morvane/platform/bytes.h"
 
 namespace platform {
 

@@ -1,12 +1,12 @@
 // The shared reading and writing of the real caller's lines.
-#include "platform/descriptor_line_linux.h"
+#include "morvane/platform/descriptor_line_linux.h"
 
 #include <poll.h>
 
 #include <algorithm>
 #include <cerrno>
 
-#include "platform/failure.h"
+#include "morvane/platform/failure.h"
 
 namespace platform {
 

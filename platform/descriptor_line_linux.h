@@ -24,11 +24,11 @@
 #include <deque>
 #include <optional>
 
-#include "platform/bytes.h"
-#include "platform/clock.h"
-#include "platform/failure.h"
-#include "platform/line.h"
-#include "platform/line_coding.h"
+#include "morvane/platform/bytes.h"
+#include "morvane/platform/clock.h"
+#include "morvane/platform/failure.h"
+#include "morvane/platform/line.h"
+#include "morvane/platform/line_coding.h"
 
 namespace platform {
 

@@ -1,5 +1,5 @@
 // DOS names on Linux: case-insensitive lookup, backslashes, trailing blanks.
-#include "platform/dos_names_linux.h"
+#include "morvane/platform/dos_names_linux.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/failure.h"
+#include "morvane/platform/failure.h"
 
 namespace platform {
 namespace {

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/bytes.h"
+#include "morvane/platform/bytes.h"
 
 namespace platform {
 

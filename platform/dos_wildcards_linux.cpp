@@ -1,6 +1,6 @@
 // DOS wildcards and find-first on Linux, by fnmatch(3) on the entries of the
 // folder the pattern names (found as any DOS name is).
-#include "platform/dos_wildcards_linux.h"
+#include "morvane/platform/dos_wildcards_linux.h"
 
 #include <fnmatch.h>
 #include <sys/stat.h>
@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <string>
 
-#include "platform/dos_names_linux.h"
+#include "morvane/platform/dos_names_linux.h"
 
 namespace platform {
 namespace {

@@ -1,7 +1,7 @@
 // DOS wildcards and find-first on Linux.
 #pragma once
 
-#include "platform/bytes.h"
+#include "morvane/platform/bytes.h"
 
 namespace platform {
 

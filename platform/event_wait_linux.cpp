@@ -1,5 +1,5 @@
 // The Linux event wait: mirror refresh, then one poll().
-#include "platform/event_wait_linux.h"
+#include "morvane/platform/event_wait_linux.h"
 
 #include <errno.h>
 #include <poll.h>

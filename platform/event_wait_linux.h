@@ -22,12 +22,12 @@
 // time, as the local keyboard's.
 #pragma once
 
-#include "platform/clock.h"
-#include "platform/event_wait.h"
-#include "platform/keyboard_linux.h"
-#include "platform/line.h"
-#include "platform/terminal_mirror.h"
-#include "platform/watch_server_linux.h"
+#include "morvane/platform/clock.h"
+#include "morvane/platform/event_wait.h"
+#include "morvane/platform/keyboard_linux.h"
+#include "morvane/platform/line.h"
+#include "morvane/platform/terminal_mirror.h"
+#include "morvane/platform/watch_server_linux.h"
 
 namespace platform {
 

@@ -2,7 +2,7 @@
 //
 // A missing folder in a path reaches here as ENOENT like a missing file; the
 // file layer tells the two apart itself and reports 76 for the folder.
-#include "platform/failure.h"
+#include "morvane/platform/failure.h"
 
 #include <cerrno>
 

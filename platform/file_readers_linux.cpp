@@ -3,7 +3,7 @@
 // Input is read through a buffer in chunks and taken one byte at a time;
 // records are read and written at their offsets with pread(2) and pwrite(2),
 // so a record file has no position of its own.
-#include "platform/file_readers_linux.h"
+#include "morvane/platform/file_readers_linux.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,9 +12,9 @@
 #include <cerrno>
 #include <cstdint>
 
-#include "platform/dos_names_linux.h"
-#include "platform/failure.h"
-#include "platform/record_locks_linux.h"
+#include "morvane/platform/dos_names_linux.h"
+#include "morvane/platform/failure.h"
+#include "morvane/platform/record_locks_linux.h"
 
 namespace platform {
 namespace {

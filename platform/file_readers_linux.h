@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/files.h"
+#include "morvane/platform/files.h"
 
 namespace platform {
 

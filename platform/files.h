@@ -27,7 +27,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/bytes.h"
+#include "morvane/platform/bytes.h"
 
 namespace platform {
 

@@ -20,13 +20,13 @@
 #include <cstring>
 #include <string>
 
-#include "platform/atomic_create_linux.h"
-#include "platform/dos_names_linux.h"
-#include "platform/dos_wildcards_linux.h"
-#include "platform/failure.h"
-#include "platform/file_readers_linux.h"
-#include "platform/files.h"
-#include "platform/signal_removals_linux.h"
+#include "morvane/platform/atomic_create_linux.h"
+#include "morvane/platform/dos_names_linux.h"
+#include "morvane/platform/dos_wildcards_linux.h"
+#include "morvane/platform/failure.h"
+#include "morvane/platform/file_readers_linux.h"
+#include "morvane/platform/files.h"
+#include "morvane/platform/signal_removals_linux.h"
 
 namespace platform {
 namespace {

@@ -1,5 +1,5 @@
 // Whether the run may take a terminal; see the header.
-#include "platform/foreground_linux.h"
+#include "morvane/platform/foreground_linux.h"
 
 #include <errno.h>
 #include <unistd.h>

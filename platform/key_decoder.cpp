@@ -4,7 +4,7 @@
 // escape sequence in progress; in those, an ESC starts a new sequence, and a
 // control byte or a byte of 128 and above cannot belong to any sequence, so
 // the one in progress is dropped and the byte taken as an ordinary key.
-#include "platform/key_decoder.h"
+#include "morvane/platform/key_decoder.h"
 
 #include <algorithm>
 

@@ -34,9 +34,9 @@
 #include <cstdint>
 #include <deque>
 
-#include "platform/bytes.h"
-#include "platform/clock.h"
-#include "platform/cp437.h"
+#include "morvane/platform/bytes.h"
+#include "morvane/platform/clock.h"
+#include "morvane/platform/cp437.h"
 
 namespace platform {
 

@@ -1,13 +1,13 @@
 // The local keyboard on a Linux terminal: raw mode, reading, hang-up.
-#include "platform/keyboard_linux.h"
+#include "morvane/platform/keyboard_linux.h"
 
 #include <errno.h>
 #include <poll.h>
 #include <unistd.h>
 
-#include "platform/foreground_linux.h"
-#include "platform/signals_linux.h"
-#include "platform/terminal_restore_linux.h"
+#include "morvane/platform/foreground_linux.h"
+#include "morvane/platform/signals_linux.h"
+#include "morvane/platform/terminal_restore_linux.h"
 
 namespace platform {
 

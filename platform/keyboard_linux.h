@@ -20,9 +20,9 @@
 
 #include <termios.h>
 
-#include "platform/clock.h"
-#include "platform/key_decoder.h"
-#include "platform/keyboard.h"
+#include "morvane/platform/clock.h"
+#include "morvane/platform/key_decoder.h"
+#include "morvane/platform/keyboard.h"
 
 namespace platform {
 

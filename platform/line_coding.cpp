@@ -1,5 +1,5 @@
 // The byte coding of the caller's line: UTF-8 and telnet, in their order.
-#include "platform/line_coding.h"
+#include "morvane/platform/line_coding.h"
 
 namespace platform {
 

@@ -8,9 +8,9 @@
 // decoding. With both off the bytes pass as they are.
 #pragma once
 
-#include "platform/bytes.h"
-#include "platform/cp437.h"
-#include "platform/telnet.h"
+#include "morvane/platform/bytes.h"
+#include "morvane/platform/cp437.h"
+#include "morvane/platform/telnet.h"
 
 namespace platform {
 

@@ -1,5 +1,5 @@
 // Reading the line's settings; see the header.
-#include "platform/line_settings.h"
+#include "morvane/platform/line_settings.h"
 
 namespace platform {
 

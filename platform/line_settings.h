@@ -18,8 +18,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/line_coding.h"
-#include "platform/process.h"
+#include "morvane/platform/line_coding.h"
+#include "morvane/platform/process.h"
 
 namespace platform {
 

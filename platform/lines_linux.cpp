@@ -1,5 +1,5 @@
 // Choosing the caller's line from the settings.
-#include "platform/lines_linux.h"
+#include "morvane/platform/lines_linux.h"
 
 #include <sys/stat.h>
 
@@ -8,8 +8,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/line_settings.h"
-#include "platform/signals_linux.h"
+#include "morvane/platform/line_settings.h"
+#include "morvane/platform/signals_linux.h"
 
 namespace platform {
 

@@ -22,12 +22,12 @@
 #include <optional>
 #include <string>
 
-#include "platform/clock.h"
-#include "platform/descriptor_line_linux.h"
-#include "platform/line.h"
-#include "platform/line_settings.h"
-#include "platform/port_open_text.h"
-#include "platform/process.h"
+#include "morvane/platform/clock.h"
+#include "morvane/platform/descriptor_line_linux.h"
+#include "morvane/platform/line.h"
+#include "morvane/platform/line_settings.h"
+#include "morvane/platform/port_open_text.h"
+#include "morvane/platform/process.h"
 
 namespace platform {
 

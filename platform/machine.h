@@ -7,17 +7,17 @@
 // fakes.
 #pragma once
 
-#include "platform/clock.h"
-#include "platform/console.h"
-#include "platform/event_wait.h"
-#include "platform/files.h"
-#include "platform/keyboard.h"
-#include "platform/line.h"
-#include "platform/process.h"
-#include "platform/shell.h"
-#include "platform/speaker.h"
-#include "platform/video.h"
-#include "platform/watch.h"
+#include "morvane/platform/clock.h"
+#include "morvane/platform/console.h"
+#include "morvane/platform/event_wait.h"
+#include "morvane/platform/files.h"
+#include "morvane/platform/keyboard.h"
+#include "morvane/platform/line.h"
+#include "morvane/platform/process.h"
+#include "morvane/platform/shell.h"
+#include "morvane/platform/speaker.h"
+#include "morvane/platform/video.h"
+#include "morvane/platform/watch.h"
 
 namespace platform {
 

@@ -1,5 +1,5 @@
 // The watch connection's peer checked by its credentials; see the header.
-#include "platform/peer_access_linux.h"
+#include "morvane/platform/peer_access_linux.h"
 
 #include <errno.h>
 #include <sys/socket.h>

@@ -1,10 +1,10 @@
 // Reading the port open text into its parts.
-#include "platform/port_open_text.h"
+#include "morvane/platform/port_open_text.h"
 
 #include <cctype>
 #include <vector>
 
-#include "platform/failure.h"
+#include "morvane/platform/failure.h"
 
 namespace platform {
 

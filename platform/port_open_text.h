@@ -13,7 +13,7 @@
 // A text that does not follow this raises failure 64 (bad file name).
 #pragma once
 
-#include "platform/bytes.h"
+#include "morvane/platform/bytes.h"
 
 namespace platform {
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/bytes.h"
+#include "morvane/platform/bytes.h"
 
 namespace platform {
 
@@ -48,29 +48,6 @@ class Process {
   // The room for texts the program has at hand without asking the system
   // for more, in bytes.
   virtual double free_string_space() = 0;
-};
-
-// A process for tests: a command tail, settings and captured output.
-class FakeProcess : public Process {
- public:
-  Bytes tail;
-  std::map<std::string, std::string> settings;
-  Bytes standard_output;
-  std::vector<std::string> standard_error;  // the texts told, one per line
-  double memory = 655360;
-  double string_space = 48000;
-
-  Bytes command_tail() override { return tail; }
-  std::optional<std::string> setting(const std::string& name) override {
-    auto found = settings.find(name);
-    if (found == settings.end()) return std::nullopt;
-    return found->second;
-  }
-  void write_standard_output(BytesView bytes) override { standard_output.append(bytes); }
-  void tell_standard_error(const std::string& text) override { standard_error.push_back(text); }
-  void keep_standard_error_back(bool) override {}
-  double free_memory() override { return memory; }
-  double free_string_space() override { return string_space; }
 };
 
 // Linux: the process of main(argc, argv). The tail is argv[1..] joined by

@@ -9,9 +9,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/lines_linux.h"
-#include "platform/process.h"
-#include "platform/write_all_linux.h"
+#include "morvane/platform/lines_linux.h"
+#include "morvane/platform/process.h"
+#include "morvane/platform/write_all_linux.h"
 
 namespace platform {
 

@@ -1,13 +1,13 @@
 // Whole-file record locks on Linux.
-#include "platform/record_locks_linux.h"
+#include "morvane/platform/record_locks_linux.h"
 
 #include <fcntl.h>
 
 #include <cerrno>
 #include <cstring>
 
-#include "platform/dos_names_linux.h"
-#include "platform/failure.h"
+#include "morvane/platform/dos_names_linux.h"
+#include "morvane/platform/failure.h"
 
 namespace platform {
 

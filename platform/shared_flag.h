@@ -25,20 +25,6 @@ class SharedFlag {
   virtual bool set_if_clear(std::uint8_t value) = 0;
 };
 
-class FakeSharedFlag : public SharedFlag {
- public:
-  std::uint8_t read() override { return value_; }
-  void write(std::uint8_t value) override { value_ = value; }
-  bool set_if_clear(std::uint8_t value) override {
-    if (value_ != 0) return false;
-    value_ = value;
-    return true;
-  }
-
- private:
-  std::uint8_t value_ = 0;
-};
-
 inline constexpr const char* kDefaultFlagName = "/morvane-flag-04ff";
 
 // The access mode a new flag gets, whatever the umask: read and write for

@@ -33,8 +33,8 @@
 #include <cstring>
 #include <functional>
 
-#include "platform/failure.h"
-#include "platform/shared_flag.h"
+#include "morvane/platform/failure.h"
+#include "morvane/platform/shared_flag.h"
 
 namespace platform {
 

@@ -26,16 +26,4 @@ class Shell {
   virtual void run(const std::string& program) = 0;
 };
 
-// Records what was run; `while_running` plays the sysop at the shell.
-class FakeShell : public Shell {
- public:
-  bool may_run() override { return allowed; }
-  void run(const std::string& program) override;
-
-  bool allowed = true;
-  std::vector<std::string> programs;
-  std::function<void()> while_running;
-  int fail_with = 0;  // a failure number to raise instead of running
-};
-
 }  // namespace platform

@@ -1,5 +1,5 @@
 // Running the sysop's shell: fork, exec, wait, with the terminal handed over.
-#include "platform/shell_linux.h"
+#include "morvane/platform/shell_linux.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -8,9 +8,9 @@
 
 #include <cerrno>
 
-#include "platform/cp437.h"
-#include "platform/failure.h"
-#include "platform/write_all_linux.h"
+#include "morvane/platform/cp437.h"
+#include "morvane/platform/failure.h"
+#include "morvane/platform/write_all_linux.h"
 
 namespace platform {
 

@@ -19,11 +19,11 @@
 
 #include <string>
 
-#include "platform/keyboard_linux.h"
-#include "platform/shell.h"
-#include "platform/sysop_keyboard.h"
-#include "platform/terminal_mirror.h"
-#include "platform/watch_server_linux.h"
+#include "morvane/platform/keyboard_linux.h"
+#include "morvane/platform/shell.h"
+#include "morvane/platform/sysop_keyboard.h"
+#include "morvane/platform/terminal_mirror.h"
+#include "morvane/platform/watch_server_linux.h"
 
 namespace platform {
 

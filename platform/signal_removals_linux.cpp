@@ -4,7 +4,7 @@
 // flag is dropped before the slot is reused, with a signal fence in
 // between, so a handler that interrupts the main flow sees a whole record
 // or none.
-#include "platform/signal_removals_linux.h"
+#include "morvane/platform/signal_removals_linux.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -1,13 +1,13 @@
 // The signal handlers. Each does only async-signal-safe work: setting a
 // sig_atomic_t flag, or write() and tcsetattr() through the terminal restore
 // record, lstat() and unlink() of the armed files, then signal() and raise().
-#include "platform/signals_linux.h"
+#include "morvane/platform/signals_linux.h"
 
 #include <csignal>
 #include <cstdlib>
 
-#include "platform/signal_removals_linux.h"
-#include "platform/terminal_restore_linux.h"
+#include "morvane/platform/signal_removals_linux.h"
+#include "morvane/platform/terminal_restore_linux.h"
 
 namespace platform {
 

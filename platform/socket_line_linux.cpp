@@ -5,9 +5,9 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/failure.h"
-#include "platform/lines_linux.h"
-#include "platform/port_open_text.h"
+#include "morvane/platform/failure.h"
+#include "morvane/platform/lines_linux.h"
+#include "morvane/platform/port_open_text.h"
 
 namespace platform {
 

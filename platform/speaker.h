@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/clock.h"
+#include "morvane/platform/clock.h"
 
 namespace platform {
 
@@ -25,27 +25,6 @@ class Speaker {
  public:
   virtual ~Speaker() = default;
   virtual bool sound(int hertz) = 0;
-};
-
-// Records every tone with the time it started, on the test's clock.
-class FakeSpeaker : public Speaker {
- public:
-  explicit FakeSpeaker(Clock& clock) : clock_(clock) {}
-  struct Sounded {
-    int hertz;
-    std::int64_t at_ms;
-    bool operator==(const Sounded&) const = default;
-  };
-  bool sound(int hertz) override {
-    if (!present) return false;
-    sounded.push_back({hertz, clock_.monotonic_ms()});
-    return true;
-  }
-  bool present = true;
-  std::vector<Sounded> sounded;
-
- private:
-  Clock& clock_;
 };
 
 }  // namespace platform

@@ -1,5 +1,5 @@
 // Tones through the Linux speaker input device.
-#include "platform/speaker_linux.h"
+#include "morvane/platform/speaker_linux.h"
 
 #include <dirent.h>
 #include <fcntl.h>

@@ -5,7 +5,7 @@
 // speaker is silenced when the program ends.
 #pragma once
 
-#include "platform/speaker.h"
+#include "morvane/platform/speaker.h"
 
 namespace platform {
 

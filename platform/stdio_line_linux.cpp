@@ -12,10 +12,10 @@
 #include <cstring>
 #include <string>
 
-#include "platform/failure.h"
-#include "platform/lines_linux.h"
-#include "platform/port_open_text.h"
-#include "platform/terminal_restore_linux.h"
+#include "morvane/platform/failure.h"
+#include "morvane/platform/lines_linux.h"
+#include "morvane/platform/port_open_text.h"
+#include "morvane/platform/terminal_restore_linux.h"
 
 namespace platform {
 

@@ -1,5 +1,5 @@
 // The sysop's keyboard of two sources; see the header.
-#include "platform/sysop_keyboard.h"
+#include "morvane/platform/sysop_keyboard.h"
 
 namespace platform {
 

@@ -9,7 +9,7 @@
 // the sysop's shell knows whose terminal it is for.
 #pragma once
 
-#include "platform/keyboard.h"
+#include "morvane/platform/keyboard.h"
 
 namespace platform {
 

@@ -1,6 +1,6 @@
 // The telnet input machine: one table of transitions, indexed by the state and
 // the class of the byte just received, and the option negotiation behind it.
-#include "platform/telnet.h"
+#include "morvane/platform/telnet.h"
 
 namespace platform {
 

@@ -6,11 +6,11 @@
 // move and colour change that would change nothing. Every glyph is taken to
 // be one column wide, which holds for the code page 437 glyphs on a terminal
 // that draws the box and block characters narrow.
-#include "platform/terminal_mirror.h"
+#include "morvane/platform/terminal_mirror.h"
 
 #include <algorithm>
 
-#include "platform/cp437.h"
+#include "morvane/platform/cp437.h"
 
 namespace platform {
 

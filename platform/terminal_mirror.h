@@ -30,7 +30,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/video.h"
+#include "morvane/platform/video.h"
 
 namespace platform {
 

@@ -6,11 +6,11 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-#include "platform/foreground_linux.h"
-#include "platform/signals_linux.h"
-#include "platform/terminal_mirror.h"
-#include "platform/terminal_restore_linux.h"
-#include "platform/write_all_linux.h"
+#include "morvane/platform/foreground_linux.h"
+#include "morvane/platform/signals_linux.h"
+#include "morvane/platform/terminal_mirror.h"
+#include "morvane/platform/terminal_restore_linux.h"
+#include "morvane/platform/write_all_linux.h"
 
 namespace platform {
 

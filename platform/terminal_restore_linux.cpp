@@ -4,7 +4,7 @@
 // flag is raised, and the flag is dropped before a slot is reused, with a
 // signal fence in between, so a handler that interrupts the main flow at any
 // point sees either a whole record or none.
-#include "platform/terminal_restore_linux.h"
+#include "morvane/platform/terminal_restore_linux.h"
 
 #include <errno.h>
 #include <termios.h>

@@ -3,7 +3,7 @@
 // Rows and columns are 1-based everywhere in this file; the cell array is
 // indexed from 0 only inside at(). Every mutator compares before it writes,
 // so generation() moves exactly when something a viewer could see changed.
-#include "platform/video.h"
+#include "morvane/platform/video.h"
 
 #include <algorithm>
 

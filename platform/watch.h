@@ -6,10 +6,9 @@
 // see the screen and type the sysop's keys. The toolkit tells this service
 // the node once start-up has read it from PCBOARD.SYS (the socket is named
 // after it), and keeps it told who is on, for the list of running nodes.
-// FakeWatch records what it was told.
 #pragma once
 
-#include "platform/bytes.h"
+#include "morvane/platform/bytes.h"
 
 namespace platform {
 
@@ -27,15 +26,6 @@ class Watch {
   virtual void open(int node) = 0;
   // What the list of running nodes shows for this one.
   virtual void describe(const NodeSummary& summary) = 0;
-};
-
-class FakeWatch : public Watch {
- public:
-  void open(int node) override { this->node = node; }
-  void describe(const NodeSummary& summary) override { this->summary = summary; }
-
-  int node = -1;  // -1 until opened
-  NodeSummary summary;
 };
 
 }  // namespace platform

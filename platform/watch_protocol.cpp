@@ -1,5 +1,5 @@
 // The frames of the watch socket; see the header.
-#include "platform/watch_protocol.h"
+#include "morvane/platform/watch_protocol.h"
 
 #include <algorithm>
 #include <charconv>

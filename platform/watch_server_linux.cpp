@@ -1,5 +1,5 @@
 // The watch socket's connections: access, requests, screens, keys.
-#include "platform/watch_server_linux.h"
+#include "morvane/platform/watch_server_linux.h"
 
 #include <errno.h>
 #include <grp.h>
@@ -10,10 +10,10 @@
 #include <cctype>
 #include <charconv>
 
-#include "platform/failure.h"
-#include "platform/shell_linux.h"
-#include "platform/watch_shell_linux.h"
-#include "platform/write_all_linux.h"
+#include "morvane/platform/failure.h"
+#include "morvane/platform/shell_linux.h"
+#include "morvane/platform/watch_shell_linux.h"
+#include "morvane/platform/write_all_linux.h"
 
 namespace platform {
 

@@ -29,16 +29,16 @@
 #include <string>
 #include <vector>
 
-#include "platform/clock.h"
-#include "platform/key_decoder.h"
-#include "platform/keyboard.h"
-#include "platform/peer_access_linux.h"
-#include "platform/process.h"
-#include "platform/terminal_mirror.h"
-#include "platform/video.h"
-#include "platform/watch.h"
-#include "platform/watch_protocol.h"
-#include "platform/watch_socket_linux.h"
+#include "morvane/platform/clock.h"
+#include "morvane/platform/key_decoder.h"
+#include "morvane/platform/keyboard.h"
+#include "morvane/platform/peer_access_linux.h"
+#include "morvane/platform/process.h"
+#include "morvane/platform/terminal_mirror.h"
+#include "morvane/platform/video.h"
+#include "morvane/platform/watch.h"
+#include "morvane/platform/watch_protocol.h"
+#include "morvane/platform/watch_socket_linux.h"
 
 namespace platform {
 

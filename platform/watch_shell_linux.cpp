@@ -1,5 +1,5 @@
 // The relay between a watcher's connection and its shell's pseudo-terminal.
-#include "platform/watch_shell_linux.h"
+#include "morvane/platform/watch_shell_linux.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -15,8 +15,8 @@
 
 #include <vector>
 
-#include "platform/shell_linux.h"
-#include "platform/watch_socket_linux.h"
+#include "morvane/platform/shell_linux.h"
+#include "morvane/platform/watch_socket_linux.h"
 
 extern char** environ;
 

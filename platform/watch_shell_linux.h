@@ -13,7 +13,7 @@
 
 #include <string>
 
-#include "platform/watch_protocol.h"
+#include "morvane/platform/watch_protocol.h"
 
 namespace platform {
 

@@ -1,5 +1,5 @@
 // Making, replacing and removing the node's watch socket; see the header.
-#include "platform/watch_socket_linux.h"
+#include "morvane/platform/watch_socket_linux.h"
 
 #include <errno.h>
 #include <sys/socket.h>
@@ -9,7 +9,7 @@
 
 #include <cstring>
 
-#include "platform/signal_removals_linux.h"
+#include "morvane/platform/signal_removals_linux.h"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "platform/write_all_linux.h"
+#include "morvane/platform/write_all_linux.h"
 
 #include <errno.h>
 #include <poll.h>

@@ -2,7 +2,7 @@
 // output, the sysop's terminal).
 #pragma once
 
-#include "platform/bytes.h"
+#include "morvane/platform/bytes.h"
 
 namespace platform {
 

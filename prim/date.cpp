@@ -17,7 +17,7 @@
 // Texts that are right-aligned end at the last character of `out` and leave
 // the characters in front of them alone; a text longer than `out` loses its
 // front (right-aligned) or its end (at the start). `out` never changes length.
-#include "prim/date.h"
+#include "morvane/prim/date.h"
 
 #include <string_view>
 

@@ -1,7 +1,7 @@
 // The date formatter: 'MM-DD-YY' or 'MM-DD-YYYY' into one of nine layouts.
 #pragma once
 
-#include "platform/bytes.h"
+#include "morvane/platform/bytes.h"
 
 namespace prim {
 

@@ -9,7 +9,7 @@
 // The result can be many times longer than the text (one character between
 // brackets already gives over fifty bytes), so `out` grows as needed; bytes
 // of `out` past the result keep their value.
-#include "prim/highlight.h"
+#include "morvane/prim/highlight.h"
 
 namespace prim {
 

@@ -1,7 +1,7 @@
 // The prompt highlighter: option keys between brackets in colours of their own.
 #pragma once
 
-#include "platform/bytes.h"
+#include "morvane/platform/bytes.h"
 
 namespace prim {
 

@@ -4,7 +4,7 @@
 // 0 byte followed by its scan code; the primitives hand back the scan code
 // alone and say by their result that it was one. Only KEY_GET waits, and it
 // waits by sleeping in the machine's one event wait, never by spinning.
-#include "prim/keys.h"
+#include "morvane/prim/keys.h"
 
 namespace prim {
 

@@ -1,9 +1,9 @@
 // Keyboard primitives: DOS standard input without echo.
 #pragma once
 
-#include "platform/bytes.h"
-#include "platform/keyboard.h"
-#include "platform/machine.h"
+#include "morvane/platform/bytes.h"
+#include "morvane/platform/keyboard.h"
+#include "morvane/platform/machine.h"
 
 namespace prim {
 

@@ -5,7 +5,7 @@
 // screen counts the same way, so no conversion is needed. Where the BIOS
 // takes a byte (an attribute, a line count) only the low 8 bits are passed on,
 // as the BIOS register would hold them. The display page is always page 0.
-#include "prim/screen.h"
+#include "morvane/prim/screen.h"
 
 #include <cstdint>
 

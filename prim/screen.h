@@ -4,7 +4,7 @@
 
 #include <climits>
 
-#include "platform/video.h"
+#include "morvane/platform/video.h"
 
 namespace prim {
 

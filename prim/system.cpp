@@ -4,9 +4,9 @@
 // The command tail is the one DOS keeps in the program segment prefix: the
 // arguments as typed, usually with a leading blank. Find-first sees ordinary
 // files only (read-only ones included), never directories or hidden files.
-#include "prim/system.h"
+#include "morvane/prim/system.h"
 
-#include "platform/failure.h"
+#include "morvane/platform/failure.h"
 
 namespace prim {
 

@@ -3,11 +3,11 @@
 
 #include <cstdint>
 
-#include "platform/bytes.h"
-#include "platform/clock.h"
-#include "platform/files.h"
-#include "platform/process.h"
-#include "platform/video.h"
+#include "morvane/platform/bytes.h"
+#include "morvane/platform/clock.h"
+#include "morvane/platform/files.h"
+#include "morvane/platform/process.h"
+#include "morvane/platform/video.h"
 
 namespace prim {
 

@@ -2,7 +2,7 @@
 // replacement, and numbers as text. Every routine but decimal_text works in
 // place in one pass and never changes the length of the string; a blank is
 // byte 32 only (a tab is text).
-#include "prim/text.h"
+#include "morvane/prim/text.h"
 
 #include <algorithm>
 #include <string>

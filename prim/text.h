@@ -3,7 +3,7 @@
 // text. A blank is byte 32 only.
 #pragma once
 
-#include "platform/bytes.h"
+#include "morvane/platform/bytes.h"
 
 namespace prim {
 

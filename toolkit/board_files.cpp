@@ -5,18 +5,18 @@
 // The USERS file is shared between the nodes of a network board: it is opened
 // with sharing allowed, after a check that it exists, and lock conflicts on it
 // are retried (ERRMODE 70).
-#include "toolkit/board_files.h"
+#include "morvane/toolkit/board_files.h"
 
-#include "platform/console.h"
-#include "platform/failure.h"
-#include "prim/system.h"
-#include "prim/text.h"
-#include "toolkit/channels.h"
-#include "toolkit/exit.h"
-#include "toolkit/failure_trap.h"
-#include "toolkit/field_image.h"
-#include "toolkit/labels.h"
-#include "toolkit/sysop_keys.h"
+#include "morvane/platform/console.h"
+#include "morvane/platform/failure.h"
+#include "morvane/prim/system.h"
+#include "morvane/prim/text.h"
+#include "morvane/toolkit/channels.h"
+#include "morvane/toolkit/exit.h"
+#include "morvane/toolkit/failure_trap.h"
+#include "morvane/toolkit/field_image.h"
+#include "morvane/toolkit/labels.h"
+#include "morvane/toolkit/sysop_keys.h"
 
 namespace toolkit {
 

@@ -17,7 +17,7 @@
 // on a network board (left so until the end of start-up).
 #pragma once
 
-#include "toolkit/session.h"
+#include "morvane/toolkit/session.h"
 
 namespace toolkit {
 

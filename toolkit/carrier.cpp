@@ -3,15 +3,15 @@
 // The carrier is sampled, not watched: one modem-status read before every
 // write to the caller. A lost carrier is not a failure: no report, no log
 // entry, no farewell and no write-back; the console notice is the only trace.
-#include "toolkit/carrier.h"
+#include "morvane/toolkit/carrier.h"
 
-#include "platform/line.h"
-#include "prim/screen.h"
-#include "toolkit/channels.h"
-#include "toolkit/failure_trap.h"
-#include "toolkit/labels.h"
-#include "toolkit/layout.h"
-#include "toolkit/output.h"
+#include "morvane/platform/line.h"
+#include "morvane/prim/screen.h"
+#include "morvane/toolkit/channels.h"
+#include "morvane/toolkit/failure_trap.h"
+#include "morvane/toolkit/labels.h"
+#include "morvane/toolkit/layout.h"
+#include "morvane/toolkit/output.h"
 
 namespace toolkit {
 

@@ -7,7 +7,7 @@
 // callers) and the local window together and re-sends the current colours.
 #pragma once
 
-#include "toolkit/session.h"
+#include "morvane/toolkit/session.h"
 
 namespace toolkit {
 

@@ -1,7 +1,7 @@
 // Channel #2: the one board or toolkit file open at a time.
-#include "toolkit/channels.h"
+#include "morvane/toolkit/channels.h"
 
-#include "platform/failure.h"
+#include "morvane/platform/failure.h"
 
 namespace toolkit {
 

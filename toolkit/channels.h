@@ -5,9 +5,9 @@
 // for tabs).
 #pragma once
 
-#include "platform/bytes.h"
-#include "platform/files.h"
-#include "toolkit/session.h"
+#include "morvane/platform/bytes.h"
+#include "morvane/platform/files.h"
+#include "morvane/toolkit/session.h"
 
 namespace toolkit {
 

@@ -6,16 +6,16 @@
 // line starts with a yellow ">", the sysop types in green and the caller in
 // white, and a character that would land beyond column 77 starts a new line:
 // a blank just starts it, anything else takes the partial word along.
-#include "toolkit/char_in.h"
+#include "morvane/toolkit/char_in.h"
 
-#include "prim/screen.h"
-#include "toolkit/carrier.h"
-#include "toolkit/clock.h"
-#include "toolkit/colours.h"
-#include "toolkit/failure_trap.h"
-#include "toolkit/labels.h"
-#include "toolkit/output.h"
-#include "toolkit/prompt.h"
+#include "morvane/prim/screen.h"
+#include "morvane/toolkit/carrier.h"
+#include "morvane/toolkit/clock.h"
+#include "morvane/toolkit/colours.h"
+#include "morvane/toolkit/failure_trap.h"
+#include "morvane/toolkit/labels.h"
+#include "morvane/toolkit/output.h"
+#include "morvane/toolkit/prompt.h"
 
 namespace toolkit {
 

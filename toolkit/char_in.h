@@ -20,7 +20,7 @@
 
 #include <cstddef>
 
-#include "toolkit/session.h"
+#include "morvane/toolkit/session.h"
 
 namespace toolkit {
 

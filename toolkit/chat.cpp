@@ -1,15 +1,15 @@
 // The sysop chat's opening and closing lines and its loop.
-#include "toolkit/chat.h"
+#include "morvane/toolkit/chat.h"
 
-#include "prim/keys.h"
-#include "prim/screen.h"
-#include "toolkit/char_in.h"
-#include "toolkit/clock.h"
-#include "toolkit/colours.h"
-#include "toolkit/output.h"
-#include "toolkit/sysop_keys.h"
-#include "toolkit/time_limits.h"
-#include "toolkit/wait.h"
+#include "morvane/prim/keys.h"
+#include "morvane/prim/screen.h"
+#include "morvane/toolkit/char_in.h"
+#include "morvane/toolkit/clock.h"
+#include "morvane/toolkit/colours.h"
+#include "morvane/toolkit/output.h"
+#include "morvane/toolkit/sysop_keys.h"
+#include "morvane/toolkit/time_limits.h"
+#include "morvane/toolkit/wait.h"
 
 namespace toolkit {
 

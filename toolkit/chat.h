@@ -15,7 +15,7 @@
 // back), ANSWER_S (emptied), KEY_S, LASTCLOCK_S, FORECOLOR, BELL, CURSORON.
 #pragma once
 
-#include "toolkit/session.h"
+#include "morvane/toolkit/session.h"
 
 namespace toolkit {
 

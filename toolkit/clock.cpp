@@ -1,11 +1,11 @@
 // The session clock. All time arithmetic works in whole seconds of the day
 // and wraps at midnight; a session is assumed to last less than a day.
-#include "toolkit/clock.h"
+#include "morvane/toolkit/clock.h"
 
 #include <cstdio>
 
-#include "prim/system.h"
-#include "prim/text.h"
+#include "morvane/prim/system.h"
+#include "morvane/prim/text.h"
 
 namespace toolkit {
 

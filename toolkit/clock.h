@@ -5,7 +5,7 @@
 // and the time limits are in time_limits.h.
 #pragma once
 
-#include "toolkit/session.h"
+#include "morvane/toolkit/session.h"
 
 namespace toolkit {
 

@@ -6,14 +6,14 @@
 // the toolkit's one wait step. The elapsed time of the last dot is kept for the
 // whole run, so a second pass (after a failure in the first) shows no dots
 // unless it runs longer than the first.
-#include "toolkit/closing.h"
+#include "morvane/toolkit/closing.h"
 
-#include "prim/screen.h"
-#include "toolkit/clock.h"
-#include "toolkit/colours.h"
-#include "toolkit/drop_file.h"
-#include "toolkit/output.h"
-#include "toolkit/wait.h"
+#include "morvane/prim/screen.h"
+#include "morvane/toolkit/clock.h"
+#include "morvane/toolkit/colours.h"
+#include "morvane/toolkit/drop_file.h"
+#include "morvane/toolkit/output.h"
+#include "morvane/toolkit/wait.h"
 
 namespace toolkit {
 

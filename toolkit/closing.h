@@ -11,8 +11,8 @@
 // write-back set; closes channel #2.
 #pragma once
 
-#include "toolkit/exit.h"
-#include "toolkit/session.h"
+#include "morvane/toolkit/exit.h"
+#include "morvane/toolkit/session.h"
 
 namespace toolkit {
 

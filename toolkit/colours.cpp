@@ -3,13 +3,13 @@
 // A colour goes into a sequence as its first decimal digit only (12 is sent
 // as 1, -30 as 3), so the eight colours 0-7 are single digits and anything
 // else cannot break the sequence.
-#include "toolkit/colours.h"
+#include "morvane/toolkit/colours.h"
 
 #include <cstdlib>
 #include <string>
 
-#include "prim/screen.h"
-#include "toolkit/layout.h"
+#include "morvane/prim/screen.h"
+#include "morvane/toolkit/layout.h"
 
 namespace toolkit {
 

@@ -8,7 +8,7 @@
 // places the console cursor, negates the request and sets TABCOL to 0.
 #pragma once
 
-#include "toolkit/session.h"
+#include "morvane/toolkit/session.h"
 
 namespace toolkit {
 

@@ -1,8 +1,8 @@
 // DATE_DAYNUM.
-#include "toolkit/date_check.h"
+#include "morvane/toolkit/date_check.h"
 
-#include "prim/date.h"
-#include "toolkit/output.h"
+#include "morvane/prim/date.h"
+#include "morvane/toolkit/output.h"
 
 namespace toolkit {
 

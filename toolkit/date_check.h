@@ -9,7 +9,7 @@
 // `day_number` as it was.
 #pragma once
 
-#include "toolkit/session.h"
+#include "morvane/toolkit/session.h"
 
 namespace toolkit {
 

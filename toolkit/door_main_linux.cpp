@@ -1,26 +1,26 @@
 // A door program's main() on Linux; see the header.
-#include "toolkit/door_main_linux.h"
+#include "morvane/toolkit/door_main_linux.h"
 
 #include <exception>
 #include <memory>
 #include <optional>
 #include <string>
 
-#include "platform/cp437.h"
-#include "platform/event_wait_linux.h"
-#include "platform/files.h"
-#include "platform/keyboard_linux.h"
-#include "platform/line_settings.h"
-#include "platform/lines_linux.h"
-#include "platform/machine.h"
-#include "platform/process.h"
-#include "platform/shell_linux.h"
-#include "platform/signals_linux.h"
-#include "platform/speaker_linux.h"
-#include "platform/sysop_keyboard.h"
-#include "platform/terminal_mirror.h"
-#include "platform/watch_server_linux.h"
-#include "toolkit/door_usage.h"
+#include "morvane/platform/cp437.h"
+#include "morvane/platform/event_wait_linux.h"
+#include "morvane/platform/files.h"
+#include "morvane/platform/keyboard_linux.h"
+#include "morvane/platform/line_settings.h"
+#include "morvane/platform/lines_linux.h"
+#include "morvane/platform/machine.h"
+#include "morvane/platform/process.h"
+#include "morvane/platform/shell_linux.h"
+#include "morvane/platform/signals_linux.h"
+#include "morvane/platform/speaker_linux.h"
+#include "morvane/platform/sysop_keyboard.h"
+#include "morvane/platform/terminal_mirror.h"
+#include "morvane/platform/watch_server_linux.h"
+#include "morvane/toolkit/door_usage.h"
 
 namespace {
 

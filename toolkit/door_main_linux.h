@@ -22,7 +22,7 @@
 // the first argument are answered on standard output, and no door runs.
 #pragma once
 
-#include "toolkit/session.h"
+#include "morvane/toolkit/session.h"
 
 namespace toolkit {
 

@@ -1,10 +1,10 @@
 // The usage and version of a door program; see the header.
-#include "toolkit/door_usage.h"
+#include "morvane/toolkit/door_usage.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "platform/version.h"
+#include "morvane/platform/version.h"
 
 namespace toolkit {
 

@@ -4,20 +4,20 @@
 // length is the file's own length (SYSLEN, taken at start-up) and close it
 // again at the end of the step. Integer fields are 2-byte little-endian
 // images; the chat-minutes field may hold two blanks for "no chat yet".
-#include "toolkit/drop_file.h"
+#include "morvane/toolkit/drop_file.h"
 
 #include <cmath>
 #include <string>
 
-#include "platform/console.h"
-#include "platform/failure.h"
-#include "prim/system.h"
-#include "toolkit/channels.h"
-#include "toolkit/exit.h"
-#include "toolkit/failure_trap.h"
-#include "toolkit/field_image.h"
-#include "toolkit/labels.h"
-#include "toolkit/name_split.h"
+#include "morvane/platform/console.h"
+#include "morvane/platform/failure.h"
+#include "morvane/prim/system.h"
+#include "morvane/toolkit/channels.h"
+#include "morvane/toolkit/exit.h"
+#include "morvane/toolkit/failure_trap.h"
+#include "morvane/toolkit/field_image.h"
+#include "morvane/toolkit/labels.h"
+#include "morvane/toolkit/name_split.h"
 
 namespace toolkit {
 

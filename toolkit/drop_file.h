@@ -22,7 +22,7 @@
 
 #include <array>
 
-#include "toolkit/session.h"
+#include "morvane/toolkit/session.h"
 
 namespace toolkit {
 

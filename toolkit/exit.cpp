@@ -9,21 +9,21 @@
 // When DOOR_EXIT is entered a second time (a failure in its own steps went to
 // the trap), it logs that failure if it has no entry yet and ends the program
 // at once: every reported failure leaves exactly one entry.
-#include "toolkit/exit.h"
+#include "morvane/toolkit/exit.h"
 
 #include <cstdint>
 
-#include "platform/console.h"
-#include "platform/cp437.h"
-#include "platform/files.h"
-#include "platform/line.h"
-#include "platform/process.h"
-#include "prim/system.h"
-#include "toolkit/clock.h"
-#include "toolkit/failure_trap.h"
-#include "toolkit/labels.h"
-#include "toolkit/output.h"
-#include "toolkit/port_lock.h"
+#include "morvane/platform/console.h"
+#include "morvane/platform/cp437.h"
+#include "morvane/platform/files.h"
+#include "morvane/platform/line.h"
+#include "morvane/platform/process.h"
+#include "morvane/prim/system.h"
+#include "morvane/toolkit/clock.h"
+#include "morvane/toolkit/failure_trap.h"
+#include "morvane/toolkit/labels.h"
+#include "morvane/toolkit/output.h"
+#include "morvane/toolkit/port_lock.h"
 
 namespace toolkit {
 

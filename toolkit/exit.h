@@ -21,7 +21,7 @@
 
 #include <string>
 
-#include "toolkit/session.h"
+#include "morvane/toolkit/session.h"
 
 namespace toolkit {
 

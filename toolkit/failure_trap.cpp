@@ -16,14 +16,14 @@
 // failure in DOOR_EXIT's own steps, or in the closing's PCBOARD.SYS
 // write-back, is reported and ends in DOOR_EXIT at once, without a second
 // farewell or write-back.
-#include "toolkit/failure_trap.h"
+#include "morvane/toolkit/failure_trap.h"
 
-#include "platform/console.h"
-#include "platform/process.h"
-#include "toolkit/closing.h"
-#include "toolkit/labels.h"
-#include "toolkit/output.h"
-#include "toolkit/sysop_keys.h"
+#include "morvane/platform/console.h"
+#include "morvane/platform/process.h"
+#include "morvane/toolkit/closing.h"
+#include "morvane/toolkit/labels.h"
+#include "morvane/toolkit/output.h"
+#include "morvane/toolkit/sysop_keys.h"
 
 namespace toolkit {
 

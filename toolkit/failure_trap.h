@@ -17,8 +17,8 @@
 
 #include <string>
 
-#include "platform/failure.h"
-#include "toolkit/session.h"
+#include "morvane/platform/failure.h"
+#include "morvane/toolkit/session.h"
 
 namespace toolkit {
 

@@ -1,13 +1,13 @@
 // Field images and number readings; see the header for the conventions.
-#include "toolkit/field_image.h"
+#include "morvane/toolkit/field_image.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
-#include "platform/failure.h"
-#include "prim/text.h"
+#include "morvane/platform/failure.h"
+#include "morvane/prim/text.h"
 
 namespace toolkit {
 

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "platform/bytes.h"
+#include "morvane/platform/bytes.h"
 
 namespace toolkit {
 

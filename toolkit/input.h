@@ -19,7 +19,7 @@
 // LASTKEYSECS, IDLEWARN, CURSORON, FORECOLOR, BACKCOLOR, BOLD, BLINK.
 #pragma once
 
-#include "toolkit/session.h"
+#include "morvane/toolkit/session.h"
 
 namespace toolkit {
 

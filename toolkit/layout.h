@@ -5,7 +5,7 @@
 // last cell of row 25, where a console would scroll the whole screen.
 #pragma once
 
-#include "platform/video.h"
+#include "morvane/platform/video.h"
 
 namespace toolkit::layout {
 

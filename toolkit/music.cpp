@@ -1,12 +1,12 @@
 // PLAY_MUSIC and the ANSI music parser.
-#include "toolkit/music.h"
+#include "morvane/toolkit/music.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 
-#include "toolkit/output.h"
-#include "toolkit/wait.h"
+#include "morvane/toolkit/output.h"
+#include "morvane/toolkit/wait.h"
 
 namespace toolkit {
 

@@ -24,8 +24,8 @@
 
 #include <vector>
 
-#include "platform/speaker.h"
-#include "toolkit/session.h"
+#include "morvane/platform/speaker.h"
+#include "morvane/toolkit/session.h"
 
 namespace toolkit {
 

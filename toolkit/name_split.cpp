@@ -1,9 +1,9 @@
 // NAME_SPLIT: the first word is the first name; the second to fourth words
 // run together, without blanks, as the last name.
-#include "toolkit/name_split.h"
+#include "morvane/toolkit/name_split.h"
 
-#include "prim/text.h"
-#include "toolkit/field_image.h"
+#include "morvane/prim/text.h"
+#include "morvane/toolkit/field_image.h"
 
 namespace toolkit {
 

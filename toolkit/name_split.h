@@ -4,7 +4,7 @@
 // Reads and sets: ANSWER_S. Sets: LASTNAME_S.
 #pragma once
 
-#include "toolkit/session.h"
+#include "morvane/toolkit/session.h"
 
 namespace toolkit {
 

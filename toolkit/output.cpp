@@ -5,17 +5,17 @@
 // console line, one look at the sysop keyboard, the minute update, and the
 // resets that make every line start from the default look. Console writes go
 // through the console driver, which interprets the colour sequences itself.
-#include "toolkit/output.h"
+#include "morvane/toolkit/output.h"
 
-#include "prim/screen.h"
-#include "prim/text.h"
-#include "toolkit/carrier.h"
-#include "toolkit/colours.h"
-#include "toolkit/failure_trap.h"
-#include "toolkit/labels.h"
-#include "toolkit/layout.h"
-#include "toolkit/time_limits.h"
-#include "toolkit/wait.h"
+#include "morvane/prim/screen.h"
+#include "morvane/prim/text.h"
+#include "morvane/toolkit/carrier.h"
+#include "morvane/toolkit/colours.h"
+#include "morvane/toolkit/failure_trap.h"
+#include "morvane/toolkit/labels.h"
+#include "morvane/toolkit/layout.h"
+#include "morvane/toolkit/time_limits.h"
+#include "morvane/toolkit/wait.h"
 
 namespace toolkit {
 

@@ -12,8 +12,8 @@
 // CURROW/CURCOL/CURPAGE, RETRIES.
 #pragma once
 
-#include "toolkit/channels.h"
-#include "toolkit/session.h"
+#include "morvane/toolkit/channels.h"
+#include "morvane/toolkit/session.h"
 
 namespace toolkit {
 

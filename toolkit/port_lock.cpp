@@ -4,22 +4,22 @@
 // complete under its name in one step, or reports that it is already there.
 // So no node can find it missing, half written or written twice, and two
 // nodes starting in the same moment can never both hold the door.
-#include "toolkit/port_lock.h"
+#include "morvane/toolkit/port_lock.h"
 
 #include <optional>
 
-#include "platform/failure.h"
-#include "platform/line_settings.h"
-#include "platform/process.h"
-#include "toolkit/channels.h"
-#include "toolkit/clock.h"
-#include "toolkit/closing.h"
-#include "toolkit/exit.h"
-#include "toolkit/failure_trap.h"
-#include "toolkit/field_image.h"
-#include "toolkit/labels.h"
-#include "toolkit/output.h"
-#include "toolkit/sysop_keys.h"
+#include "morvane/platform/failure.h"
+#include "morvane/platform/line_settings.h"
+#include "morvane/platform/process.h"
+#include "morvane/toolkit/channels.h"
+#include "morvane/toolkit/clock.h"
+#include "morvane/toolkit/closing.h"
+#include "morvane/toolkit/exit.h"
+#include "morvane/toolkit/failure_trap.h"
+#include "morvane/toolkit/field_image.h"
+#include "morvane/toolkit/labels.h"
+#include "morvane/toolkit/output.h"
+#include "morvane/toolkit/sysop_keys.h"
 
 namespace toolkit {
 

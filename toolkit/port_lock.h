@@ -24,7 +24,7 @@
 // and RETRIES 0 before each access to the node-lock file.
 #pragma once
 
-#include "toolkit/session.h"
+#include "morvane/toolkit/session.h"
 
 namespace toolkit {
 

@@ -1,12 +1,12 @@
 // PROMPT_PUT and WARN_SHOW.
-#include "toolkit/prompt.h"
+#include "morvane/toolkit/prompt.h"
 
-#include "prim/highlight.h"
-#include "toolkit/carrier.h"
-#include "toolkit/colours.h"
-#include "toolkit/failure_trap.h"
-#include "toolkit/labels.h"
-#include "toolkit/output.h"
+#include "morvane/prim/highlight.h"
+#include "morvane/toolkit/carrier.h"
+#include "morvane/toolkit/colours.h"
+#include "morvane/toolkit/failure_trap.h"
+#include "morvane/toolkit/labels.h"
+#include "morvane/toolkit/output.h"
 
 namespace toolkit {
 

@@ -16,7 +16,7 @@
 // LASTBACK, FORECOLOR; WARNTEXT_S and WARNPENDING (WARN_SHOW).
 #pragma once
 
-#include "toolkit/session.h"
+#include "morvane/toolkit/session.h"
 
 namespace toolkit {
 

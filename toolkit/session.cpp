@@ -1,5 +1,5 @@
 // The channel column of the door session's output channels.
-#include "toolkit/session.h"
+#include "morvane/toolkit/session.h"
 
 namespace toolkit {
 

@@ -19,11 +19,11 @@
 #include <deque>
 #include <memory>
 
-#include "platform/bytes.h"
-#include "platform/files.h"
-#include "platform/machine.h"
-#include "platform/speaker.h"
-#include "prim/text.h"
+#include "morvane/platform/bytes.h"
+#include "morvane/platform/files.h"
+#include "morvane/platform/machine.h"
+#include "morvane/platform/speaker.h"
+#include "morvane/prim/text.h"
 
 namespace toolkit {
 

@@ -15,7 +15,7 @@
 // 60080 USERS, 60046 port, node lock and the last steps.
 #pragma once
 
-#include "toolkit/session.h"
+#include "morvane/toolkit/session.h"
 
 namespace toolkit {
 

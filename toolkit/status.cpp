@@ -8,17 +8,17 @@
 // text, so a tab of the next line is not thrown off by them. A field is cut
 // where it would pass column 79, so a long number can never run into the
 // last cell of row 25 and scroll the screen.
-#include "toolkit/status.h"
+#include "morvane/toolkit/status.h"
 
 #include <cmath>
 #include <string>
 
-#include "prim/screen.h"
-#include "toolkit/colours.h"
-#include "toolkit/field_image.h"
-#include "toolkit/layout.h"
-#include "toolkit/output.h"
-#include "toolkit/time_limits.h"
+#include "morvane/prim/screen.h"
+#include "morvane/toolkit/colours.h"
+#include "morvane/toolkit/field_image.h"
+#include "morvane/toolkit/layout.h"
+#include "morvane/toolkit/output.h"
+#include "morvane/toolkit/time_limits.h"
 
 namespace toolkit {
 

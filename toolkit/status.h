@@ -19,7 +19,7 @@
 // ROWPOS, LASTFORE and the colour sequences, CURROW/CURCOL/CURPAGE.
 #pragma once
 
-#include "toolkit/session.h"
+#include "morvane/toolkit/session.h"
 
 namespace toolkit {
 

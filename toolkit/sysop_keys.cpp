@@ -5,22 +5,22 @@
 // except the toggles F4 and F7, which leave the cursor to STATUS_PAGE, and
 // F8, which does not return. A key the table does not know goes the same way
 // but keeps its scan code in KEY_S, for the caller of SYSOP_KEYS to queue.
-#include "toolkit/sysop_keys.h"
+#include "morvane/toolkit/sysop_keys.h"
 
 #include <string>
 
-#include "prim/screen.h"
-#include "toolkit/chat.h"
-#include "toolkit/clock.h"
-#include "toolkit/closing.h"
-#include "toolkit/colours.h"
-#include "toolkit/failure_trap.h"
-#include "toolkit/labels.h"
-#include "toolkit/layout.h"
-#include "toolkit/output.h"
-#include "toolkit/status.h"
-#include "toolkit/time_limits.h"
-#include "toolkit/wait.h"
+#include "morvane/prim/screen.h"
+#include "morvane/toolkit/chat.h"
+#include "morvane/toolkit/clock.h"
+#include "morvane/toolkit/closing.h"
+#include "morvane/toolkit/colours.h"
+#include "morvane/toolkit/failure_trap.h"
+#include "morvane/toolkit/labels.h"
+#include "morvane/toolkit/layout.h"
+#include "morvane/toolkit/output.h"
+#include "morvane/toolkit/status.h"
+#include "morvane/toolkit/time_limits.h"
+#include "morvane/toolkit/wait.h"
 
 namespace toolkit {
 

@@ -20,7 +20,7 @@
 // WINBOTTOM, CURSORON, CURROW/CURCOL/CURPAGE, LASTFORE.
 #pragma once
 
-#include "toolkit/session.h"
+#include "morvane/toolkit/session.h"
 
 namespace toolkit {
 

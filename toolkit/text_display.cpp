@@ -5,18 +5,18 @@
 // status rows' colour is sampled at row 25, column 79 while it still reads
 // black on white; once a file has drawn over it, the rows are drawn again
 // before the next prompt and the next line is asked for at row 23.
-#include "toolkit/text_display.h"
+#include "morvane/toolkit/text_display.h"
 
-#include "prim/screen.h"
-#include "prim/system.h"
-#include "toolkit/carrier.h"
-#include "toolkit/failure_trap.h"
-#include "toolkit/input.h"
-#include "toolkit/labels.h"
-#include "toolkit/layout.h"
-#include "toolkit/output.h"
-#include "toolkit/prompt.h"
-#include "toolkit/status.h"
+#include "morvane/prim/screen.h"
+#include "morvane/prim/system.h"
+#include "morvane/toolkit/carrier.h"
+#include "morvane/toolkit/failure_trap.h"
+#include "morvane/toolkit/input.h"
+#include "morvane/toolkit/labels.h"
+#include "morvane/toolkit/layout.h"
+#include "morvane/toolkit/output.h"
+#include "morvane/toolkit/prompt.h"
+#include "morvane/toolkit/status.h"
 
 namespace toolkit {
 

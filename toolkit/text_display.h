@@ -18,7 +18,7 @@
 // FORECOLOR, BLINK, CENTER, ROWPOS/COLPOS; channel #1 (opened and closed).
 #pragma once
 
-#include "toolkit/session.h"
+#include "morvane/toolkit/session.h"
 
 namespace toolkit {
 

@@ -7,18 +7,18 @@
 // TIME_CHECK (at the next input wait) looks at. While TIMEHOLD is 1 (a text
 // file scrolling) nothing is updated or checked; the first update after it
 // catches up.
-#include "toolkit/time_limits.h"
+#include "morvane/toolkit/time_limits.h"
 
 #include <cmath>
 
-#include "prim/screen.h"
-#include "toolkit/clock.h"
-#include "toolkit/closing.h"
-#include "toolkit/colours.h"
-#include "toolkit/layout.h"
-#include "toolkit/output.h"
-#include "toolkit/prompt.h"
-#include "toolkit/status.h"
+#include "morvane/prim/screen.h"
+#include "morvane/toolkit/clock.h"
+#include "morvane/toolkit/closing.h"
+#include "morvane/toolkit/colours.h"
+#include "morvane/toolkit/layout.h"
+#include "morvane/toolkit/output.h"
+#include "morvane/toolkit/prompt.h"
+#include "morvane/toolkit/status.h"
 
 namespace toolkit {
 

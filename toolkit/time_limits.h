@@ -15,7 +15,7 @@
 // ABORTED, TIMELEFT (the sysop's steps).
 #pragma once
 
-#include "toolkit/session.h"
+#include "morvane/toolkit/session.h"
 
 namespace toolkit {
 

@@ -1,12 +1,12 @@
 // The one wait step and the shared look at the sysop's keyboard.
-#include "toolkit/wait.h"
+#include "morvane/toolkit/wait.h"
 
-#include "prim/keys.h"
-#include "toolkit/carrier.h"
-#include "toolkit/field_image.h"
-#include "toolkit/music.h"
-#include "toolkit/sysop_keys.h"
-#include "toolkit/time_limits.h"
+#include "morvane/prim/keys.h"
+#include "morvane/toolkit/carrier.h"
+#include "morvane/toolkit/field_image.h"
+#include "morvane/toolkit/music.h"
+#include "morvane/toolkit/sysop_keys.h"
+#include "morvane/toolkit/time_limits.h"
 
 namespace toolkit {
 

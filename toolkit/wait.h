@@ -19,8 +19,8 @@
 
 #include <cstdint>
 
-#include "platform/event_wait.h"
-#include "toolkit/session.h"
+#include "morvane/platform/event_wait.h"
+#include "morvane/toolkit/session.h"
 
 namespace toolkit {
 

@@ -1,5 +1,5 @@
 // The board writer; see the header for the layouts' conventions.
-#include "tools/board_writer.h"
+#include "morvane/tools/board_writer.h"
 
 #include <stdexcept>
 

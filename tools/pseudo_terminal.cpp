@@ -1,5 +1,5 @@
 // The pseudo-terminal of the tests.
-#include "tools/pseudo_terminal.h"
+#include "morvane/tools/pseudo_terminal.h"
 
 #include <errno.h>
 #include <fcntl.h>

@@ -1,5 +1,5 @@
 // The attached watcher: raw terminal, screen frames out, keys in.
-#include "watch/attach_linux.h"
+#include "morvane/watch/attach_linux.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -13,12 +13,12 @@
 #include <optional>
 #include <string_view>
 
-#include "platform/signals_linux.h"
-#include "platform/terminal_mirror.h"
-#include "platform/terminal_restore_linux.h"
-#include "platform/watch_protocol.h"
-#include "platform/write_all_linux.h"
-#include "watch/client_linux.h"
+#include "morvane/platform/signals_linux.h"
+#include "morvane/platform/terminal_mirror.h"
+#include "morvane/platform/terminal_restore_linux.h"
+#include "morvane/platform/watch_protocol.h"
+#include "morvane/platform/write_all_linux.h"
+#include "morvane/watch/client_linux.h"
 
 namespace watch {
 

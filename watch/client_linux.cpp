@@ -1,5 +1,5 @@
 // Connecting to a node's watch socket and exchanging frames; see the header.
-#include "watch/client_linux.h"
+#include "morvane/watch/client_linux.h"
 
 #include <errno.h>
 #include <poll.h>
@@ -9,8 +9,8 @@
 
 #include <cstring>
 
-#include "platform/watch_socket_linux.h"
-#include "platform/write_all_linux.h"
+#include "morvane/platform/watch_socket_linux.h"
+#include "morvane/platform/write_all_linux.h"
 
 namespace watch {
 

@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "platform/watch_protocol.h"
+#include "morvane/platform/watch_protocol.h"
 
 namespace watch {
 

@@ -18,10 +18,10 @@
 #include <cstring>
 #include <string>
 
-#include "platform/version.h"
-#include "platform/watch_socket_linux.h"
-#include "watch/attach_linux.h"
-#include "watch/node_list_linux.h"
+#include "morvane/platform/version.h"
+#include "morvane/platform/watch_socket_linux.h"
+#include "morvane/watch/attach_linux.h"
+#include "morvane/watch/node_list_linux.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Asking every node of the watch folder for its summary; see the header.
-#include "watch/node_list_linux.h"
+#include "morvane/watch/node_list_linux.h"
 
 #include <unistd.h>
 
@@ -10,9 +10,9 @@
 #include <filesystem>
 #include <map>
 
-#include "platform/cp437.h"
-#include "platform/watch_socket_linux.h"
-#include "watch/client_linux.h"
+#include "morvane/platform/cp437.h"
+#include "morvane/platform/watch_socket_linux.h"
+#include "morvane/watch/client_linux.h"
 
 namespace watch {
 

@@ -2,19 +2,19 @@
 // routines and every answer through its input engine, so the sysop's keys,
 // the status rows, the time limits and the chat all work here as in any
 // door; the door program itself only says what to show and what to ask.
-#include "examples/demo/demo.h"
+#include "morvane/examples/demo/demo.h"
 
-#include "prim/date.h"
-#include "toolkit/carrier.h"
-#include "toolkit/clock.h"
-#include "toolkit/closing.h"
-#include "toolkit/date_check.h"
-#include "toolkit/input.h"
-#include "toolkit/music.h"
-#include "toolkit/output.h"
-#include "toolkit/prompt.h"
-#include "toolkit/startup.h"
-#include "toolkit/text_display.h"
+#include "morvane/prim/date.h"
+#include "morvane/toolkit/carrier.h"
+#include "morvane/toolkit/clock.h"
+#include "morvane/toolkit/closing.h"
+#include "morvane/toolkit/date_check.h"
+#include "morvane/toolkit/input.h"
+#include "morvane/toolkit/music.h"
+#include "morvane/toolkit/output.h"
+#include "morvane/toolkit/prompt.h"
+#include "morvane/toolkit/startup.h"
+#include "morvane/toolkit/text_display.h"
 
 namespace demo {
 

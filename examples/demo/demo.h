@@ -3,7 +3,7 @@
 // today's date, a tune, a question, and back to the board.
 #pragma once
 
-#include "toolkit/session.h"
+#include "morvane/toolkit/session.h"
 
 namespace demo {
 

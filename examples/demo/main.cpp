@@ -1,6 +1,6 @@
 // morvane-demo: the example door on Linux.
-#include "examples/demo/demo.h"
-#include "toolkit/door_main_linux.h"
+#include "morvane/examples/demo/demo.h"
+#include "morvane/toolkit/door_main_linux.h"
 
 int main(int argc, char** argv) {
   return toolkit::run_door_on_linux(argc, argv, "morvane-demo", demo::DEMO_MAIN);

@@ -8,10 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/board_drop_files.h"
-#include "tests/support/board_shell.h"
-#include "tests/support/door_run.h"
-#include "tests/support/test_board.h"
+#include "morvane/testing/fake_machine.h"
+#include "morvane/tests/support/board_drop_files.h"
+#include "morvane/tests/support/board_shell.h"
+#include "morvane/tests/support/door_run.h"
+#include "morvane/tests/support/test_board.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ using testing_support::CallerLine;
 // The recipe `script` run in `board` for the drop file DOOR32.SYS there and
 // the node's folder node1, as "SCRIPT DOOR32.SYS node1".
 testing_support::BoardRun run_recipe(const std::string& script,
-                                     const testing_support::TempDir& board, CallerLine line) {
+                                     const morvane::testing::TempDir& board, CallerLine line) {
   std::filesystem::create_directory(board.file("node1"));
   testing_support::BoardCommand command;
   command.command = MORVANE_SOURCE_DIR "/examples/boards/" + script + " DOOR32.SYS node1";
@@ -45,7 +46,7 @@ TEST(BoardRecipes, EachRunsTheDoorForItsBoard) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
-    testing_support::TempDir board;
+    morvane::testing::TempDir board;
     // DOOR32.SYS: a telnet caller on descriptor 5, which the socket boards hand over.
     board.write("DOOR32.SYS", testing_support::text_file(testing_support::door32_sys_lines()));
     testing_support::BoardRun run = run_recipe(c.script, board, c.line);
@@ -68,7 +69,7 @@ TEST(BoardRecipes, MessagesForTheSysopNeverReachTheCaller) {
   for (const auto& [script, line] :
        {std::pair{"stdio.sh", CallerLine::kStdio}, {"xinetd.sh", CallerLine::kSocketOnStdio}}) {
     SCOPED_TRACE(script);
-    testing_support::TempDir board;
+    morvane::testing::TempDir board;
     board.write("DOOR32.SYS", "Hello\r\n");
     testing_support::BoardRun run = run_recipe(script, board, line);
     if (run.skipped) GTEST_SKIP() << "no pseudo-terminal or socket";

@@ -33,22 +33,23 @@
 #include <utility>
 #include <vector>
 
-#include "platform/terminal_mirror.h"
-#include "tests/support/child_process.h"
-#include "tests/support/door_run.h"
-#include "tests/support/test_board.h"
-#include "tests/support/vterm_screen.h"
-#include "tools/pseudo_terminal.h"
+#include "morvane/platform/terminal_mirror.h"
+#include "morvane/testing/fake_machine.h"
+#include "morvane/tests/support/child_process.h"
+#include "morvane/tests/support/door_run.h"
+#include "morvane/tests/support/test_board.h"
+#include "morvane/tests/support/vterm_screen.h"
+#include "morvane/tools/pseudo_terminal.h"
 
 namespace {
 
+using morvane::testing::TempDir;
 using testing_support::ChildProcess;
 using testing_support::ChildSetup;
 using testing_support::Descriptor;
 using testing_support::ExitStatus;
 using testing_support::kRunTimeoutMs;
 using testing_support::Pipe;
-using testing_support::TempDir;
 using testing_support::TestBoard;
 using testing_support::VtermScreen;
 using tools::PseudoTerminal;
@@ -110,7 +111,7 @@ termios mode_of(int fd) {
 // One busy-door run of a plan: its board, terminals and line, and the door.
 class DoorRun {
  public:
-  DoorRun(const Plan& plan, TempDir& dir) : plan_(plan), dir_(dir) {
+  DoorRun(const Plan& plan, morvane::testing::TempDir& dir) : plan_(plan), dir_(dir) {
     TestBoard board;
     testing_support::remote_caller(board);
     if (plan_.demo) board.data.item(90) = "-1";  // a board of several nodes
@@ -169,7 +170,7 @@ class DoorRun {
   }
 
   bool started() const { return door_ && door_->started() && caller_fd_ >= 0; }
-  const TempDir& dir() const { return dir_; }
+  const morvane::testing::TempDir& dir() const { return dir_; }
   ChildProcess& door() { return *door_; }
   const std::string& stream() const { return door_->collected(caller_fd_); }
 
@@ -324,7 +325,7 @@ class DoorRun {
   }
 
   Plan plan_;
-  TempDir& dir_;
+  morvane::testing::TempDir& dir_;
   tools::DropFile drop_;
   std::map<std::string, std::string> before_;
   Pipe errors_;
@@ -346,7 +347,7 @@ class DoorRun {
 
 // Runs every plan, kRunsAtOnce at a time; `judge` sees each run at its end.
 void run_all(const std::vector<Plan>& plans, const std::function<void(DoorRun&)>& judge) {
-  std::deque<TempDir> dirs;  // each run's board; gone in reverse order at the end
+  std::deque<morvane::testing::TempDir> dirs;  // each run's board; gone in reverse order at the end
   std::vector<std::unique_ptr<DoorRun>> running;
   std::size_t next = 0;
   while (next < plans.size() || !running.empty()) {

@@ -8,18 +8,19 @@
 #include <filesystem>
 #include <string>
 
-#include "tests/support/board_drop_files.h"
-#include "tests/support/console_run.h"
+#include "morvane/testing/fake_machine.h"
+#include "morvane/tests/support/board_drop_files.h"
+#include "morvane/tests/support/console_run.h"
 
 namespace {
 
+using morvane::testing::TempDir;
 using testing_support::ChildProcess;
 using testing_support::ChildSetup;
 using testing_support::ConsoleRun;
 using testing_support::kF10;
 using testing_support::kRunTimeoutMs;
 using testing_support::row_of;
-using testing_support::TempDir;
 using testing_support::VtermScreen;
 
 const std::string kMenuPrompt = "Your choice (B,D,M,N,Q)?";
@@ -137,7 +138,7 @@ TEST(DemoDoorReadme, OnThisTerminalOnACopyOfItsBoard) {
   setup.arguments = {"/bin/sh", "-c", command};
   // The command names build/morvane-demo of the source tree; the test's
   // build stands in for it.
-  TempDir tree;
+  morvane::testing::TempDir tree;
   std::filesystem::create_directory(tree.path() / "build");
   std::filesystem::create_symlink(MORVANE_DEMO, tree.path() / "build" / "morvane-demo");
   std::filesystem::create_directory_symlink(std::string(MORVANE_SOURCE_DIR) + "/examples",
@@ -168,7 +169,7 @@ TEST(DemoDoorReadme, BehindTheBoardAdapterForATelnetCaller) {
   const std::string command = testing_support::readme_block(
       MORVANE_SOURCE_DIR, "Behind the board adapter the door command is the busy door's");
   ASSERT_NE(command.find("morvane-demo MORVANE.CFG"), std::string::npos) << command;
-  TempDir board;
+  morvane::testing::TempDir board;
   board.write("DOOR32.SYS", testing_support::text_file(testing_support::door32_sys_lines()));
   std::filesystem::create_directory(board.path() / "node3");
   testing_support::SocketPair socket;

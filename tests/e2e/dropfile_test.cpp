@@ -15,15 +15,17 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/board_drop_files.h"
-#include "tests/support/board_shell.h"
-#include "tests/support/child_process.h"
-#include "tests/support/door_run.h"
-#include "tests/support/test_board.h"
-#include "tests/support/vterm_screen.h"
+#include "morvane/testing/fake_machine.h"
+#include "morvane/tests/support/board_drop_files.h"
+#include "morvane/tests/support/board_shell.h"
+#include "morvane/tests/support/child_process.h"
+#include "morvane/tests/support/door_run.h"
+#include "morvane/tests/support/test_board.h"
+#include "morvane/tests/support/vterm_screen.h"
 
 namespace {
 
+using morvane::testing::TempDir;
 using testing_support::changed;
 using testing_support::ChildProcess;
 using testing_support::ChildSetup;
@@ -35,7 +37,6 @@ using testing_support::kNotice;
 using testing_support::kRunTimeoutMs;
 using testing_support::Pipe;
 using testing_support::row_of;
-using testing_support::TempDir;
 using testing_support::text_file;
 using testing_support::VtermScreen;
 
@@ -77,7 +78,7 @@ struct BoardCase {
 
 void run_board_case(const BoardCase& c) {
   SCOPED_TRACE(c.title);
-  TempDir board;
+  morvane::testing::TempDir board;
   board.write(c.file_name, c.drop_file);
   const std::string node = board.file("node1");
   std::filesystem::create_directory(node);
@@ -185,7 +186,7 @@ TEST(DropfileThenDoor, LocalCaller) {
 // before left it: the README's door command then stops, and no door runs
 // for this caller on that caller's files.
 TEST(DropfileThenDoor, RefusedDropFileRunsNoDoor) {
-  TempDir board;
+  morvane::testing::TempDir board;
   board.write("DOOR32.SYS", text_file(door32_sys_lines()));
   std::filesystem::create_directory(board.file("node1"));
   testing_support::BoardCommand earlier;
@@ -214,7 +215,8 @@ struct AdapterRun {
   std::string errors;
 };
 
-AdapterRun run_adapter(const TempDir& board, const std::vector<std::string>& arguments) {
+AdapterRun run_adapter(const morvane::testing::TempDir& board,
+                       const std::vector<std::string>& arguments) {
   Pipe output;
   Pipe errors;
   ChildSetup setup;
@@ -238,8 +240,8 @@ AdapterRun run_adapter(const TempDir& board, const std::vector<std::string>& arg
 // The adapter refuses its run in `board`, whose node1 holds the files of the
 // caller before: `message` on standard error, exit code 2, nothing on
 // standard output, and every file as it was.
-void expect_refused(const TempDir& board, const std::vector<std::string>& arguments,
-                    const std::string& message) {
+void expect_refused(const morvane::testing::TempDir& board,
+                    const std::vector<std::string>& arguments, const std::string& message) {
   for (const char* name :
        {"node1/MORVANE.CFG", "node1/PCBOARD.SYS", "node1/PCBOARD.DAT", "node1/USERS"})
     board.write(name, std::string("the caller before's ") + name);
@@ -310,7 +312,7 @@ TEST(DropfileRefuses, MalformedDropFiles) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.title);
-    TempDir board;
+    morvane::testing::TempDir board;
     board.write(c.file_name, c.bytes);
     expect_refused(board, {c.file_name, "node1"}, c.message);
   }
@@ -347,13 +349,13 @@ TEST(DropfileRefuses, BadCommandLines) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.title);
-    TempDir board;
+    morvane::testing::TempDir board;
     board.write("DOOR32.SYS", text_file(door32_sys_lines()));
     expect_refused(board, c.arguments, c.message);
   }
 
   // PCBOARD.DAT names the folder's USERS file in an item that ends at a comma.
-  TempDir board;
+  morvane::testing::TempDir board;
   board.write("DOOR32.SYS", text_file(door32_sys_lines()));
   std::filesystem::create_directory(board.file("node,1"));
   AdapterRun run = run_adapter(board, {"DOOR32.SYS", "node,1"});
@@ -367,7 +369,7 @@ TEST(DropfileRefuses, BadCommandLines) {
 // where USERS goes): exit code 1, the file and the system's error told, no
 // temporary file left behind.
 TEST(DropfileRun, FileThatCannotBePutInPlaceIsTold) {
-  TempDir board;
+  morvane::testing::TempDir board;
   board.write("DOOR32.SYS", text_file(door32_sys_lines()));
   std::filesystem::create_directories(board.file("node1/USERS"));
   AdapterRun run = run_adapter(board, {"DOOR32.SYS", "node1"});
@@ -379,7 +381,7 @@ TEST(DropfileRun, FileThatCannotBePutInPlaceIsTold) {
 }
 
 TEST(DropfileRun, HelpAndVersionAreForAPerson) {
-  TempDir board;
+  morvane::testing::TempDir board;
   for (const auto& [word, starts] : std::vector<std::pair<std::string, std::string>>{
            {"--help", "Usage: morvane-dropfile [OPTION]... DROPFILE NODEDIR [CONFIG]\n"},
            {"--version", "morvane-dropfile (Morvane) 3.6\n"}}) {

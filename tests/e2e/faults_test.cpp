@@ -16,13 +16,15 @@
 #include <utility>
 #include <vector>
 
-#include "tests/support/child_process.h"
-#include "tests/support/door_run.h"
-#include "tests/support/test_board.h"
-#include "tests/support/text_checks.h"
+#include "morvane/testing/fake_machine.h"
+#include "morvane/tests/support/child_process.h"
+#include "morvane/tests/support/door_run.h"
+#include "morvane/tests/support/test_board.h"
+#include "morvane/tests/support/text_checks.h"
 
 namespace {
 
+using morvane::testing::TempDir;
 using testing_support::ChildProcess;
 using testing_support::ChildSetup;
 using testing_support::expect_exit;
@@ -30,7 +32,6 @@ using testing_support::kRunTimeoutMs;
 using testing_support::Pipe;
 using testing_support::remote_caller;
 using testing_support::SocketPair;
-using testing_support::TempDir;
 using testing_support::TestBoard;
 using testing_support::written_back;
 
@@ -38,7 +39,8 @@ using testing_support::written_back;
 // socket (MORVANE_SOCKET=3), what it sends the caller and tells standard
 // error collected.
 struct SocketRun {
-  SocketRun(const TempDir& dir, const std::vector<std::string>& words = {"KRAVMSGS.CFG"})
+  SocketRun(const morvane::testing::TempDir& dir,
+            const std::vector<std::string>& words = {"KRAVMSGS.CFG"})
       : door(testing_support::door_setup(MORVANE_KRAVMSGS, dir, {"MORVANE_SOCKET=3"},
                                          {{3, line.door.get()}, {2, errors.write_end.get()}},
                                          words)) {
@@ -57,7 +59,8 @@ struct SocketRun {
 
 using testing_support::count_of;
 
-ChildSetup door_setup(const TempDir& dir, const std::vector<std::string>& settings,
+ChildSetup door_setup(const morvane::testing::TempDir& dir,
+                      const std::vector<std::string>& settings,
                       std::vector<std::pair<int, int>> descriptors,
                       const std::vector<std::string>& words = {"KRAVMSGS.CFG"}) {
   return testing_support::door_setup(MORVANE_KRAVMSGS, dir, settings, std::move(descriptors),
@@ -91,7 +94,7 @@ TEST(FaultsCallersSocketOnStandardOutput, RefusedStartUpSendsTheCallerNothing) {
   for (const Layout& layout : layouts) {
     for (const Ending& ending : endings) {
       SCOPED_TRACE(std::string(layout.title) + ", " + ending.title);
-      TempDir dir;
+      morvane::testing::TempDir dir;
       TestBoard board;
       remote_caller(board);
       if (ending.data_items != 0) board.data.items.resize(ending.data_items);
@@ -115,7 +118,7 @@ TEST(FaultsCallersSocketOnStandardOutput, RefusedStartUpSendsTheCallerNothing) {
 // sysop's screen (here standard output, once the run is over), the entry in
 // the log, exit code 0.
 TEST(FaultsBoardFileNotAFile, NamedPipeForUsersIsRefusedWithoutWaiting) {
-  TempDir dir;
+  morvane::testing::TempDir dir;
   TestBoard board;
   board.write(dir);
   std::filesystem::remove(dir.file("USERS"));
@@ -149,7 +152,7 @@ TEST(FaultsDropFileChangedDuringTheRun, LeftAsTheOtherProgramLeftItAndReported) 
       {"deleted", std::nullopt, 53}, {"cut to 50 bytes", 50, 62}, {"cut to 127 bytes", 127, 62}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.title);
-    TempDir dir;
+    morvane::testing::TempDir dir;
     TestBoard board;
     remote_caller(board);
     board.write(dir);
@@ -181,7 +184,7 @@ TEST(FaultsDropFileChangedDuringTheRun, LeftAsTheOtherProgramLeftItAndReported) 
 // A configuration file named by an absolute path longer than the 127
 // characters DOS kept of a command line was taken for no name at all.
 TEST(FaultsLongCommandLine, ConfigurationFileWithALongPathIsFound) {
-  TempDir dir;
+  morvane::testing::TempDir dir;
   TestBoard board;
   remote_caller(board);
   board.write(dir);
@@ -206,7 +209,7 @@ TEST(FaultsLongCommandLine, ConfigurationFileWithALongPathIsFound) {
 // never left half written.
 class FullDisk {
  public:
-  explicit FullDisk(const TempDir& dir) {
+  explicit FullDisk(const morvane::testing::TempDir& dir) {
     if (unshare(CLONE_NEWNS) != 0 ||
         mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
       return;
@@ -220,7 +223,7 @@ class FullDisk {
   FullDisk& operator=(const FullDisk&) = delete;
   bool mounted() const { return mounted_; }
   // Takes every block left.
-  void fill(const TempDir& dir) const {
+  void fill(const morvane::testing::TempDir& dir) const {
     const int fd = open(dir.file("FILLER").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
     const std::string block(4096, 'f');
     while (write(fd, block.data(), block.size()) > 0) {
@@ -243,7 +246,7 @@ TEST(FaultsFullDisk, RunEndsTheEntryReachesStandardErrorThePcboardSysIsWhole) {
   const Case cases[] = {{"a failure to log", 149}, {"a run that ends normally", 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.title);
-    TempDir dir;
+    morvane::testing::TempDir dir;
     FullDisk disk(dir);
     TestBoard board;
     remote_caller(board);

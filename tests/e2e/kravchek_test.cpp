@@ -27,8 +27,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/child_process.h"
-#include "tests/support/fake_machine.h"
+#include "morvane/testing/fake_machine.h"
+#include "morvane/tests/support/child_process.h"
 
 extern char** environ;
 
@@ -131,7 +131,7 @@ class TestFlag {
 
  private:
   FlagKind kind_;
-  std::optional<testing_support::TempDir> folder_;
+  std::optional<morvane::testing::TempDir> folder_;
   std::string name_;
 };
 
@@ -585,7 +585,7 @@ TEST(KravchekOutput, FileGetsTheBytesATerminalGets) {
   close(master);
   close(slave);
 
-  testing_support::TempDir dir;
+  morvane::testing::TempDir dir;
   const std::vector<std::string> commands[] = {{"DISPLAY"}, {"FLAGON"}, {"FLAGON"},  {"DISPLAY"},
                                                {"FLAGOFF"}, {},         {"NONSENSE"}};
   TestFlag terminal_flag;
@@ -679,7 +679,7 @@ class KravDoorScript : public ::testing::Test {
 
   std::string log() const { return dir_.exists("log") ? dir_.read("log") : ""; }
 
-  testing_support::TempDir dir_;
+  morvane::testing::TempDir dir_;
   TestFlag flag_;
 };
 

@@ -10,7 +10,7 @@
 // farewell animation; every wait sleeps in poll() until the door writes or
 // ends, with a generous time-out. Each test writes its board into folders of
 // its own.
-#include "door/kravmsgs.h"
+#include "morvane/door/kravmsgs.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -29,14 +29,16 @@
 #include <utility>
 #include <vector>
 
-#include "tests/support/child_process.h"
-#include "tests/support/door_run.h"
-#include "tests/support/test_board.h"
-#include "tests/support/vterm_screen.h"
-#include "tools/pseudo_terminal.h"
+#include "morvane/testing/fake_machine.h"
+#include "morvane/tests/support/child_process.h"
+#include "morvane/tests/support/door_run.h"
+#include "morvane/tests/support/test_board.h"
+#include "morvane/tests/support/vterm_screen.h"
+#include "morvane/tools/pseudo_terminal.h"
 
 namespace {
 
+using morvane::testing::TempDir;
 using testing_support::ChildProcess;
 using testing_support::ChildSetup;
 using testing_support::door_environment;
@@ -52,7 +54,6 @@ using testing_support::row_of;
 using testing_support::send_all;
 using testing_support::SocketPair;
 using testing_support::telnet_data_and_commands;
-using testing_support::TempDir;
 using testing_support::TestBoard;
 using testing_support::VtermScreen;
 using testing_support::written_back;
@@ -68,7 +69,8 @@ constexpr char kSuppressGoAhead = 3;
 constexpr char kWindowSize = 31;
 
 // The busy door started in `dir` as "kravmsgs <words>".
-ChildSetup door_setup(const TempDir& dir, const std::vector<std::string>& settings,
+ChildSetup door_setup(const morvane::testing::TempDir& dir,
+                      const std::vector<std::string>& settings,
                       std::vector<std::pair<int, int>> descriptors,
                       const std::vector<std::string>& words = {"KRAVMSGS.CFG"}) {
   return testing_support::door_setup(MORVANE_KRAVMSGS, dir, settings, std::move(descriptors),
@@ -83,7 +85,7 @@ std::vector<std::string> file_names(const Snapshot& files) {
   return names;
 }
 
-std::vector<std::string> file_names(const TempDir& dir) {
+std::vector<std::string> file_names(const morvane::testing::TempDir& dir) {
   return file_names(testing_support::folder_snapshot(dir));
 }
 
@@ -110,7 +112,7 @@ TEST(KravmsgsOnAModem, CallerSeesTheNoticeAndFarewellAndPcboardSysIsWrittenBack)
     ASSERT_EQ(tcsetattr(modem.terminal(), TCSANOW, &raw), 0);
     const std::string device = ttyname(modem.terminal());
 
-    TempDir dir;
+    morvane::testing::TempDir dir;
     TestBoard board;
     remote_caller(board);
     board.drop.extension = c.extension;
@@ -172,7 +174,7 @@ TEST(KravmsgsOnASocket, TelnetDoublesTheByte255AndNegotiationNeverShows) {
                                    kIac, kWill, kWindowSize};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.title);
-    TempDir dir;
+    morvane::testing::TempDir dir;
     TestBoard board;
     remote_caller(board);
     board.drop.first_name = name;
@@ -235,7 +237,7 @@ TEST(KravmsgsCarrierLoss, CallerGoneDuringTheFarewellEndsTheRunAtOnce) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.title);
-    TempDir dir;
+    morvane::testing::TempDir dir;
     TestBoard board;
     remote_caller(board);
     board.write(dir);
@@ -307,7 +309,7 @@ TEST(KravmsgsLocal, MirrorShowsTheNoticeAndTheTerminalComesBackHoweverTheRunEnds
     ASSERT_EQ(tcgetattr(modem.terminal(), &modem_before), 0);
     ASSERT_TRUE(before.c_lflag & ICANON);
 
-    TempDir dir;
+    morvane::testing::TempDir dir;
     TestBoard board;  // a local caller; the drop file names COM1 all the same
     board.drop.comm_port = "1";
     board.drop.chat_minutes = std::nullopt;
@@ -422,7 +424,7 @@ TEST(KravmsgsHeadless, TakesNoTerminalAndIsNeverStopped) {
     cfmakeraw(&raw);
     ASSERT_EQ(tcsetattr(modem.terminal(), TCSANOW, &raw), 0);
 
-    TempDir dir;
+    morvane::testing::TempDir dir;
     TestBoard board;
     remote_caller(board);
     board.write(dir);
@@ -525,7 +527,7 @@ TEST(KravmsgsStartupFailure, MessageForTheSysopExitCode16NothingWritten) {
   for (const Case& c : cases) {
     for (const bool on_terminal : {true, false}) {
       SCOPED_TRACE(std::string(c.title) + (on_terminal ? ", on a terminal" : ", output to a pipe"));
-      TempDir dir;
+      morvane::testing::TempDir dir;
       TestBoard board;
       remote_caller(board);
       board.drop.comm_port = c.comm_port;
@@ -587,7 +589,7 @@ TEST(KravmsgsStartupFailure, MessageForTheSysopExitCode16NothingWritten) {
 // gives the door the same terminal as standard error: a refused start-up
 // then sends nothing there either, since the caller would see it.
 TEST(KravmsgsStartupFailure, NothingReachesACallerOnStandardInputAndOutput) {
-  TempDir dir;
+  morvane::testing::TempDir dir;
   TestBoard board;
   remote_caller(board);
   board.write(dir);
@@ -613,7 +615,7 @@ TEST(KravmsgsStartupFailure, NothingReachesACallerOnStandardInputAndOutput) {
 TEST(KravmsgsFailureReport, ReportOutlivesTheLocalScreen) {
   for (const bool on_terminal : {true, false}) {
     SCOPED_TRACE(on_terminal ? "on a terminal" : "output to a pipe");
-    TempDir dir;
+    morvane::testing::TempDir dir;
     TestBoard board;
     board.data.items.resize(149);  // PCBOARD.DAT ends one item short
     board.write(dir);
@@ -674,7 +676,7 @@ TEST(DoorPrograms, HelpAndVersionAreForAPerson) {
              {"--help", std::string("Usage: ") + c.name + " CONFIGFILE [WORD]...\n"},
              {"--version", std::string(c.name) + " (Morvane) 3.6\n"}}) {
       SCOPED_TRACE(std::string(c.name) + " " + word);
-      TempDir dir;
+      morvane::testing::TempDir dir;
       Pipe output;
       Pipe errors;
       ChildProcess door(testing_support::door_setup(

@@ -11,17 +11,18 @@
 #include <utility>
 #include <vector>
 
-#include "tests/support/child_process.h"
-#include "tests/support/door_run.h"
-#include "tests/support/test_board.h"
+#include "morvane/testing/fake_machine.h"
+#include "morvane/tests/support/child_process.h"
+#include "morvane/tests/support/door_run.h"
+#include "morvane/tests/support/test_board.h"
 
 namespace {
 
+using morvane::testing::TempDir;
 using testing_support::ChildProcess;
 using testing_support::expect_exit;
 using testing_support::kRunTimeoutMs;
 using testing_support::SocketPair;
-using testing_support::TempDir;
 using testing_support::TestBoard;
 
 constexpr int kNodes = 50;
@@ -30,8 +31,9 @@ constexpr int kNodes = 50;
 // configuration file in a folder of its own, its caller on a socket, and the
 // door run in the folder all the nodes share.
 struct Node {
-  Node(int number, const TempDir& shared, const char* program, bool network, std::size_t items)
-      : board_folder(std::make_unique<TempDir>()) {
+  Node(int number, const morvane::testing::TempDir& shared, const char* program, bool network,
+       std::size_t items)
+      : board_folder(std::make_unique<morvane::testing::TempDir>()) {
     TestBoard board;
     testing_support::remote_caller(board);
     board.drop.node = static_cast<std::uint8_t>(number);
@@ -46,12 +48,12 @@ struct Node {
   }
   const std::string& stream() const { return door->collected(line.caller.get()); }
 
-  std::unique_ptr<TempDir> board_folder;
+  std::unique_ptr<morvane::testing::TempDir> board_folder;
   SocketPair line;
   std::unique_ptr<ChildProcess> door;
 };
 
-std::vector<std::string> names_in(const TempDir& dir) {
+std::vector<std::string> names_in(const morvane::testing::TempDir& dir) {
   std::vector<std::string> names;
   for (const auto& entry : testing_support::folder_snapshot(dir)) names.push_back(entry.first);
   return names;
@@ -62,7 +64,7 @@ std::vector<std::string> names_in(const TempDir& dir) {
 // the other node is using the door and says goodbye. When the one in goes,
 // the node-lock file goes with it and nothing is left in the shared folder.
 TEST(ManyNodes, OnTheNodeLockExactlyOneProceeds) {
-  TempDir shared;
+  morvane::testing::TempDir shared;
   std::vector<std::unique_ptr<Node>> nodes;
   for (int number = 1; number <= kNodes; ++number)
     nodes.push_back(std::make_unique<Node>(number, shared, MORVANE_DEMO, true, 0));
@@ -100,7 +102,7 @@ TEST(ManyNodes, OnTheNodeLockExactlyOneProceeds) {
 // the same moment, each appending its entry to the one MORVANE.ERR of the
 // shared folder: fifty whole lines, none cut into or mixed with another.
 TEST(ManyNodes, FiftyFailingRunsLeaveFiftyWholeLogLines) {
-  TempDir shared;
+  morvane::testing::TempDir shared;
   std::vector<std::unique_ptr<Node>> nodes;
   for (int number = 1; number <= kNodes; ++number)
     nodes.push_back(std::make_unique<Node>(number, shared, MORVANE_KRAVMSGS, false, 149));

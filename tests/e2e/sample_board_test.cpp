@@ -12,17 +12,18 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/board_shell.h"
-#include "tests/support/child_process.h"
-#include "tests/support/door_run.h"
-#include "tests/support/test_board.h"
-#include "tests/support/vterm_screen.h"
-#include "tools/pseudo_terminal.h"
+#include "morvane/testing/fake_machine.h"
+#include "morvane/tests/support/board_shell.h"
+#include "morvane/tests/support/child_process.h"
+#include "morvane/tests/support/door_run.h"
+#include "morvane/tests/support/test_board.h"
+#include "morvane/tests/support/vterm_screen.h"
+#include "morvane/tools/pseudo_terminal.h"
 
 namespace {
 
+using morvane::testing::TempDir;
 using testing_support::CallerLine;
-using testing_support::TempDir;
 
 const std::string kPrograms = std::filesystem::path(MORVANE_KRAVMSGS).parent_path().string();
 
@@ -54,7 +55,7 @@ TEST(SampleBoards, FilesInTheTreeAreWhatBoardgenWrites) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.tree);
-    TempDir scratch;
+    morvane::testing::TempDir scratch;
     std::vector<std::string> arguments = c.options;
     arguments.push_back(scratch.path().string());
     auto [status, errors] = boardgen(arguments);
@@ -92,7 +93,7 @@ TEST(ReadmeTransportExamples, EachRunsAsWritten) {
     const bool socket = line.find("MORVANE_SOCKET=") != std::string::npos;
     const bool telnet = socket && line.find("MORVANE_TELNET=0") == std::string::npos;
     const bool utf8 = line.find("MORVANE_UTF8=1") != std::string::npos;
-    TempDir board;
+    morvane::testing::TempDir board;
     auto [status, errors] = boardgen({serial   ? "--caller=com1"
                                       : socket ? "--caller=socket"
                                                : "--caller=stdio",
@@ -138,7 +139,7 @@ TEST(RunSh, BuildsAndRunsTheBusyDoorOnTheSampleBoard) {
   tools::PseudoTerminal terminal(25, 80);
   if (!terminal.ok()) GTEST_SKIP() << "no pseudo-terminal";
 
-  TempDir tree;
+  morvane::testing::TempDir tree;
   const std::filesystem::path source = MORVANE_SOURCE_DIR;
   std::filesystem::copy_file(source / "run.sh", tree.path() / "run.sh");
   std::filesystem::create_directory_symlink(source / "scripts", tree.path() / "scripts");

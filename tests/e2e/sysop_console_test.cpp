@@ -11,8 +11,8 @@
 #include <string>
 #include <string_view>
 
-#include "door/kravmsgs.h"
-#include "tests/support/console_run.h"
+#include "morvane/door/kravmsgs.h"
+#include "morvane/tests/support/console_run.h"
 
 namespace {
 

@@ -23,13 +23,15 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/watch_protocol.h"
-#include "tests/support/console_run.h"
-#include "tests/support/door_run.h"
-#include "tools/pseudo_terminal.h"
+#include "morvane/platform/watch_protocol.h"
+#include "morvane/testing/fake_machine.h"
+#include "morvane/tests/support/console_run.h"
+#include "morvane/tests/support/door_run.h"
+#include "morvane/tools/pseudo_terminal.h"
 
 namespace {
 
+using morvane::testing::TempDir;
 using testing_support::ChildProcess;
 using testing_support::ChildSetup;
 using testing_support::expect_exit;
@@ -37,7 +39,6 @@ using testing_support::kBeforeTheName;
 using testing_support::kRunTimeoutMs;
 using testing_support::Pipe;
 using testing_support::row_of;
-using testing_support::TempDir;
 using testing_support::TestBoard;
 using testing_support::VtermScreen;
 using tools::DropFile;
@@ -68,8 +69,8 @@ std::string look(const VtermScreen& screen, int row, int column) {
 
 // A door run headless for a caller on COM1, its node watchable in a folder of its own.
 struct WatchedNode {
-  TempDir board_dir;
-  TempDir watch_dir;
+  morvane::testing::TempDir board_dir;
+  morvane::testing::TempDir watch_dir;
   TestBoard board;
   PseudoTerminal modem;
   testing_support::SocketPair line;  // the caller's line instead, with on_socket

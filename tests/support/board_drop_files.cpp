@@ -1,4 +1,4 @@
-#include "tests/support/board_drop_files.h"
+#include "morvane/tests/support/board_drop_files.h"
 
 namespace testing_support {
 

@@ -1,5 +1,5 @@
 // Running a command as a board does; see the header.
-#include "tests/support/board_shell.h"
+#include "morvane/tests/support/board_shell.h"
 
 #include <sys/socket.h>
 #include <termios.h>
@@ -7,8 +7,8 @@
 
 #include <filesystem>
 
-#include "tests/support/door_run.h"
-#include "tools/pseudo_terminal.h"
+#include "morvane/tests/support/door_run.h"
+#include "morvane/tools/pseudo_terminal.h"
 
 namespace testing_support {
 

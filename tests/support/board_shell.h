@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/child_process.h"
-#include "tests/support/vterm_screen.h"
+#include "morvane/tests/support/child_process.h"
+#include "morvane/tests/support/vterm_screen.h"
 
 namespace testing_support {
 

@@ -1,5 +1,5 @@
 // Starting a program under test and waiting for it; see the header.
-#include "tests/support/child_process.h"
+#include "morvane/tests/support/child_process.h"
 
 #include <errno.h>
 #include <fcntl.h>

@@ -7,8 +7,8 @@
 
 #include <string>
 
-#include "tests/support/test_board.h"
-#include "toolkit/sysop_keys.h"
+#include "morvane/tests/support/test_board.h"
+#include "morvane/toolkit/sysop_keys.h"
 
 namespace testing_support {
 

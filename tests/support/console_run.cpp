@@ -1,5 +1,5 @@
 // The console run of the end-to-end tests; see the header.
-#include "tests/support/console_run.h"
+#include "morvane/tests/support/console_run.h"
 
 #include <gtest/gtest.h>
 #include <poll.h>

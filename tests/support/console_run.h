@@ -11,8 +11,9 @@
 #include <string_view>
 #include <vector>
 
-#include "tests/support/door_run.h"
-#include "tools/pseudo_terminal.h"
+#include "morvane/testing/fake_machine.h"
+#include "morvane/tests/support/door_run.h"
+#include "morvane/tools/pseudo_terminal.h"
 
 namespace testing_support {
 
@@ -35,7 +36,7 @@ struct ConsoleRun {
   std::string program;
   tools::PseudoTerminal sysop{25, 80};
   tools::PseudoTerminal modem;
-  TempDir dir;
+  morvane::testing::TempDir dir;
   TestBoard board;
   VtermScreen screen{25, 80};  // the sysop's terminal
   VtermScreen caller{25, 80, VtermScreen::Encoding::Cp437};

@@ -1,5 +1,5 @@
 // Running the real busy door in end-to-end tests; see the header.
-#include "tests/support/door_run.h"
+#include "morvane/tests/support/door_run.h"
 
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -10,7 +10,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "door/kravmsgs.h"
+#include "morvane/door/kravmsgs.h"
+#include "morvane/testing/fake_machine.h"
 
 extern char** environ;
 
@@ -77,7 +78,7 @@ std::string programs_first_path(const std::string& programs) {
   return "PATH=" + programs + ":" + (path ? path : "/usr/bin:/bin");
 }
 
-ChildSetup door_setup(const std::string& program, const TempDir& dir,
+ChildSetup door_setup(const std::string& program, const morvane::testing::TempDir& dir,
                       const std::vector<std::string>& settings,
                       std::vector<std::pair<int, int>> descriptors,
                       const std::vector<std::string>& words) {

@@ -13,10 +13,10 @@
 #include <utility>
 #include <vector>
 
-#include "tests/support/child_process.h"
-#include "tests/support/fake_machine.h"
-#include "tests/support/test_board.h"
-#include "tests/support/vterm_screen.h"
+#include "morvane/testing/fake_machine.h"
+#include "morvane/tests/support/child_process.h"
+#include "morvane/tests/support/test_board.h"
+#include "morvane/tests/support/vterm_screen.h"
 
 namespace testing_support {
 
@@ -83,7 +83,7 @@ std::vector<std::string> door_environment(const std::vector<std::string>& settin
 std::string programs_first_path(const std::string& programs);
 
 // `program` started in `dir` with `words` as its command line.
-ChildSetup door_setup(const std::string& program, const TempDir& dir,
+ChildSetup door_setup(const std::string& program, const morvane::testing::TempDir& dir,
                       const std::vector<std::string>& settings,
                       std::vector<std::pair<int, int>> descriptors,
                       const std::vector<std::string>& words);

@@ -1,6 +1,6 @@
-#include "tests/support/line_probe.h"
+#include "morvane/tests/support/line_probe.h"
 
-#include "platform/failure.h"
+#include "morvane/platform/failure.h"
 
 namespace testing_support {
 

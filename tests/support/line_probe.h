@@ -4,8 +4,8 @@
 
 #include <functional>
 
-#include "platform/bytes.h"
-#include "platform/line.h"
+#include "morvane/platform/bytes.h"
+#include "morvane/platform/line.h"
 
 namespace testing_support {
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "platform/video.h"
+#include "morvane/platform/video.h"
 
 namespace testing_support {
 

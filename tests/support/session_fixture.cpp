@@ -1,11 +1,12 @@
-#include "tests/support/session_fixture.h"
+#include "morvane/tests/support/session_fixture.h"
 
-#include "toolkit/clock.h"
-#include "toolkit/startup.h"
+#include "morvane/testing/fake_machine.h"
+#include "morvane/toolkit/clock.h"
+#include "morvane/toolkit/startup.h"
 
 namespace testing_support {
 
-void fill_session(toolkit::Session& s, FakeMachine& machine, CallerSetup setup) {
+void fill_session(toolkit::Session& s, morvane::testing::FakeMachine& machine, CallerSetup setup) {
   toolkit::set_start_values(s);
   s.BBSTYPE_S = "PCBoard";
   s.BBSNAME_S = "The Test Board";

@@ -2,8 +2,8 @@
 // output, closing and failure routines without running INITIALIZE.
 #pragma once
 
-#include "tests/support/fake_machine.h"
-#include "toolkit/session.h"
+#include "morvane/testing/fake_machine.h"
+#include "morvane/toolkit/session.h"
 
 namespace testing_support {
 
@@ -36,7 +36,8 @@ inline std::string window_text(const platform::VirtualScreen& screen) {
 // Sets the session as a successful start-up would: start-up's start values
 // and fixed texts, a caller on COM1 with the line open (unless local), the
 // local screen cleared, cursor at the top left.
-void fill_session(toolkit::Session& s, FakeMachine& machine, CallerSetup setup = {});
+void fill_session(toolkit::Session& s, morvane::testing::FakeMachine& machine,
+                  CallerSetup setup = {});
 
 // Marks the default look (FORECOLOR 3, BACKCOLOR 0, BOLD 1, BLINK 0) as the
 // one last sent, so the next line in that look carries no colour sequence.

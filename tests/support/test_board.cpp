@@ -1,12 +1,13 @@
-#include "tests/support/test_board.h"
+#include "morvane/tests/support/test_board.h"
 
 #include <filesystem>
 
-#include "toolkit/startup.h"
+#include "morvane/testing/fake_machine.h"
+#include "morvane/toolkit/startup.h"
 
 namespace testing_support {
 
-void TestBoard::write(const TempDir& dir) const {
+void TestBoard::write(const morvane::testing::TempDir& dir) const {
   tools::BoardData with_paths = data;
   if (with_paths.items.size() >= 29) with_paths.item(29) = dir.file("USERS");
   std::string cfg;
@@ -21,7 +22,7 @@ void TestBoard::write(const TempDir& dir) const {
   dir.write("USERS", tools::users_file(users));
 }
 
-std::map<std::string, std::string> folder_snapshot(const TempDir& dir) {
+std::map<std::string, std::string> folder_snapshot(const morvane::testing::TempDir& dir) {
   std::map<std::string, std::string> files;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path())) {
     if (!entry.is_regular_file()) continue;
@@ -41,7 +42,7 @@ StartupRig::StartupRig()
 }
 
 int StartupRig::initialize() {
-  return exit_code_of([&] { toolkit::INITIALIZE(s); });
+  return morvane::testing::exit_code_of([&] { toolkit::INITIALIZE(s); });
 }
 
 }  // namespace testing_support

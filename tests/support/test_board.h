@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/files_fake.h"
-#include "tests/support/fake_machine.h"
-#include "toolkit/session.h"
-#include "tools/board_writer.h"
+#include "morvane/testing/fake_files.h"
+#include "morvane/testing/fake_machine.h"
+#include "morvane/toolkit/session.h"
+#include "morvane/tools/board_writer.h"
 
 namespace testing_support {
 
@@ -25,11 +25,11 @@ struct TestBoard {
   std::vector<std::string> config = {"", "Morvane Test Board", "Sam", "Sysop"};
 
   // Writes KRAVMSGS.CFG, PCBOARD.SYS, PCBOARD.DAT and USERS into `dir`.
-  void write(const TempDir& dir) const;
+  void write(const morvane::testing::TempDir& dir) const;
 };
 
 // Every file in the folder (names relative to it) with its bytes.
-std::map<std::string, std::string> folder_snapshot(const TempDir& dir);
+std::map<std::string, std::string> folder_snapshot(const morvane::testing::TempDir& dir);
 
 // The busy door's session on a FakeMachine whose files go through a
 // FaultyFileSystem over the real file layer, with the command tail
@@ -38,8 +38,8 @@ struct StartupRig {
   StartupRig();
 
   std::unique_ptr<platform::FileSystem> real_files;
-  platform::FaultyFileSystem files;
-  FakeMachine machine;
+  morvane::testing::FaultyFileSystem files;
+  morvane::testing::FakeMachine machine;
   toolkit::Session s{machine.pc};
   TestBoard board;
 

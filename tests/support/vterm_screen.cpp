@@ -1,11 +1,11 @@
 // The libvterm screen of the tests.
-#include "tests/support/vterm_screen.h"
+#include "morvane/tests/support/vterm_screen.h"
 
 #include <vterm.h>
 
 #include <stdexcept>
 
-#include "platform/cp437.h"
+#include "morvane/platform/cp437.h"
 
 namespace testing_support {
 

@@ -1,6 +1,6 @@
 // DOOR32.SYS and DOOR.SYS read into the caller's record: each board family's
 // way of writing them, and every cut short.
-#include "adapter/board_drop_file.h"
+#include "morvane/adapter/board_drop_file.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/board_drop_files.h"
+#include "morvane/tests/support/board_drop_files.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // PCBOARD.DAT and the USERS record: the version check, the items taken, the
 // USERS fields, the date rearrangements, the conference map, shared opening.
-#include "toolkit/board_files.h"
+#include "morvane/toolkit/board_files.h"
 
 #include <gtest/gtest.h>
 
@@ -9,12 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/failure.h"
-#include "tests/support/test_board.h"
-#include "tests/support/text_checks.h"
-#include "toolkit/clock.h"
-#include "toolkit/drop_file.h"
-#include "toolkit/startup.h"
+#include "morvane/platform/failure.h"
+#include "morvane/testing/fake_files.h"
+#include "morvane/tests/support/test_board.h"
+#include "morvane/tests/support/text_checks.h"
+#include "morvane/toolkit/clock.h"
+#include "morvane/toolkit/drop_file.h"
+#include "morvane/toolkit/startup.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ struct BoardRig : StartupRig {
   }
   // Both readings; the exit code, or -1 when they returned.
   int read_both() {
-    return testing_support::exit_code_of([&] {
+    return morvane::testing::exit_code_of([&] {
       toolkit::read_board_data(s);
       toolkit::read_users_record(s);
     });
@@ -268,12 +269,13 @@ TEST(UsersRecord, NetworkBoardOpensSharedAndRetriesLockConflicts) {
   rig.board.data.item(90) = "-1";
   rig.prepare();
   rig.files.clear_events();
-  rig.files.fail(platform::FileOperation::Open, "USERS", platform::failure::kPermissionDenied, 3);
+  rig.files.fail(morvane::testing::FileOperation::Open, "USERS",
+                 platform::failure::kPermissionDenied, 3);
   ASSERT_EQ(rig.read_both(), -1) << rig.screen();
-  EXPECT_EQ(rig.files.count(platform::FileOperation::Open, "USERS"), 4);
+  EXPECT_EQ(rig.files.count(morvane::testing::FileOperation::Open, "USERS"), 4);
   bool shared = false;
   for (const auto& event : rig.files.events()) {
-    if (event.operation == platform::FileOperation::Open &&
+    if (event.operation == morvane::testing::FileOperation::Open &&
         event.name.find("USERS") != Bytes::npos) {
       shared = event.request.sharing == platform::FileSharing::DenyNone &&
                event.request.access == platform::FileAccess::Read &&
@@ -294,7 +296,7 @@ TEST(UsersRecord, SingleNodeBoardOpensWithoutSharing) {
   rig.files.clear_events();
   ASSERT_EQ(rig.read_both(), -1) << rig.screen();
   for (const auto& event : rig.files.events()) {
-    if (event.operation == platform::FileOperation::Open &&
+    if (event.operation == morvane::testing::FileOperation::Open &&
         event.name.find("USERS") != Bytes::npos) {
       EXPECT_EQ(event.request.sharing, platform::FileSharing::Compatibility);
     }

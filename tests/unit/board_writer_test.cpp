@@ -1,6 +1,6 @@
 // The board writer's PCBOARD.DAT: an item it writes is read back as the one
 // item of its line, or the writer refuses it.
-#include "tools/board_writer.h"
+#include "morvane/tools/board_writer.h"
 
 #include <gtest/gtest.h>
 

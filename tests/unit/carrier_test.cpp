@@ -1,19 +1,20 @@
 // Carrier watch and screen clearing.
-#include "toolkit/carrier.h"
+#include "morvane/toolkit/carrier.h"
 
 #include <gtest/gtest.h>
 
-#include "tests/support/session_fixture.h"
-#include "toolkit/output.h"
+#include "morvane/testing/fake_machine.h"
+#include "morvane/tests/support/session_fixture.h"
+#include "morvane/toolkit/output.h"
 
 namespace {
 
-using testing_support::exit_code_of;
-using testing_support::FakeMachine;
+using morvane::testing::exit_code_of;
+using morvane::testing::FakeMachine;
 using toolkit::Session;
 
 struct CarrierTest : ::testing::Test {
-  FakeMachine machine;
+  morvane::testing::FakeMachine machine;
   Session s{machine.pc};
   void SetUp() override {
     testing_support::fill_session(s, machine);
@@ -27,7 +28,7 @@ TEST_F(CarrierTest, CarrierDroppedBetweenTwoLinesEndsTheRunWithTheConsoleNotice)
   toolkit::OUT_PUT(s);
   machine.line.set_carrier(false);
   s.OUTTEXT_S = "second";
-  EXPECT_EQ(exit_code_of([&] { toolkit::OUT_PUT(s); }), 0);
+  EXPECT_EQ(morvane::testing::exit_code_of([&] { toolkit::OUT_PUT(s); }), 0);
   EXPECT_EQ(machine.line.sent(), "first\r\n");
   EXPECT_FALSE(machine.line.is_open());
   EXPECT_TRUE(machine.line.modem_control() & platform::modem::kControlDtr);
@@ -40,7 +41,7 @@ TEST_F(CarrierTest, CarrierDroppedBetweenTwoLinesEndsTheRunWithTheConsoleNotice)
 TEST_F(CarrierTest, CarrierBackBeforeTheSecondReadEndsSilently) {
   machine.line.set_carrier(false);
   machine.line.carrier_returns_after_reads(2);
-  EXPECT_EQ(exit_code_of([&] { toolkit::CARRIER_CHECK(s); }), 0);
+  EXPECT_EQ(morvane::testing::exit_code_of([&] { toolkit::CARRIER_CHECK(s); }), 0);
   EXPECT_EQ(testing_support::screen_text(machine.screen).find("Carrier Lost"), std::string::npos);
   EXPECT_TRUE(machine.line.modem_control() & platform::modem::kControlDtr);
 }
@@ -59,14 +60,14 @@ TEST_F(CarrierTest, ClearScreenSendsFormFeedAndClearAndReSendsTheColours) {
 
 TEST_F(CarrierTest, ClearScreenVariants) {
   {  // no graphics: the form feed alone
-    FakeMachine m;
+    morvane::testing::FakeMachine m;
     Session t{m.pc};
     testing_support::fill_session(t, m, {.graphics = false});
     toolkit::CLEAR_SCREEN(t);
     EXPECT_EQ(m.line.sent(), "\f");
   }
   {  // local caller: nothing on the line, no carrier test
-    FakeMachine m;
+    morvane::testing::FakeMachine m;
     Session t{m.pc};
     testing_support::fill_session(t, m, {.local = true});
     m.line.set_carrier(false);
@@ -74,7 +75,7 @@ TEST_F(CarrierTest, ClearScreenVariants) {
     EXPECT_TRUE(m.line.sent().empty());
   }
   {  // display off: only the caller's screen is cleared, no colours re-sent
-    FakeMachine m;
+    morvane::testing::FakeMachine m;
     Session t{m.pc};
     testing_support::fill_session(t, m, {.screen_on = false});
     t.WINBOTTOM = 25;

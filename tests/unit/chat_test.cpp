@@ -2,14 +2,14 @@
 // input, as both screens show it: the opening lines, the two typists'
 // colours, the wrap with the moved word, backspace, what is ignored, Esc,
 // and the time not charged.
-#include "toolkit/chat.h"
+#include "morvane/toolkit/chat.h"
 
 #include <gtest/gtest.h>
 
-#include "tests/support/console_rig.h"
-#include "tests/support/vterm_screen.h"
-#include "toolkit/input.h"
-#include "toolkit/time_limits.h"
+#include "morvane/tests/support/console_rig.h"
+#include "morvane/tests/support/vterm_screen.h"
+#include "morvane/toolkit/input.h"
+#include "morvane/toolkit/time_limits.h"
 
 namespace {
 

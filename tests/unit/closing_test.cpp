@@ -1,6 +1,6 @@
 // The closing sequence and the exit: the farewell the caller sees, the error
 // log, the line released with DTR up, the node-lock file removed.
-#include "toolkit/closing.h"
+#include "morvane/toolkit/closing.h"
 
 #include <gtest/gtest.h>
 
@@ -9,14 +9,15 @@
 #include <optional>
 #include <string>
 
-#include "tests/support/session_fixture.h"
-#include "tests/support/test_board.h"
-#include "tests/support/text_checks.h"
+#include "morvane/testing/fake_machine.h"
+#include "morvane/tests/support/session_fixture.h"
+#include "morvane/tests/support/test_board.h"
+#include "morvane/tests/support/text_checks.h"
 
 namespace {
 
-using testing_support::exit_code_of;
-using testing_support::FakeMachine;
+using morvane::testing::exit_code_of;
+using morvane::testing::FakeMachine;
 using toolkit::Session;
 
 std::string seq(const std::string& body) {
@@ -26,14 +27,14 @@ std::string seq(const std::string& body) {
 using testing_support::count_of;
 
 struct ClosingTest : ::testing::Test {
-  FakeMachine machine;
+  morvane::testing::FakeMachine machine;
   Session s{machine.pc};
   void SetUp() override {
     testing_support::fill_session(s, machine);
     testing_support::default_look_sent(s);
   }
   int close() {
-    return exit_code_of([&] { toolkit::DOOR_CLOSE(s); });
+    return morvane::testing::exit_code_of([&] { toolkit::DOOR_CLOSE(s); });
   }
 };
 
@@ -82,11 +83,11 @@ TEST_F(ClosingTest, EmptyFirstNameLeavesTheDotsAfterTheWait) {
 
 TEST_F(ClosingTest, DisplayNameOf58OrMoreGivesNoIndent) {
   for (size_t length : {58u, 59u, 61u}) {
-    FakeMachine m;
+    morvane::testing::FakeMachine m;
     Session t{m.pc};
     testing_support::fill_session(t, m);
     t.PROGNAME_S = std::string(length, 'N');
-    exit_code_of([&] { toolkit::DOOR_CLOSE(t); });
+    morvane::testing::exit_code_of([&] { toolkit::DOOR_CLOSE(t); });
     EXPECT_EQ(m.screen.row_text(2).substr(0, 20), "Thank you for using ") << length;
     EXPECT_EQ(t.TABCOL, 1);
   }
@@ -100,10 +101,10 @@ TEST_F(ClosingTest, AnimationEndsAcrossMidnight) {
 }
 
 TEST_F(ClosingTest, LocalCallerSeesEverythingOnTheConsoleOnly) {
-  FakeMachine local;
+  morvane::testing::FakeMachine local;
   Session l{local.pc};
   testing_support::fill_session(l, local, {.local = true});
-  EXPECT_EQ(exit_code_of([&] { toolkit::DOOR_CLOSE(l); }), 0);
+  EXPECT_EQ(morvane::testing::exit_code_of([&] { toolkit::DOOR_CLOSE(l); }), 0);
   EXPECT_TRUE(local.line.sent().empty());
   EXPECT_EQ(local.line.opens(), 0);
   EXPECT_NE(local.screen.text().find("Thank you for using KravMsgs !"), std::string::npos);
@@ -112,7 +113,7 @@ TEST_F(ClosingTest, LocalCallerSeesEverythingOnTheConsoleOnly) {
 TEST_F(ClosingTest, HungUpCallerIsToldToTheSysopAtExit) {
   s.BBSNAME_S = "Board";
   machine.line.set_carrier(false);
-  EXPECT_EQ(exit_code_of([&] { toolkit::DOOR_EXIT(s); }), 0);
+  EXPECT_EQ(morvane::testing::exit_code_of([&] { toolkit::DOOR_EXIT(s); }), 0);
   EXPECT_NE(
       testing_support::screen_text(machine.screen).find("Carrier Lost...... Returning to Board"),
       std::string::npos);
@@ -123,11 +124,11 @@ TEST_F(ClosingTest, HungUpCallerIsToldToTheSysopAtExit) {
 }
 
 TEST_F(ClosingTest, LocalCallerGetsNoCarrierNotice) {
-  FakeMachine local;
+  morvane::testing::FakeMachine local;
   Session l{local.pc};
   testing_support::fill_session(l, local, {.local = true});
   local.line.set_carrier(false);
-  EXPECT_EQ(exit_code_of([&] { toolkit::DOOR_EXIT(l); }), 0);
+  EXPECT_EQ(morvane::testing::exit_code_of([&] { toolkit::DOOR_EXIT(l); }), 0);
   EXPECT_EQ(local.screen.text().find("Carrier Lost"), std::string::npos);
 }
 
@@ -135,7 +136,7 @@ TEST_F(ClosingTest, LogEntryLayout) {
   machine.clock.set({1990, 3, 14, 9, 5, 30, 0});
   s.ERR = 57;
   s.ERL = 60170;
-  EXPECT_EQ(exit_code_of([&] { toolkit::DOOR_EXIT(s); }), 0);
+  EXPECT_EQ(morvane::testing::exit_code_of([&] { toolkit::DOOR_EXIT(s); }), 0);
   EXPECT_EQ(machine.dir.read("MORVANE.ERR"),
             "KravMsgs MORVNE35 Sub Error  57 At Line  60170 ON 03-14-1990 AT 09:05\r\n");
   EXPECT_EQ(s.ABORTED, 1);
@@ -145,7 +146,7 @@ TEST_F(ClosingTest, MainModuleErrorAndAppending) {
   machine.dir.write("MORVANE.ERR", "earlier entry\r\n");
   s.ERRMODE = 70;
   s.RETRIES = -1;
-  EXPECT_EQ(exit_code_of([&] { toolkit::DOOR_EXIT(s); }), 0);
+  EXPECT_EQ(morvane::testing::exit_code_of([&] { toolkit::DOOR_EXIT(s); }), 0);
   EXPECT_EQ(machine.dir.read("MORVANE.ERR"),
             "earlier entry\r\nKravMsgs Main Module Error  0 At Line  0 ON 12-22-2026 AT 10:00\r\n");
 }
@@ -155,30 +156,30 @@ TEST_F(ClosingTest, MainModuleErrorAndAppending) {
 TEST(ClosingLog, EntryThatCannotBeLoggedGoesToStandardError) {
   struct Case {
     const char* title;
-    std::function<void(const testing_support::TempDir&)> spoil;
+    std::function<void(const morvane::testing::TempDir&)> spoil;
     const char* reason;
   };
   const Case cases[] = {
       {"MORVANE.ERR is a folder",
-       [](const testing_support::TempDir& dir) {
+       [](const morvane::testing::TempDir& dir) {
          std::filesystem::create_directory(dir.path() / "MORVANE.ERR");
        },
        "MORVANE.ERR: Is a directory"},
       {"MORVANE.ERR on a full disk",
-       [](const testing_support::TempDir& dir) {
+       [](const morvane::testing::TempDir& dir) {
          std::filesystem::create_symlink("/dev/full", dir.path() / "MORVANE.ERR");
        },
        "MORVANE.ERR: No space left on device"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.title);
-    FakeMachine machine;
+    morvane::testing::FakeMachine machine;
     Session s{machine.pc};
     testing_support::fill_session(s, machine);
     c.spoil(machine.dir);
     s.ERR = 61;
     s.ERL = 60416;
-    EXPECT_EQ(exit_code_of([&] { toolkit::DOOR_EXIT(s); }), 0);
+    EXPECT_EQ(morvane::testing::exit_code_of([&] { toolkit::DOOR_EXIT(s); }), 0);
     ASSERT_EQ(machine.process.standard_error.size(), 1u);
     EXPECT_EQ(machine.process.standard_error[0],
               std::string(c.reason) +
@@ -190,15 +191,15 @@ TEST(ClosingLog, EntryThatCannotBeLoggedGoesToStandardError) {
 TEST_F(ClosingTest, NodeLockFileIsRemovedOnlyWhenThisRunHoldsIt) {
   machine.dir.write("KRAVMSGS.NET", "12-22-2026\r\n10:00\r\n3 \r\n");
   s.NODESTATE = 0;
-  exit_code_of([&] { toolkit::DOOR_EXIT(s); });
+  morvane::testing::exit_code_of([&] { toolkit::DOOR_EXIT(s); });
   EXPECT_TRUE(machine.dir.exists("KRAVMSGS.NET"));
 
-  FakeMachine other;
+  morvane::testing::FakeMachine other;
   Session t{other.pc};
   testing_support::fill_session(t, other);
   other.dir.write("KRAVMSGS.NET", "12-22-2026\r\n10:00\r\n3 \r\n");
   t.NODESTATE = 2;
-  exit_code_of([&] { toolkit::DOOR_EXIT(t); });
+  morvane::testing::exit_code_of([&] { toolkit::DOOR_EXIT(t); });
   EXPECT_FALSE(other.dir.exists("KRAVMSGS.NET"));
 }
 
@@ -218,7 +219,7 @@ TEST(ClosingExit, FailureInsideTheExitIsReportedLocallyWithoutASecondClosing) {
     ASSERT_EQ(rig.initialize(), -1) << rig.screen();
     rig.s.NODESTATE = 2;
     rig.s.CHATSECS = 3600;
-    EXPECT_EQ(exit_code_of([&] { toolkit::DOOR_CLOSE(rig.s); }), 0) << local;
+    EXPECT_EQ(morvane::testing::exit_code_of([&] { toolkit::DOOR_CLOSE(rig.s); }), 0) << local;
 
     std::string screen = testing_support::screen_text(rig.machine.screen);
     EXPECT_EQ(count_of(screen, "Thank you for using KravMsgs !"), 1u) << local << "\n" << screen;
@@ -269,7 +270,7 @@ TEST(ClosingWriteBack, DropFileGoneOrCutShortIsReportedAndLeftAsTheOtherProgramL
     }
     const std::string left = c.kept ? rig.machine.dir.read("PCBOARD.SYS") : "";
 
-    EXPECT_EQ(exit_code_of([&] { toolkit::DOOR_CLOSE(rig.s); }), 0);
+    EXPECT_EQ(morvane::testing::exit_code_of([&] { toolkit::DOOR_CLOSE(rig.s); }), 0);
     ASSERT_EQ(std::filesystem::exists(drop), c.kept.has_value());
     if (c.kept) {
       EXPECT_EQ(rig.machine.dir.read("PCBOARD.SYS"), left) << "written back";

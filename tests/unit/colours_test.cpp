@@ -1,14 +1,15 @@
 // Colour and cursor-position sequences.
-#include "toolkit/colours.h"
+#include "morvane/toolkit/colours.h"
 
 #include <gtest/gtest.h>
 
-#include "tests/support/session_fixture.h"
-#include "toolkit/output.h"
+#include "morvane/testing/fake_machine.h"
+#include "morvane/tests/support/session_fixture.h"
+#include "morvane/toolkit/output.h"
 
 namespace {
 
-using testing_support::FakeMachine;
+using morvane::testing::FakeMachine;
 using toolkit::Session;
 
 struct ColourCase {
@@ -30,7 +31,7 @@ TEST(ColorSeq, Table) {
       {"first digit only", 12, 0, 0, 0, 1, 0, 0, "[0;31;40m", "[0;31;40m", 12, 0},
   };
   for (const auto& c : cases) {
-    FakeMachine machine;
+    morvane::testing::FakeMachine machine;
     Session s{machine.pc};
     testing_support::fill_session(s, machine);
     s.FORECOLOR = c.fore, s.BACKCOLOR = c.back, s.BOLD = c.bold, s.BLINK = c.blink;
@@ -47,7 +48,7 @@ TEST(ColorSeq, Table) {
 }
 
 TEST(ColorSeq, UnchangedLookBuildsNothingAndForcedStaleRebuilds) {
-  FakeMachine machine;
+  morvane::testing::FakeMachine machine;
   Session s{machine.pc};
   testing_support::fill_session(s, machine);
   toolkit::COLOR_SEQ(s);
@@ -60,7 +61,7 @@ TEST(ColorSeq, UnchangedLookBuildsNothingAndForcedStaleRebuilds) {
 }
 
 TEST(ColorSeq, MonochromeRequestIsRebuiltEveryTime) {
-  FakeMachine machine;
+  morvane::testing::FakeMachine machine;
   Session s{machine.pc};
   testing_support::fill_session(s, machine);
   s.DISPMODE = -1;
@@ -73,7 +74,7 @@ TEST(ColorSeq, MonochromeRequestIsRebuiltEveryTime) {
 }
 
 TEST(CursorSeq, ValidRequestIsAppliedOnce) {
-  FakeMachine machine;
+  morvane::testing::FakeMachine machine;
   Session s{machine.pc};
   testing_support::fill_session(s, machine);
   s.ROWPOS = 23, s.COLPOS = 1, s.TABCOL = 5;
@@ -94,7 +95,7 @@ TEST(CursorSeq, ValidRequestIsAppliedOnce) {
 TEST(CursorSeq, OutOfRangeRequestsAreIgnoredAndStaySet) {
   const int requests[][2] = {{24, 1}, {1, 80}, {0, 5}, {5, 0}};
   for (const auto& r : requests) {
-    FakeMachine machine;
+    morvane::testing::FakeMachine machine;
     Session s{machine.pc};
     testing_support::fill_session(s, machine);
     s.ROWPOS = r[0], s.COLPOS = r[1];
@@ -107,7 +108,7 @@ TEST(CursorSeq, OutOfRangeRequestsAreIgnoredAndStaySet) {
 }
 
 TEST(CursorSeq, PositionReachesACallerWithoutGraphics) {
-  FakeMachine machine;
+  morvane::testing::FakeMachine machine;
   Session s{machine.pc};
   testing_support::fill_session(s, machine, {.graphics = false});
   s.ROWPOS = 5, s.COLPOS = 10;

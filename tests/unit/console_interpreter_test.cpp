@@ -1,11 +1,11 @@
-#include "platform/console_interpreter.h"
+#include "morvane/platform/console_interpreter.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "tests/support/screen_picture.h"
+#include "morvane/tests/support/screen_picture.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/console_parser.h"
+#include "morvane/platform/console_parser.h"
 
 #include <gtest/gtest.h>
 

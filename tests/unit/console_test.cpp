@@ -1,10 +1,10 @@
-#include "platform/console.h"
+#include "morvane/platform/console.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "tests/support/screen_picture.h"
+#include "morvane/tests/support/screen_picture.h"
 
 namespace {
 

@@ -1,14 +1,15 @@
 // The date check: a date to its day of the year, and the message for a
 // malformed one.
-#include "toolkit/date_check.h"
+#include "morvane/toolkit/date_check.h"
 
 #include <gtest/gtest.h>
 
-#include "tests/support/session_fixture.h"
+#include "morvane/testing/fake_machine.h"
+#include "morvane/tests/support/session_fixture.h"
 
 namespace {
 
-using testing_support::FakeMachine;
+using morvane::testing::FakeMachine;
 
 TEST(DateDaynum, DayOfTheYearOrTheMessage) {
   struct Case {
@@ -25,7 +26,7 @@ TEST(DateDaynum, DayOfTheYearOrTheMessage) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.date);
-    FakeMachine machine;
+    morvane::testing::FakeMachine machine;
     toolkit::Session s{machine.pc};
     testing_support::fill_session(s, machine);
     int day = -7;

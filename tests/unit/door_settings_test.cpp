@@ -1,6 +1,6 @@
 // The caller's connection as the drop file and the options give it, and the
 // export lines that tell the door, taken by a real shell.
-#include "adapter/door_settings.h"
+#include "morvane/adapter/door_settings.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <map>
 #include <string>
 
-#include "tests/support/board_drop_files.h"
-#include "tests/support/fake_machine.h"
+#include "morvane/testing/fake_machine.h"
+#include "morvane/tests/support/board_drop_files.h"
 
 namespace {
 
@@ -138,7 +138,7 @@ TEST(DoorSettings, SerialSpeedPcboardSysCannotHoldIsRefused) {
 
 // Whatever a device name holds, the shell takes the value as it stands.
 TEST(DoorSettings, ExportLinesAreTakenAsTheyStandByTheShell) {
-  testing_support::TempDir dir;
+  morvane::testing::TempDir dir;
   for (const std::string device :
        {"/dev/tty S0", "/dev/it's", "/dev/$(touch x)`touch y`", "/dev/a\\b\"c;d&e|f*"}) {
     SCOPED_TRACE(device);

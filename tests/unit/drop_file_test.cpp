@@ -1,16 +1,17 @@
 // PCBOARD.SYS: the field map, the reading and its derived values, the event
 // rule, and the byte-exact write-back.
-#include "toolkit/drop_file.h"
+#include "morvane/toolkit/drop_file.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
 #include <stdexcept>
 
-#include "platform/failure.h"
-#include "tests/support/test_board.h"
-#include "toolkit/clock.h"
-#include "toolkit/startup.h"
+#include "morvane/platform/failure.h"
+#include "morvane/testing/fake_files.h"
+#include "morvane/tests/support/test_board.h"
+#include "morvane/toolkit/clock.h"
+#include "morvane/toolkit/startup.h"
 
 namespace {
 
@@ -40,10 +41,10 @@ struct DropRig : StartupRig {
   Bytes file() const { return machine.dir.read("PCBOARD.SYS"); }
 };
 
-const platform::FileEvent& last_open(const platform::FaultyFileSystem& files) {
-  const platform::FileEvent* found = nullptr;
+const morvane::testing::FileEvent& last_open(const morvane::testing::FaultyFileSystem& files) {
+  const morvane::testing::FileEvent* found = nullptr;
   for (const auto& event : files.events())
-    if (event.operation == platform::FileOperation::Open) found = &event;
+    if (event.operation == morvane::testing::FileOperation::Open) found = &event;
   if (found == nullptr) throw std::runtime_error("no file was opened");
   return *found;
 }
@@ -363,11 +364,11 @@ TEST(DropFileWriteBack, NetworkBoardOpensSharedAndRetriesLockConflicts) {
   rig.s.NETWORK = 1;
   rig.s.CHATSECS = 60;
   rig.files.clear_events();
-  rig.files.fail(platform::FileOperation::Open, "PCBOARD.SYS", platform::failure::kPermissionDenied,
-                 3);
+  rig.files.fail(morvane::testing::FileOperation::Open, "PCBOARD.SYS",
+                 platform::failure::kPermissionDenied, 3);
   rig.write_back();
-  EXPECT_EQ(rig.files.count(platform::FileOperation::Open, "PCBOARD.SYS"), 4);
-  const platform::FileEvent& open = last_open(rig.files);
+  EXPECT_EQ(rig.files.count(morvane::testing::FileOperation::Open, "PCBOARD.SYS"), 4);
+  const morvane::testing::FileEvent& open = last_open(rig.files);
   EXPECT_EQ(open.request.sharing, platform::FileSharing::DenyNone);
   EXPECT_EQ(open.request.access, platform::FileAccess::ReadWrite);
   EXPECT_EQ(open.request.mode, platform::FileMode::Random);
@@ -385,7 +386,7 @@ TEST(DropFileWriteBack, SingleNodeBoardOpensWithoutSharing) {
   rig.write_back();
   ASSERT_FALSE(rig.files.events().empty());
   const auto& open = rig.files.events().front();
-  EXPECT_EQ(open.operation, platform::FileOperation::Open);
+  EXPECT_EQ(open.operation, morvane::testing::FileOperation::Open);
   EXPECT_EQ(open.request.sharing, platform::FileSharing::Compatibility);
   EXPECT_EQ(open.request.access, platform::FileAccess::ReadWrite);
 }
@@ -396,7 +397,7 @@ TEST(DropFileRead, OpensReadOnlyWithoutSharing) {
   rig.read();
   bool saw_record_open = false;
   for (const auto& event : rig.files.events()) {
-    if (event.operation != platform::FileOperation::Open) continue;
+    if (event.operation != morvane::testing::FileOperation::Open) continue;
     EXPECT_FALSE(event.request.access == platform::FileAccess::ReadWrite);
     if (event.request.mode == platform::FileMode::Random) {
       saw_record_open = true;

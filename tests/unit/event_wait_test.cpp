@@ -7,13 +7,15 @@
 
 #include <string>
 
-#include "platform/event_wait_linux.h"
-#include "platform/lines_linux.h"
-#include "tools/pseudo_terminal.h"
+#include "morvane/platform/event_wait_linux.h"
+#include "morvane/platform/lines_linux.h"
+#include "morvane/testing/fake_clock.h"
+#include "morvane/testing/fake_line.h"
+#include "morvane/tools/pseudo_terminal.h"
 
 namespace {
 
-using platform::FakeClock;
+using morvane::testing::FakeClock;
 using platform::LinuxEventWait;
 using platform::LocalTime;
 
@@ -75,7 +77,7 @@ TEST(LinuxEventWait, KeysLeftUnreadDoNotKeepWakingIt) {
   tools::PseudoTerminal pty;
   if (!pty.ok()) GTEST_SKIP() << "no pseudo-terminal";
   FakeClock clock(just_before_a_second());
-  platform::FakeLine line;
+  morvane::testing::FakeLine line;
   platform::TerminalKeyboard keyboard(clock, pty.terminal());
   ASSERT_TRUE(keyboard.active());
   LinuxEventWait wait(keyboard, line, clock);
@@ -113,7 +115,7 @@ TEST(LinuxEventWait, APendingLoneEscLimitsOnlyAWaitThatReadsKeys) {
     tools::PseudoTerminal pty;
     if (!pty.ok()) GTEST_SKIP() << "no pseudo-terminal";
     FakeClock clock;
-    platform::FakeLine line;
+    morvane::testing::FakeLine line;
     platform::TerminalKeyboard keyboard(clock, pty.terminal());
     ASSERT_TRUE(keyboard.active());
     LinuxEventWait wait(keyboard, line, clock);

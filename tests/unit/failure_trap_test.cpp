@@ -1,23 +1,24 @@
 // The failure trap: repeats, skips and reports, and how the run ends.
-#include "toolkit/failure_trap.h"
+#include "morvane/toolkit/failure_trap.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "platform/failure.h"
-#include "tests/support/session_fixture.h"
-#include "toolkit/labels.h"
+#include "morvane/platform/failure.h"
+#include "morvane/testing/fake_machine.h"
+#include "morvane/tests/support/session_fixture.h"
+#include "morvane/toolkit/labels.h"
 
 namespace {
 
-using testing_support::exit_code_of;
-using testing_support::FakeMachine;
+using morvane::testing::exit_code_of;
+using morvane::testing::FakeMachine;
 using toolkit::Session;
 
 struct TrapTest : ::testing::Test {
-  FakeMachine machine;
+  morvane::testing::FakeMachine machine;
   Session s{machine.pc};
   void SetUp() override {
     testing_support::fill_session(s, machine);
@@ -26,7 +27,7 @@ struct TrapTest : ::testing::Test {
   // Runs an operation under the trap that fails `times` times with `number`.
   int run_failing(int number, int step_label, int times = 1000, bool* done = nullptr) {
     int failures = 0;
-    return exit_code_of([&] {
+    return morvane::testing::exit_code_of([&] {
       bool result = toolkit::STEP(s, step_label, [&] {
         if (failures++ < times) throw platform::Failure(number);
       });
@@ -64,7 +65,7 @@ TEST_F(TrapTest, LockConflictThatNeverClearsIsReportedLocallyAfter75Retries) {
   s.RETRIES = 0;
   s.USEPUT = 1;
   int attempts = 0;
-  int code = exit_code_of([&] {
+  int code = morvane::testing::exit_code_of([&] {
     toolkit::STEP(s, toolkit::label::kPortAndLock, [&] {
       ++attempts;
       throw platform::Failure(70, "KRAVMSGS.NET: locked by another holder");
@@ -105,7 +106,7 @@ TEST_F(TrapTest, DeviceErrorAtANonPortStepIsReportedAtOnce) {
 
 TEST_F(TrapTest, PortTimeoutIsReportedAtItsSeventyFifthOccurrence) {
   int attempts = 0;
-  int code = exit_code_of([&] {
+  int code = morvane::testing::exit_code_of([&] {
     toolkit::STEP(s, toolkit::label::kOutPut, [&] {
       ++attempts;
       throw platform::Failure(24);

@@ -1,5 +1,5 @@
 // The file layer on the real file system, in a fresh temporary folder.
-#include "platform/files.h"
+#include "morvane/platform/files.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -15,23 +15,23 @@
 #include <string>
 #include <vector>
 
-#include "platform/atomic_create_linux.h"
-#include "platform/failure.h"
-#include "platform/files_fake.h"
-#include "tests/support/fake_machine.h"
-#include "tests/support/line_probe.h"
+#include "morvane/platform/atomic_create_linux.h"
+#include "morvane/platform/failure.h"
+#include "morvane/testing/fake_files.h"
+#include "morvane/testing/fake_machine.h"
+#include "morvane/tests/support/line_probe.h"
 
 namespace {
 
 using testing_support::failure_of;
 
+using morvane::testing::TempDir;
 using platform::Bytes;
 using platform::Failure;
 using platform::FileAccess;
 using platform::FileMode;
 using platform::FileSharing;
 using platform::OpenRequest;
-using testing_support::TempDir;
 
 OpenRequest input() {
   return OpenRequest{FileMode::Input};
@@ -73,7 +73,7 @@ int in_child(const std::function<int()>& child) {
 
 class FilesTest : public ::testing::Test {
  protected:
-  TempDir dir;  // the current directory while the test runs
+  morvane::testing::TempDir dir;  // the current directory while the test runs
   std::unique_ptr<platform::FileSystem> files = platform::make_linux_file_system();
 };
 
@@ -712,19 +712,19 @@ TEST(FailureFromErrno, Table) {
 // --- The failing file system for tests -----------------------------------
 
 TEST_F(FilesTest, FaultyFileSystemFailsAsToldAndRecords) {
-  platform::FaultyFileSystem faulty(*files);
+  morvane::testing::FaultyFileSystem faulty(*files);
   dir.write("USERS", Bytes(400, 'u'));
-  faulty.fail(platform::FileOperation::Lock, "users", 70, 2);
+  faulty.fail(morvane::testing::FileOperation::Lock, "users", 70, 2);
   auto users = faulty.open("Users", random_file(400, FileAccess::Read));
   EXPECT_EQ(failure_of([&] { users->lock(); }), 70);
   EXPECT_EQ(failure_of([&] { users->lock(); }), 70);
   EXPECT_EQ(failure_of([&] { users->lock(); }), 0);  // cleared after two tries
   EXPECT_EQ(users->get_record(1), Bytes(400, 'u'));
-  EXPECT_EQ(faulty.count(platform::FileOperation::Lock, "USERS"), 3);
+  EXPECT_EQ(faulty.count(morvane::testing::FileOperation::Lock, "USERS"), 3);
   EXPECT_FALSE(faulty.wrote_to());
 
-  faulty.fail(platform::FileOperation::Open, "MORVANE.ERR", 61,
-              platform::FaultyFileSystem::kAlways);
+  faulty.fail(morvane::testing::FileOperation::Open, "MORVANE.ERR", 61,
+              morvane::testing::FaultyFileSystem::kAlways);
   for (int i = 0; i < 3; ++i) {
     EXPECT_EQ(failure_of([&] { faulty.open("MORVANE.ERR", append()); }), 61);
   }
@@ -736,14 +736,14 @@ TEST_F(FilesTest, FaultyFileSystemFailsAsToldAndRecords) {
   auto log = faulty.open("MORVANE.ERR", append());
   log->write("entry\r\n");
   ASSERT_EQ(faulty.events().size(), 2u);
-  EXPECT_EQ(faulty.events()[0].operation, platform::FileOperation::Open);
+  EXPECT_EQ(faulty.events()[0].operation, morvane::testing::FileOperation::Open);
   EXPECT_EQ(faulty.events()[0].request.mode, FileMode::Append);
-  EXPECT_EQ(faulty.events()[1].operation, platform::FileOperation::Write);
+  EXPECT_EQ(faulty.events()[1].operation, morvane::testing::FileOperation::Write);
   EXPECT_EQ(faulty.events()[1].bytes, "entry\r\n");
   EXPECT_EQ(faulty.events()[1].name, "MORVANE.ERR");
   EXPECT_EQ(dir.read("MORVANE.ERR"), "entry\r\n");
 
-  faulty.fail(platform::FileOperation::CreateExclusive, "", 75);
+  faulty.fail(morvane::testing::FileOperation::CreateExclusive, "", 75);
   EXPECT_EQ(failure_of([&] { faulty.create_exclusive("KRAVMSGS.NET", "x"); }), 75);
   EXPECT_TRUE(faulty.create_exclusive("KRAVMSGS.NET", "x"));
   EXPECT_EQ(faulty.events().back().injected_failure, 0);

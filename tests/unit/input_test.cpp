@@ -1,14 +1,14 @@
 // The caller input engine over the fake keyboard and line, driven by the
 // scripted timeline of the wait step: the five modes, letter case,
 // backspace, the polls, the type-ahead, the warnings and what is ignored.
-#include "toolkit/input.h"
+#include "morvane/toolkit/input.h"
 
 #include <gtest/gtest.h>
 
-#include "tests/support/console_rig.h"
-#include "tests/support/session_fixture.h"
-#include "tests/support/vterm_screen.h"
-#include "toolkit/char_in.h"
+#include "morvane/tests/support/console_rig.h"
+#include "morvane/tests/support/session_fixture.h"
+#include "morvane/tests/support/vterm_screen.h"
+#include "morvane/toolkit/char_in.h"
 
 namespace {
 
@@ -118,7 +118,7 @@ TEST(InputHangUp, ACallerWhoHangsUpWhileTheDoorWaitsEndsTheRunAtOnce) {
       rig.machine.wait.at(1, [&] { rig.machine.keyboard.press_extended(toolkit::scan::kF10); });
     rig.machine.wait.at(30.5, [&] { rig.machine.line.set_carrier(false); });
     rig.s.OUTTEXT_S = "Command: ";
-    EXPECT_EQ(testing_support::exit_code_of([&] { toolkit::IN_PUT(rig.s); }), 0);
+    EXPECT_EQ(morvane::testing::exit_code_of([&] { toolkit::IN_PUT(rig.s); }), 0);
     EXPECT_LT(rig.machine.clock.monotonic_ms(), 31'500);
     EXPECT_NE(
         testing_support::screen_text(rig.machine.screen).find("Carrier Lost...... Returning to"),

@@ -1,13 +1,15 @@
-#include "platform/key_decoder.h"
+#include "morvane/platform/key_decoder.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "morvane/testing/fake_clock.h"
+
 namespace {
 
-using platform::FakeClock;
+using morvane::testing::FakeClock;
 using platform::KeyDecoder;
 
 // The DOS bytes of an extended key.

@@ -2,7 +2,7 @@
 // binary cannot be pushed down on demand (standard output failing part way,
 // another node taking the flag between the look and the set, the cursor shape
 // left behind) and the command tail as the process hands it over.
-#include "flagutil/kravchek.h"
+#include "morvane/flagutil/kravchek.h"
 
 #include <gtest/gtest.h>
 
@@ -12,12 +12,14 @@
 #include <string>
 #include <tuple>
 
-#include "platform/failure.h"
-#include "tests/support/fake_machine.h"
+#include "morvane/platform/failure.h"
+#include "morvane/testing/fake_machine.h"
+#include "morvane/testing/fake_process.h"
+#include "morvane/testing/fake_shared_flag.h"
 
 namespace {
 
-using testing_support::exit_code_of;
+using morvane::testing::exit_code_of;
 
 const std::string kOpening = "\x1b[0m \r\n";
 const std::string kClosing = "\x1b[0m";
@@ -33,7 +35,7 @@ std::string unexpected(const std::string& number) {
 }
 
 // A flag that can fail when touched, or lose to another node at the set.
-class ScriptedFlag : public platform::FakeSharedFlag {
+class ScriptedFlag : public morvane::testing::FakeSharedFlag {
  public:
   std::optional<int> failure;    // every access fails with this number
   bool taken_meanwhile = false;  // another node sets it just before our set
@@ -63,7 +65,7 @@ class ScriptedFlag : public platform::FakeSharedFlag {
 // Standard output that fails on its n-th write (1-based), in a chosen way.
 enum class Breakage { Failure, OutOfMemory, Other };
 
-class BreakingProcess : public platform::FakeProcess {
+class BreakingProcess : public morvane::testing::FakeProcess {
  public:
   int fail_at = 0;
   bool keeps_failing = false;  // every write from the n-th on fails
@@ -246,9 +248,9 @@ TEST(Kravchek, ExitLeavesTheUnderlineCursorOfTheAdapter) {
         std::tuple{platform::Adapter::Colour, 6, 7}, std::tuple{platform::Adapter::Ega, 6, 7}}) {
     platform::VirtualScreen screen(adapter);
     screen.set_cursor_shape(0, 0);
-    platform::FakeProcess process;
+    morvane::testing::FakeProcess process;
     process.tail = " DISPLAY";
-    platform::FakeSharedFlag flag;
+    morvane::testing::FakeSharedFlag flag;
     EXPECT_EQ(exit_code_of([&] { flagutil::KRAVCHEK_MAIN(process, flag, screen); }), 0);
     EXPECT_EQ(screen.cursor_start(), start);
     EXPECT_EQ(screen.cursor_stop(), stop);

@@ -1,20 +1,22 @@
 // The busy door from start-up to farewell over the fake line: what the
 // caller's terminal shows (rendered by a real terminal emulator), what the
 // local screen shows, and PCBOARD.SYS afterwards.
-#include "door/kravmsgs.h"
+#include "morvane/door/kravmsgs.h"
 
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "platform/lines_linux.h"
-#include "tests/support/session_fixture.h"
-#include "tests/support/test_board.h"
-#include "tests/support/vterm_screen.h"
+#include "morvane/platform/lines_linux.h"
+#include "morvane/testing/fake_machine.h"
+#include "morvane/testing/fake_wait.h"
+#include "morvane/tests/support/session_fixture.h"
+#include "morvane/tests/support/test_board.h"
+#include "morvane/tests/support/vterm_screen.h"
 
 namespace {
 
-using testing_support::exit_code_of;
+using morvane::testing::exit_code_of;
 using testing_support::StartupRig;
 using testing_support::VtermScreen;
 
@@ -35,7 +37,7 @@ struct BusyDoorTest : ::testing::Test {
   }
   int run() {
     rig.write_board();
-    return exit_code_of([&] { door::KRAVMSGS_MAIN(rig.s); });
+    return morvane::testing::exit_code_of([&] { door::KRAVMSGS_MAIN(rig.s); });
   }
 };
 
@@ -102,7 +104,7 @@ TEST_F(BusyDoorTest, PcboardSysIsWrittenBackUnchanged) {
   rig.board.drop.extension = "EXTENSION BYTES";
   rig.write_board();
   std::string before = rig.machine.dir.read("PCBOARD.SYS");
-  EXPECT_EQ(exit_code_of([&] { door::KRAVMSGS_MAIN(rig.s); }), 0);
+  EXPECT_EQ(morvane::testing::exit_code_of([&] { door::KRAVMSGS_MAIN(rig.s); }), 0);
   EXPECT_EQ(rig.machine.dir.read("PCBOARD.SYS"), before);
   EXPECT_FALSE(rig.machine.dir.exists("MORVANE.ERR"));
   EXPECT_FALSE(rig.machine.dir.exists("KRAVMSGS.NET"));
@@ -138,9 +140,9 @@ TEST(BusyDoorStalledCaller, CallerWhoTakesNothingIsLetGoAfterAboutFiveMinutes) {
   const char filler[4096] = {};
   while (::send(ends[0], filler, sizeof filler, MSG_DONTWAIT) > 0) {
   }
-  testing_support::FakeMachine machine;
+  morvane::testing::FakeMachine machine;
   platform::SocketLine line(ends[0], {}, machine.clock);
-  platform::FakeWait wait(machine.clock, machine.keyboard, line);
+  morvane::testing::FakeWait wait(machine.clock, machine.keyboard, line);
   platform::Machine pc{machine.screen, machine.console, machine.keyboard, line,
                        machine.clock,  machine.process, *machine.files,   wait,
                        machine.shell,  machine.speaker, machine.watch};
@@ -152,7 +154,7 @@ TEST(BusyDoorStalledCaller, CallerWhoTakesNothingIsLetGoAfterAboutFiveMinutes) {
   board.drop.comm_port = "1";
   board.write(machine.dir);
 
-  EXPECT_EQ(exit_code_of([&] { door::KRAVMSGS_MAIN(s); }), 0);
+  EXPECT_EQ(morvane::testing::exit_code_of([&] { door::KRAVMSGS_MAIN(s); }), 0);
   EXPECT_GT(machine.clock.monotonic_ms(), 4 * 60 * 1000) << "given up too soon";
   EXPECT_LE(machine.clock.monotonic_ms(), 5 * 60 * 1000);
   EXPECT_NE(machine.screen.text().find("MV01: Device Timed out - Comm Port CD, DSR, or CTS"),

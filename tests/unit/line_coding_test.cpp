@@ -1,6 +1,6 @@
 // The byte coding between the door and the caller's line: UTF-8 and telnet,
 // each alone and together, in their order.
-#include "platform/line_coding.h"
+#include "morvane/platform/line_coding.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,14 @@
 // The line's settings as the process gives them: which line, its coding, the
 // COM devices.
-#include "platform/line_settings.h"
+#include "morvane/platform/line_settings.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
 #include <optional>
 #include <string>
+
+#include "morvane/testing/fake_process.h"
 
 namespace {
 
@@ -42,7 +44,7 @@ TEST(LineSettings, ReadFromTheProcess) {
   // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.title);
-    platform::FakeProcess process;
+    morvane::testing::FakeProcess process;
     process.settings = c.settings;
     const platform::LineSettings line = platform::read_line_settings(process);
     EXPECT_EQ(line.socket, c.socket);

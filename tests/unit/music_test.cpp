@@ -1,13 +1,14 @@
 // Music: the ANSI music sequence a caller on the line receives, byte for
 // byte; and for a caller at the local console the tune as the speaker
 // plays it, note by note on the fake clock.
-#include "toolkit/music.h"
+#include "morvane/toolkit/music.h"
 
 #include <gtest/gtest.h>
 
-#include "tests/support/console_rig.h"
-#include "toolkit/output.h"
-#include "toolkit/wait.h"
+#include "morvane/testing/fake_speaker.h"
+#include "morvane/tests/support/console_rig.h"
+#include "morvane/toolkit/output.h"
+#include "morvane/toolkit/wait.h"
 
 namespace {
 
@@ -51,7 +52,7 @@ TEST(PlayMusic, ALocalCallerHearsItOnASingleNodeBoardOnly) {
   // wait step plays the rest at their times.
   ASSERT_EQ(single.machine.speaker.sounded.size(), 1u);
   for (int n = 0; n < 4; ++n) toolkit::WAIT_STEP(single.s);
-  using S = platform::FakeSpeaker::Sounded;
+  using S = morvane::testing::FakeSpeaker::Sounded;
   const std::vector<S> expected = {{262, 0}, {0, 438}, {330, 500}, {0, 938}};
   EXPECT_EQ(single.machine.clock.monotonic_ms(), 1000) << "the waits woke for the notes";
   EXPECT_EQ(single.machine.speaker.sounded, expected);

@@ -1,8 +1,8 @@
-#include "toolkit/name_split.h"
+#include "morvane/toolkit/name_split.h"
 
 #include <gtest/gtest.h>
 
-#include "tests/support/fake_machine.h"
+#include "morvane/testing/fake_machine.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ TEST(NameSplit, RebuildsFirstAndLastName) {
       {"", "", "(kept)"},
   };
   for (const Case& c : cases) {
-    testing_support::FakeMachine machine;
+    morvane::testing::FakeMachine machine;
     toolkit::Session s(machine.pc);
     s.LASTNAME_S = "(kept)";
     s.ANSWER_S = c.given;

@@ -1,16 +1,16 @@
 // The node's files the adapter writes, read by the toolkit's own start-up:
 // what INITIALIZE makes of them is what the door will show and do.
-#include "adapter/node_files.h"
+#include "morvane/adapter/node_files.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
 
-#include "adapter/door_settings.h"
-#include "adapter/node_folder_linux.h"
-#include "tests/support/board_drop_files.h"
-#include "tests/support/test_board.h"
+#include "morvane/adapter/door_settings.h"
+#include "morvane/adapter/node_folder_linux.h"
+#include "morvane/tests/support/board_drop_files.h"
+#include "morvane/tests/support/test_board.h"
 
 namespace {
 

@@ -1,20 +1,21 @@
 // Line output: what the caller's line receives and what the local screen shows.
-#include "toolkit/output.h"
+#include "morvane/toolkit/output.h"
 
 #include <gtest/gtest.h>
 
-#include "tests/support/session_fixture.h"
+#include "morvane/testing/fake_machine.h"
+#include "morvane/tests/support/session_fixture.h"
 
 namespace {
 
+using morvane::testing::FakeMachine;
 using testing_support::CallerSetup;
-using testing_support::FakeMachine;
 using toolkit::Session;
 
 const std::string kEsc = "\x1b";
 
 struct OutputTest : ::testing::Test {
-  FakeMachine machine;
+  morvane::testing::FakeMachine machine;
   Session s{machine.pc};
   void SetUp() override { testing_support::fill_session(s, machine); }
   void line(const std::string& text) {
@@ -149,7 +150,7 @@ TEST_F(OutputTest, OrdinaryKeyIsDroppedAndExtendedKeyIsQueued) {
 }
 
 TEST_F(OutputTest, LocalCallerGetsNothingOnTheLineAndTheBellOnTheConsole) {
-  FakeMachine local;
+  morvane::testing::FakeMachine local;
   Session l{local.pc};
   testing_support::fill_session(l, local, CallerSetup{.local = true});
   l.BELL = 1;

@@ -1,6 +1,6 @@
 // The caller's line and the node lock: the port open text, opening, the
 // node-lock file's life, refusal, nodes racing for it, and lock conflicts.
-#include "toolkit/port_lock.h"
+#include "morvane/toolkit/port_lock.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -11,12 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "platform/failure.h"
-#include "tests/support/test_board.h"
-#include "tests/support/text_checks.h"
-#include "toolkit/clock.h"
-#include "toolkit/closing.h"
-#include "toolkit/startup.h"
+#include "morvane/platform/failure.h"
+#include "morvane/testing/fake_files.h"
+#include "morvane/testing/fake_machine.h"
+#include "morvane/tests/support/test_board.h"
+#include "morvane/tests/support/text_checks.h"
+#include "morvane/toolkit/clock.h"
+#include "morvane/toolkit/closing.h"
+#include "morvane/toolkit/startup.h"
 
 namespace {
 
@@ -46,7 +48,7 @@ struct LockRig : StartupRig {
   explicit LockRig(const Bytes& node = "7 ") { prepare(s, node); }
   // take_node_lock; the exit code, or -1 when it returned.
   int take() {
-    return testing_support::exit_code_of([&] { toolkit::take_node_lock(s); });
+    return morvane::testing::exit_code_of([&] { toolkit::take_node_lock(s); });
   }
   Bytes lock_file() const { return machine.dir.read("KRAVMSGS.NET"); }
   bool lock_exists() const { return machine.dir.exists("KRAVMSGS.NET"); }
@@ -64,7 +66,7 @@ TEST(PortOpenText, BuiltFromTheDropFileFields) {
       {"1", "38400", "Q", "  ", "COM1:38400,N,8,1,DS,CD"},
   };
   for (const Case& c : cases) {
-    testing_support::FakeMachine machine;
+    morvane::testing::FakeMachine machine;
     toolkit::Session s(machine.pc);
     s.COMPORT_S = c.comport;
     s.PORTSPEED_S = c.speed;
@@ -104,7 +106,7 @@ TEST(OpenPort, PortThatCannotBeOpenedIsReportedOnTheLocalScreen) {
   rig.s.COMPORT_S = "1";
   rig.s.PORTSPEED_S = "2400 ";
   rig.machine.line.fail_open(platform::failure::kDeviceUnavailable);
-  EXPECT_EQ(testing_support::exit_code_of([&] { toolkit::open_port(rig.s); }), 0);
+  EXPECT_EQ(morvane::testing::exit_code_of([&] { toolkit::open_port(rig.s); }), 0);
   std::string screen = rig.screen();
   EXPECT_TRUE(shows(screen, "MV08: Device unavailable")) << screen;
   EXPECT_TRUE(shows(screen, "Error  68 in line  60046")) << screen;
@@ -181,11 +183,11 @@ TEST(NodeLock, FirstNodeCreatesTheFileAndDeletesItAtTheEnd) {
   ASSERT_EQ(rig.take(), -1) << rig.screen();
   EXPECT_EQ(rig.s.NODESTATE, 2);
   EXPECT_EQ(rig.lock_file(), "12-22-2026\r\n10:00\r\n7 \r\n");
-  EXPECT_EQ(rig.files.count(platform::FileOperation::CreateExclusive, "KRAVMSGS.NET"), 1);
-  EXPECT_EQ(rig.files.count(platform::FileOperation::Lock, "KRAVMSGS.NET"), 1);
-  EXPECT_EQ(rig.files.count(platform::FileOperation::Unlock, "KRAVMSGS.NET"), 1);
+  EXPECT_EQ(rig.files.count(morvane::testing::FileOperation::CreateExclusive, "KRAVMSGS.NET"), 1);
+  EXPECT_EQ(rig.files.count(morvane::testing::FileOperation::Lock, "KRAVMSGS.NET"), 1);
+  EXPECT_EQ(rig.files.count(morvane::testing::FileOperation::Unlock, "KRAVMSGS.NET"), 1);
   EXPECT_FALSE(rig.s.channel2);
-  EXPECT_EQ(testing_support::exit_code_of([&] { toolkit::DOOR_CLOSE(rig.s); }), 0);
+  EXPECT_EQ(morvane::testing::exit_code_of([&] { toolkit::DOOR_CLOSE(rig.s); }), 0);
   EXPECT_FALSE(rig.lock_exists());
 }
 
@@ -213,7 +215,7 @@ TEST(NodeLock, AnotherNodeIsRefusedAndItsFileKept) {
   EXPECT_EQ(rig.s.NODESTATE, 0);
   EXPECT_TRUE(rig.lock_exists());
   EXPECT_EQ(rig.lock_file(), theirs);
-  EXPECT_EQ(rig.files.count(platform::FileOperation::Remove), 0);
+  EXPECT_EQ(rig.files.count(morvane::testing::FileOperation::Remove), 0);
 }
 
 TEST(NodeLock, RefusalReachesTheCallerOnTheLine) {
@@ -267,7 +269,7 @@ TEST(NodeLock, FileShortOfItsLinesIsALockConflictUntilItIsWhole) {
       rig.machine.dir.write("KRAVMSGS.NET", "12-22-2026\r\n09:58\r\n" + c.holder + "\r\n");
     });
     EXPECT_EQ(rig.take(), c.code) << rig.screen();
-    EXPECT_GT(rig.files.count(platform::FileOperation::Open, "KRAVMSGS.NET"), 2);
+    EXPECT_GT(rig.files.count(morvane::testing::FileOperation::Open, "KRAVMSGS.NET"), 2);
     EXPECT_FALSE(shows(rig.screen(), "MV23")) << rig.screen();
     EXPECT_FALSE(rig.machine.dir.exists("MORVANE.ERR"));
   }
@@ -302,11 +304,11 @@ class HolderLeavesAfterTheCreate : public platform::FileSystem {
 TEST(NodeLock, AFileGoneBetweenTheCreateAndTheReadingIsMadeAgain) {
   std::unique_ptr<platform::FileSystem> real = platform::make_linux_file_system();
   HolderLeavesAfterTheCreate files(*real);
-  testing_support::FakeMachine machine(&files);
+  morvane::testing::FakeMachine machine(&files);
   toolkit::Session s(machine.pc);
   prepare(s, "7 ");
   machine.dir.write("KRAVMSGS.NET", "12-22-2026\r\n09:58\r\n12\r\n");
-  ASSERT_EQ(testing_support::exit_code_of([&] { toolkit::take_node_lock(s); }), -1)
+  ASSERT_EQ(morvane::testing::exit_code_of([&] { toolkit::take_node_lock(s); }), -1)
       << machine.screen.text();
   EXPECT_EQ(s.NODESTATE, 2);
   EXPECT_EQ(machine.dir.read("KRAVMSGS.NET"), "12-22-2026\r\n10:00\r\n7 \r\n");
@@ -316,12 +318,12 @@ TEST(NodeLock, AFileGoneBetweenTheCreateAndTheReadingIsMadeAgain) {
 
 TEST(NodeLock, LockConflictsThatClearAreRetried) {
   LockRig rig("5 ");
-  rig.files.fail(platform::FileOperation::Lock, "KRAVMSGS.NET",
+  rig.files.fail(morvane::testing::FileOperation::Lock, "KRAVMSGS.NET",
                  platform::failure::kPermissionDenied, 3);
   ASSERT_EQ(rig.take(), -1) << rig.screen();
   EXPECT_EQ(rig.s.NODESTATE, 2);
   EXPECT_EQ(rig.s.RETRIES, 3);
-  EXPECT_EQ(rig.files.count(platform::FileOperation::Lock, "KRAVMSGS.NET"), 4);
+  EXPECT_EQ(rig.files.count(morvane::testing::FileOperation::Lock, "KRAVMSGS.NET"), 4);
 }
 
 // A conflict that never clears: 75 retries one tenth apart, then MV23 on the
@@ -333,10 +335,10 @@ TEST(NodeLock, LockConflictsThatDoNotClearAreReported) {
   rig.s.PORTSPEED_S = "2400 ";
   toolkit::open_port(rig.s);
   ASSERT_EQ(rig.s.USEPUT, 1);
-  rig.files.fail(platform::FileOperation::Lock, "KRAVMSGS.NET",
-                 platform::failure::kPermissionDenied, platform::FaultyFileSystem::kAlways);
+  rig.files.fail(morvane::testing::FileOperation::Lock, "KRAVMSGS.NET",
+                 platform::failure::kPermissionDenied, morvane::testing::FaultyFileSystem::kAlways);
   EXPECT_EQ(rig.take(), 0);
-  EXPECT_EQ(rig.files.count(platform::FileOperation::Lock, "KRAVMSGS.NET"), 76);
+  EXPECT_EQ(rig.files.count(morvane::testing::FileOperation::Lock, "KRAVMSGS.NET"), 76);
   std::string screen = rig.screen();
   EXPECT_EQ(rig.machine.screen.row_text(1).substr(0, 22), "MV23: File Lock Error ") << screen;
   EXPECT_TRUE(shows(screen, "Error  70 in line  60046")) << screen;
@@ -355,7 +357,7 @@ TEST(NodeLock, ManyNodesStartingAtOnceExactlyOneHoldsTheDoor) {
   constexpr int kNodes = 12;
   constexpr int kHolds = 10;
   constexpr int kRefused = 20;
-  testing_support::FakeMachine parent;
+  morvane::testing::FakeMachine parent;
   const std::filesystem::path folder = parent.dir.path();
   for (int round = 0; round < 5; ++round) {
     int gate[2];
@@ -371,14 +373,14 @@ TEST(NodeLock, ManyNodesStartingAtOnceExactlyOneHoldsTheDoor) {
         }  // all children go at once when the gate closes
         int result = 30;
         {
-          testing_support::FakeMachine machine;
+          morvane::testing::FakeMachine machine;
           std::filesystem::path own = machine.dir.path();
           std::filesystem::current_path(folder);
           toolkit::Session s(machine.pc);
           Bytes node_text = std::to_string(node);
           if (node < 10) node_text += ' ';
           prepare(s, node_text);
-          int code = testing_support::exit_code_of([&] { toolkit::take_node_lock(s); });
+          int code = morvane::testing::exit_code_of([&] { toolkit::take_node_lock(s); });
           if (code == -1 && s.NODESTATE == 2) result = kHolds;
           if (code == 0 && s.NODESTATE == 0) result = kRefused;
           std::filesystem::current_path(own);

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "prim/date.h"
+#include "morvane/prim/date.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "prim/highlight.h"
+#include "morvane/prim/highlight.h"
 
 namespace {
 

@@ -3,8 +3,15 @@
 
 #include <memory>
 
-#include "platform/machine.h"
-#include "prim/keys.h"
+#include "morvane/platform/machine.h"
+#include "morvane/prim/keys.h"
+#include "morvane/testing/fake_clock.h"
+#include "morvane/testing/fake_keyboard.h"
+#include "morvane/testing/fake_line.h"
+#include "morvane/testing/fake_process.h"
+#include "morvane/testing/fake_shell.h"
+#include "morvane/testing/fake_speaker.h"
+#include "morvane/testing/fake_watch.h"
 
 namespace {
 
@@ -14,7 +21,7 @@ using platform::Bytes;
 // person types while the door sleeps.
 class LateKeyboard : public platform::Keyboard {
  public:
-  platform::FakeKeyboard keys;
+  morvane::testing::FakeKeyboard keys;
   int waits_until_ready = 0;
   bool key_waiting() override { return waits_until_ready <= 0 && keys.key_waiting(); }
   int read_byte() override { return keys.read_byte(); }
@@ -23,7 +30,7 @@ class LateKeyboard : public platform::Keyboard {
 
 class LateWait : public platform::EventWait {
  public:
-  LateWait(LateKeyboard& keyboard, platform::FakeClock& clock)
+  LateWait(LateKeyboard& keyboard, morvane::testing::FakeClock& clock)
       : keyboard_(keyboard), clock_(clock) {}
   void wait(const platform::WaitRequest&) override {
     ++waits;
@@ -34,7 +41,7 @@ class LateWait : public platform::EventWait {
 
  private:
   LateKeyboard& keyboard_;
-  platform::FakeClock& clock_;
+  morvane::testing::FakeClock& clock_;
 };
 
 // The keys never touch files.
@@ -52,20 +59,20 @@ struct LateMachine {
   platform::VirtualScreen screen;
   platform::Console console{screen};
   LateKeyboard keyboard;
-  platform::FakeLine line;
-  platform::FakeClock clock;
-  platform::FakeProcess process;
+  morvane::testing::FakeLine line;
+  morvane::testing::FakeClock clock;
+  morvane::testing::FakeProcess process;
   NoFiles files;
   LateWait wait{keyboard, clock};
-  platform::FakeShell shell;
-  platform::FakeSpeaker speaker{clock};
-  platform::FakeWatch watch;
+  morvane::testing::FakeShell shell;
+  morvane::testing::FakeSpeaker speaker{clock};
+  morvane::testing::FakeWatch watch;
   platform::Machine pc{screen, console, keyboard, line,    clock, process,
                        files,  wait,    shell,    speaker, watch};
 };
 
 TEST(PrimKeyWaiting, TellsWithoutTaking) {
-  platform::FakeKeyboard keyboard;
+  morvane::testing::FakeKeyboard keyboard;
   EXPECT_EQ(prim::KEY_WAITING(keyboard), 0);
   keyboard.type("a");
   EXPECT_EQ(prim::KEY_WAITING(keyboard), -1);
@@ -92,7 +99,7 @@ TEST(PrimKeyPoll, Table) {
       {"code page byte", "\x82", -1, 1, "\x82"},
   };
   for (const auto& c : cases) {
-    platform::FakeKeyboard keyboard;
+    morvane::testing::FakeKeyboard keyboard;
     keyboard.type(c.typed);
     if (c.extended >= 0) keyboard.press_extended(c.extended);
     Bytes key = " ";
@@ -103,7 +110,7 @@ TEST(PrimKeyPoll, Table) {
 }
 
 TEST(PrimKeyPoll, TakesOneKeyAtATimeAndOnlyTheFirstCharacter) {
-  platform::FakeKeyboard keyboard;
+  morvane::testing::FakeKeyboard keyboard;
   keyboard.type("x");
   keyboard.press_extended(68);  // F10
   keyboard.type("y");

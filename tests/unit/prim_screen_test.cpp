@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "prim/screen.h"
-#include "tests/support/screen_fill.h"
+#include "morvane/prim/screen.h"
+#include "morvane/tests/support/screen_fill.h"
 
 namespace {
 

@@ -5,10 +5,12 @@
 #include <memory>
 #include <vector>
 
-#include "platform/failure.h"
-#include "platform/files.h"
-#include "prim/system.h"
-#include "tests/support/fake_machine.h"
+#include "morvane/platform/failure.h"
+#include "morvane/platform/files.h"
+#include "morvane/prim/system.h"
+#include "morvane/testing/fake_clock.h"
+#include "morvane/testing/fake_machine.h"
+#include "morvane/testing/fake_process.h"
 
 namespace {
 
@@ -33,7 +35,7 @@ TEST(PrimCommandTail, Table) {
       {" a  b ", ".....", 5, "a  b "},  // inner and trailing blanks belong to the text
   };
   for (const auto& c : cases) {
-    platform::FakeProcess process;
+    morvane::testing::FakeProcess process;
     process.tail = c.tail;
     Bytes buffer = c.buffer;
     EXPECT_EQ(prim::COMMAND_TAIL(process, buffer), c.result) << "'" << c.tail << "'";
@@ -84,7 +86,7 @@ TEST(PrimFileExists, NotFoundAndFailedSearchGiveMinusOne) {
 }
 
 TEST(PrimFileExists, OnTheRealFileSystem) {
-  testing_support::TempDir dir;
+  morvane::testing::TempDir dir;
   auto files = platform::make_linux_file_system();
   dir.write("ORDINARY.TXT", "x");
   dir.write("READONLY.TXT", "x");
@@ -130,7 +132,7 @@ TEST(PrimExitCode, EndsWithTheLowByteAndTheUnderlineCursor) {
   for (const auto& c : cases) {
     platform::VirtualScreen screen(c.adapter);
     screen.set_cursor_shape(0, 13);
-    const int code = testing_support::exit_code_of([&] { prim::EXIT_CODE(screen, c.code); });
+    const int code = morvane::testing::exit_code_of([&] { prim::EXIT_CODE(screen, c.code); });
     EXPECT_EQ(code, c.exit) << c.code;
     EXPECT_EQ(screen.cursor_start(), c.start);
     EXPECT_EQ(screen.cursor_stop(), c.stop);
@@ -146,7 +148,8 @@ TEST(PrimGetTime, Table) {
   };
   const Case cases[] = {{23, 59, 59, 86399}, {0, 0, 0, 0}, {12, 0, 1, 43201}, {9, 5, 7, 32707}};
   for (const auto& c : cases) {
-    platform::FakeClock clock(platform::LocalTime{2026, 12, 22, c.hour, c.minute, c.second, 999});
+    morvane::testing::FakeClock clock(
+        platform::LocalTime{2026, 12, 22, c.hour, c.minute, c.second, 999});
     int hour = -1;
     int minute = -1;
     int second = -1;
@@ -160,7 +163,7 @@ TEST(PrimGetTime, Table) {
 }
 
 TEST(PrimGetTime, MidnightAfterTheLastSecondOfTheDay) {
-  platform::FakeClock clock(platform::LocalTime{2026, 12, 31, 23, 59, 59, 0});
+  morvane::testing::FakeClock clock(platform::LocalTime{2026, 12, 31, 23, 59, 59, 0});
   int hour = 0;
   int minute = 0;
   int second = 0;
@@ -173,7 +176,7 @@ TEST(PrimGetTime, MidnightAfterTheLastSecondOfTheDay) {
 }
 
 TEST(PrimDosPrint, WritesEveryByteInOrder) {
-  platform::FakeProcess process;
+  morvane::testing::FakeProcess process;
   prim::DOS_PRINT(process, "");
   EXPECT_EQ(process.standard_output, "");
   prim::DOS_PRINT(process, "Flag is ON\r\n");

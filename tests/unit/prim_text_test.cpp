@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "prim/text.h"
+#include "morvane/prim/text.h"
 
 namespace {
 

@@ -15,19 +15,20 @@
 #include <string>
 #include <vector>
 
-#include "platform/event_wait_linux.h"
-#include "platform/failure.h"
-#include "platform/lines_linux.h"
-#include "platform/port_open_text.h"
-#include "tests/support/line_probe.h"
+#include "morvane/platform/event_wait_linux.h"
+#include "morvane/platform/failure.h"
+#include "morvane/platform/lines_linux.h"
+#include "morvane/platform/port_open_text.h"
+#include "morvane/testing/fake_clock.h"
+#include "morvane/tests/support/line_probe.h"
 
 namespace {
 
 using testing_support::failure_of;
 
+using morvane::testing::FakeClock;
 using platform::Bytes;
 using platform::Failure;
-using platform::FakeClock;
 using platform::PortOpenRequest;
 using platform::SerialLine;
 using platform::SerialLineSettings;

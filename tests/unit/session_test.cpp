@@ -1,4 +1,4 @@
-#include "toolkit/session.h"
+#include "morvane/toolkit/session.h"
 
 #include <gtest/gtest.h>
 

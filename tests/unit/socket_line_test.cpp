@@ -12,10 +12,11 @@
 #include <string>
 #include <tuple>
 
-#include "platform/failure.h"
-#include "platform/lines_linux.h"
-#include "tests/support/door_run.h"
-#include "tests/support/line_probe.h"
+#include "morvane/platform/failure.h"
+#include "morvane/platform/lines_linux.h"
+#include "morvane/testing/fake_clock.h"
+#include "morvane/tests/support/door_run.h"
+#include "morvane/tests/support/line_probe.h"
 
 namespace {
 
@@ -23,9 +24,9 @@ using testing_support::carrier;
 using testing_support::drain;
 using testing_support::failure_of;
 
+using morvane::testing::FakeClock;
 using platform::Bytes;
 using platform::Failure;
-using platform::FakeClock;
 using platform::LineCodingOptions;
 using platform::SocketLine;
 

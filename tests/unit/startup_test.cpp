@@ -1,6 +1,6 @@
 // Start-up: the checks INITIALIZE makes itself, PROGB_S and DOORPARMS_S, the
 // configuration file, a whole start-up, and a drop file cut short.
-#include "toolkit/startup.h"
+#include "morvane/toolkit/startup.h"
 
 #include <gtest/gtest.h>
 
@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/test_board.h"
-#include "tests/support/text_checks.h"
-#include "toolkit/closing.h"
+#include "morvane/tests/support/test_board.h"
+#include "morvane/tests/support/text_checks.h"
+#include "morvane/toolkit/closing.h"
 
 namespace {
 
@@ -370,7 +370,7 @@ TEST(Startup, LongestDropFileIsReadAndWrittenBackWhole) {
   ASSERT_EQ(rig.initialize(), -1) << rig.screen();
   EXPECT_EQ(rig.s.SYSLEN, 32767);
   EXPECT_EQ(rig.s.SYSEXTRA_S, rig.board.drop.extension);
-  EXPECT_EQ(testing_support::exit_code_of([&] { toolkit::DOOR_CLOSE(rig.s); }), 0);
+  EXPECT_EQ(morvane::testing::exit_code_of([&] { toolkit::DOOR_CLOSE(rig.s); }), 0);
   EXPECT_EQ(rig.machine.dir.read("PCBOARD.SYS"), before);
 }
 

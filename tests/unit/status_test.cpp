@@ -1,12 +1,12 @@
 // The status rows as the sysop sees them on the local screen: row 24's
 // fields and the program name's column, the pages of row 25, what the
 // display switch and the window leave alone.
-#include "toolkit/status.h"
+#include "morvane/toolkit/status.h"
 
 #include <gtest/gtest.h>
 
-#include "tests/support/console_rig.h"
-#include "toolkit/output.h"
+#include "morvane/tests/support/console_rig.h"
+#include "morvane/toolkit/output.h"
 
 namespace {
 

@@ -1,20 +1,20 @@
 // The sysop's keys on a session just after start-up: what each key does to
 // the status rows, the drop-file switches, the caller's screen and the
 // session, and the pause that serves them.
-#include "toolkit/sysop_keys.h"
+#include "morvane/toolkit/sysop_keys.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/failure.h"
-#include "tests/support/console_rig.h"
-#include "tests/support/vterm_screen.h"
-#include "toolkit/output.h"
-#include "toolkit/status.h"
+#include "morvane/platform/failure.h"
+#include "morvane/tests/support/console_rig.h"
+#include "morvane/tests/support/vterm_screen.h"
+#include "morvane/toolkit/output.h"
+#include "morvane/toolkit/status.h"
 
 namespace {
 
+using morvane::testing::exit_code_of;
 using testing_support::ConsoleRig;
-using testing_support::exit_code_of;
 using testing_support::kStatusColour;
 using testing_support::VtermScreen;
 namespace scan = toolkit::scan;
@@ -177,7 +177,7 @@ TEST(SysopBackToTheBoard, F8SendsTheCallerBackOnceAndForGood) {
   ConsoleRig rig;
   rig.remote_caller();
   rig.start();
-  EXPECT_EQ(exit_code_of([&] { rig.key(scan::kF8); }), 0);
+  EXPECT_EQ(morvane::testing::exit_code_of([&] { rig.key(scan::kF8); }), 0);
   CallerScreen caller(rig);
   const int row = row_of(caller, "Sam has requested that you return to Morvane Test Board . . .");
   ASSERT_GT(row, 0);
@@ -260,7 +260,7 @@ TEST(SysopShell, ACommandProcessorThatCannotStartIsReported) {
   ConsoleRig rig;
   rig.start();
   rig.machine.shell.fail_with = platform::failure::kFileNotFound;
-  EXPECT_EQ(exit_code_of([&] { rig.key(scan::kF5); }), 0);
+  EXPECT_EQ(morvane::testing::exit_code_of([&] { rig.key(scan::kF5); }), 0);
   const std::string shown = rig.machine.screen.text();
   EXPECT_NE(shown.find("MV02: File not found"), std::string::npos);
   EXPECT_NE(shown.find("Error  53 in line  60125"), std::string::npos);

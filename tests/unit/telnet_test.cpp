@@ -1,6 +1,6 @@
 // The telnet filter: what the door gets from a telnet caller's bytes, what it
 // answers, and the doubling of 0xFF on the way out.
-#include "platform/telnet.h"
+#include "morvane/platform/telnet.h"
 
 #include <gtest/gtest.h>
 

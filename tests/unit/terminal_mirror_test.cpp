@@ -1,4 +1,4 @@
-#include "platform/terminal_mirror.h"
+#include "morvane/platform/terminal_mirror.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -7,9 +7,9 @@
 #include <random>
 #include <string>
 
-#include "platform/cp437.h"
-#include "tests/support/vterm_screen.h"
-#include "tools/pseudo_terminal.h"
+#include "morvane/platform/cp437.h"
+#include "morvane/tests/support/vterm_screen.h"
+#include "morvane/tools/pseudo_terminal.h"
 
 namespace {
 

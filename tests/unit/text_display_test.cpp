@@ -1,12 +1,12 @@
 // The text display as the caller and the sysop see it: pages of 21 lines,
 // the page prompt and "E", the graphics version, the missing file, the
 // clear-screen sequence, the form feed, and status rows a file draws over.
-#include "toolkit/text_display.h"
+#include "morvane/toolkit/text_display.h"
 
 #include <gtest/gtest.h>
 
-#include "tests/support/console_rig.h"
-#include "tests/support/vterm_screen.h"
+#include "morvane/tests/support/console_rig.h"
+#include "morvane/tests/support/vterm_screen.h"
 
 namespace {
 

@@ -1,19 +1,19 @@
 // Time limits on the fake clock: the status row's time fields, the warning
 // ladder, the inactivity bells and cut-off, midnight, the sysop's steps.
-#include "toolkit/time_limits.h"
+#include "morvane/toolkit/time_limits.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
-#include "tests/support/console_rig.h"
-#include "tests/support/fake_machine.h"
-#include "tests/support/vterm_screen.h"
+#include "morvane/testing/fake_machine.h"
+#include "morvane/tests/support/console_rig.h"
+#include "morvane/tests/support/vterm_screen.h"
 
 namespace {
 
+using morvane::testing::exit_code_of;
 using testing_support::ConsoleRig;
-using testing_support::exit_code_of;
 using testing_support::VtermScreen;
 namespace scan = toolkit::scan;
 
@@ -35,7 +35,7 @@ void typed(ConsoleRig& rig) {
 
 // TIME_CHECK as an input wait runs it; the exit code when it ended the run.
 int check(ConsoleRig& rig) {
-  return exit_code_of([&] { toolkit::TIME_CHECK(rig.s); });
+  return morvane::testing::exit_code_of([&] { toolkit::TIME_CHECK(rig.s); });
 }
 
 std::size_t bells_sent(const ConsoleRig& rig) {

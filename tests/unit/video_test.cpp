@@ -1,10 +1,10 @@
-#include "platform/video.h"
+#include "morvane/platform/video.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "tests/support/screen_fill.h"
+#include "morvane/tests/support/screen_fill.h"
 
 namespace {
 

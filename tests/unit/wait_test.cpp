@@ -1,25 +1,27 @@
 // The one wait step: the scripted fake wait the other tests stand on, and a
 // write held up by a caller who does not read, during which the sysop's keys
 // still act.
-#include "toolkit/wait.h"
+#include "morvane/toolkit/wait.h"
 
 #include <gtest/gtest.h>
 
-#include "tests/support/console_rig.h"
-#include "toolkit/output.h"
+#include "morvane/testing/fake_machine.h"
+#include "morvane/testing/fake_wait.h"
+#include "morvane/tests/support/console_rig.h"
+#include "morvane/toolkit/output.h"
 
 namespace {
 
+using morvane::testing::FakeMachine;
 using testing_support::ConsoleRig;
-using testing_support::FakeMachine;
 namespace scan = toolkit::scan;
 
-std::int64_t ms(FakeMachine& machine) {
+std::int64_t ms(morvane::testing::FakeMachine& machine) {
   return machine.clock.monotonic_ms();
 }
 
 TEST(FakeWait, SleepsToTheNextSecondTheDeadlineOrTheNextScriptedMoment) {
-  FakeMachine machine;
+  morvane::testing::FakeMachine machine;
   std::string played;
   machine.wait.at(2.5, [&] { played += "b"; });
   machine.wait.at(1.2, [&] { played += "a"; });
@@ -40,7 +42,7 @@ TEST(FakeWait, SleepsToTheNextSecondTheDeadlineOrTheNextScriptedMoment) {
 }
 
 TEST(FakeWait, ReturnsAtOnceForAKeyAndForCallersBytesOnlyWhenWanted) {
-  FakeMachine machine;
+  morvane::testing::FakeMachine machine;
   machine.line.open("COM1:2400 ,N,8,1,DS,CD");
   machine.line.type("y");
   machine.wait.wait({.caller_input = true});

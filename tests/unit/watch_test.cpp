@@ -14,20 +14,24 @@
 #include <string>
 #include <vector>
 
-#include "platform/cp437.h"
-#include "platform/event_wait_linux.h"
-#include "platform/signal_removals_linux.h"
-#include "platform/sysop_keyboard.h"
-#include "platform/watch_protocol.h"
-#include "platform/watch_server_linux.h"
-#include "tests/support/fake_machine.h"
-#include "tests/support/vterm_screen.h"
+#include "morvane/platform/cp437.h"
+#include "morvane/platform/event_wait_linux.h"
+#include "morvane/platform/signal_removals_linux.h"
+#include "morvane/platform/sysop_keyboard.h"
+#include "morvane/platform/watch_protocol.h"
+#include "morvane/platform/watch_server_linux.h"
+#include "morvane/testing/fake_clock.h"
+#include "morvane/testing/fake_keyboard.h"
+#include "morvane/testing/fake_line.h"
+#include "morvane/testing/fake_machine.h"
+#include "morvane/testing/fake_process.h"
+#include "morvane/tests/support/vterm_screen.h"
 
 namespace {
 
+using morvane::testing::TempDir;
 using platform::Cell;
 using platform::VirtualScreen;
-using testing_support::TempDir;
 using testing_support::VtermScreen;
 namespace protocol = platform::watch;
 using protocol::Message;
@@ -79,8 +83,8 @@ TEST(WatchFrames, SummaryReadsBackAndBadOnesAreRefused) {
 }
 
 TEST(SysopKeyboard, BothSourcesTypeAndAnExtendedKeyIsNeverSplit) {
-  platform::FakeKeyboard local;
-  platform::FakeKeyboard watcher;
+  morvane::testing::FakeKeyboard local;
+  morvane::testing::FakeKeyboard watcher;
   platform::SysopKeyboard keys(local, watcher);
   watcher.press_extended(62);  // F4 at the watcher
   local.type("a");
@@ -142,13 +146,13 @@ struct TestWatcher {
 
 // The door's side on a real socket, and the one wait that serves it.
 struct ServedNode {
-  TempDir dir;
-  platform::FakeClock clock{platform::LocalTime{2026, 12, 22, 10, 0, 0, 999}};
+  morvane::testing::TempDir dir;
+  morvane::testing::FakeClock clock{platform::LocalTime{2026, 12, 22, 10, 0, 0, 999}};
   VirtualScreen screen;
-  platform::FakeProcess process;
+  morvane::testing::FakeProcess process;
   platform::WatchServer server{screen, clock, dir.path().string(), std::nullopt, process};
   platform::TerminalKeyboard headless{clock, -1};
-  platform::FakeLine line;
+  morvane::testing::FakeLine line;
   platform::LinuxEventWait wait{headless, line, clock, nullptr, &server};
 
   ServedNode() { server.open(4); }
@@ -301,7 +305,7 @@ TEST(WatchServer, ListRequestGetsTheSummaryAndTheEndRemovesTheSocket) {
 }
 
 TEST(SignalRemovals, RemoveOnlyTheFileThatWasArmed) {
-  TempDir dir;
+  morvane::testing::TempDir dir;
   for (const bool replaced : {false, true}) {
     SCOPED_TRACE(replaced ? "replaced by another run's" : "still the run's own");
     dir.write("node1.sock", "the run's");

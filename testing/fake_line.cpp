@@ -1,26 +1,26 @@
 // The fake line of the tests.
-#include "platform/line.h"
+#include "morvane/testing/fake_line.h"
 
-#include "platform/failure.h"
+#include "morvane/platform/failure.h"
 
-namespace platform {
+namespace morvane::testing {
 
-void FakeLine::open(const Bytes& open_text) {
+void FakeLine::open(const platform::Bytes& open_text) {
   if (open_failure_ != 0) {
     int number = open_failure_;
     open_failure_ = 0;
-    throw Failure(number, "fake open");
+    throw platform::Failure(number, "fake open");
   }
   open_text_ = open_text;
   open_ = true;
   ++opens_;
 }
 
-void FakeLine::write(BytesView bytes) {
-  if (!open_) throw Failure(failure::kBadFileMode, "line not open");
+void FakeLine::write(platform::BytesView bytes) {
+  if (!open_) throw platform::Failure(platform::failure::kBadFileMode, "line not open");
   if (failing_writes_ > 0) {
     --failing_writes_;
-    throw Failure(failure_number_, "fake write");
+    throw platform::Failure(failure_number_, "fake write");
   }
   if (holding_) {  // written from inside the stall wait: after the held-up bytes
     held_.append(bytes);
@@ -52,7 +52,7 @@ std::uint8_t FakeLine::read_one() {
 
 std::uint8_t FakeLine::modem_status() {
   if (!carrier_ && carrier_return_reads_ > 0 && --carrier_return_reads_ == 0) carrier_ = true;
-  return carrier_ ? modem::kStatusCarrierDetect : 0;
+  return carrier_ ? platform::modem::kStatusCarrierDetect : 0;
 }
 
-}  // namespace platform
+}  // namespace morvane::testing

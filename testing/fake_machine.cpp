@@ -1,4 +1,4 @@
-#include "tests/support/fake_machine.h"
+#include "morvane/testing/fake_machine.h"
 
 #include <unistd.h>
 
@@ -6,7 +6,7 @@
 #include <sstream>
 #include <stdexcept>
 
-namespace testing_support {
+namespace morvane::testing {
 
 TempDir::TempDir() {
   std::string pattern = (std::filesystem::temp_directory_path() / "morvane-test-XXXXXX").string();
@@ -44,4 +44,4 @@ FakeMachine::FakeMachine(platform::FileSystem* given_files)
       files(given_files ? given_files : own_files.get()),
       pc{screen, console, keyboard, line, clock, process, *files, wait, shell, speaker, watch} {}
 
-}  // namespace testing_support
+}  // namespace morvane::testing

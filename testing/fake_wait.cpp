@@ -1,11 +1,11 @@
 // The scripted wait of the tests.
-#include "platform/event_wait.h"
+#include "morvane/testing/fake_wait.h"
 
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
-namespace platform {
+namespace morvane::testing {
 
 void FakeWait::at(double seconds, std::function<void()> action) {
   const auto at_ms = static_cast<std::int64_t>(std::llround(seconds * 1000));
@@ -23,7 +23,7 @@ void FakeWait::play_due() {
   }
 }
 
-void FakeWait::wait(const WaitRequest& request) {
+void FakeWait::wait(const platform::WaitRequest& request) {
   if (++waits_ > kMostWaits) throw std::logic_error("a waiting loop that never ends");
   last_request_ = request;
   play_due();
@@ -32,11 +32,11 @@ void FakeWait::wait(const WaitRequest& request) {
 
   const std::int64_t now = clock_.monotonic_ms();
   std::int64_t until = now + 1000 - clock_.now().millisecond;  // the next second
-  if (request.deadline_ms != kNoDeadline)
+  if (request.deadline_ms != platform::kNoDeadline)
     until = std::min(until, std::max(now, request.deadline_ms));
   if (next_ < events_.size()) until = std::min(until, std::max(now, events_[next_].at_ms));
   clock_.advance_ms(until - now);
   play_due();
 }
 
-}  // namespace platform
+}  // namespace morvane::testing

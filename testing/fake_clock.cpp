@@ -1,7 +1,7 @@
 // The fake clock's arithmetic: whole days roll over at midnight.
-#include "platform/clock.h"
+#include "morvane/testing/fake_clock.h"
 
-namespace platform {
+namespace morvane::testing {
 
 namespace {
 
@@ -34,4 +34,4 @@ void FakeClock::advance_ms(std::int64_t ms) {
   time_.hour = static_cast<int>(of_day / 3600);
 }
 
-}  // namespace platform
+}  // namespace morvane::testing

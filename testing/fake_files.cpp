@@ -1,33 +1,33 @@
 // The failing file system for tests: passes through, records, and throws the
 // failures it was told to.
-#include "platform/files_fake.h"
+#include "morvane/testing/fake_files.h"
 
 #include <algorithm>
 
-#include "platform/failure.h"
+#include "morvane/platform/failure.h"
 
-namespace platform {
+namespace morvane::testing {
 namespace {
 
 char lower_ascii(char c) {
   return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-bool contains_ignoring_case(const Bytes& name, const Bytes& part) {
+bool contains_ignoring_case(const platform::Bytes& name, const platform::Bytes& part) {
   auto same = [](char a, char b) { return lower_ascii(a) == lower_ascii(b); };
   return std::search(name.begin(), name.end(), part.begin(), part.end(), same) != name.end();
 }
 
-class FaultyFile : public File {
+class FaultyFile : public platform::File {
  public:
-  FaultyFile(FaultyFileSystem& files, Bytes name, std::unique_ptr<File> inner)
+  FaultyFile(FaultyFileSystem& files, platform::Bytes name, std::unique_ptr<platform::File> inner)
       : files_(files), name_(std::move(name)), inner_(std::move(inner)) {}
 
-  Bytes read_line() override {
+  platform::Bytes read_line() override {
     see(FileOperation::ReadLine);
     return inner_->read_line();
   }
-  Bytes read_item() override {
+  platform::Bytes read_item() override {
     see(FileOperation::ReadItem);
     return inner_->read_item();
   }
@@ -35,7 +35,7 @@ class FaultyFile : public File {
     see(FileOperation::AtEnd);
     return inner_->at_end();
   }
-  void write(BytesView bytes) override {
+  void write(platform::BytesView bytes) override {
     see(FileOperation::Write, bytes);
     inner_->write(bytes);
   }
@@ -43,11 +43,11 @@ class FaultyFile : public File {
     see(FileOperation::Length);
     return inner_->length();
   }
-  Bytes get_record(std::int64_t number) override {
+  platform::Bytes get_record(std::int64_t number) override {
     see(FileOperation::GetRecord, {}, number);
     return inner_->get_record(number);
   }
-  void put_record(std::int64_t number, BytesView record) override {
+  void put_record(std::int64_t number, platform::BytesView record) override {
     see(FileOperation::PutRecord, record, number);
     inner_->put_record(number, record);
   }
@@ -61,19 +61,19 @@ class FaultyFile : public File {
   }
 
  private:
-  void see(FileOperation operation, BytesView bytes = {}, std::int64_t record = 0) {
-    FileEvent event{operation, name_, {}, Bytes(bytes), record, 0};
+  void see(FileOperation operation, platform::BytesView bytes = {}, std::int64_t record = 0) {
+    FileEvent event{operation, name_, {}, platform::Bytes(bytes), record, 0};
     files_.before(std::move(event));
   }
 
   FaultyFileSystem& files_;
-  Bytes name_;
-  std::unique_ptr<File> inner_;
+  platform::Bytes name_;
+  std::unique_ptr<platform::File> inner_;
 };
 
 }  // namespace
 
-void FaultyFileSystem::fail(FileOperation operation, const Bytes& name_substring,
+void FaultyFileSystem::fail(FileOperation operation, const platform::Bytes& name_substring,
                             int failure_number, int times) {
   rules_.push_back(Rule{operation, name_substring, failure_number, times});
 }
@@ -84,25 +84,26 @@ void FaultyFileSystem::before(FileEvent event) {
     if (!contains_ignoring_case(event.name, rule.name_substring)) continue;
     if (rule.times > 0) --rule.times;
     event.injected_failure = rule.failure_number;
-    Bytes name = event.name;
+    platform::Bytes name = event.name;
     events_.push_back(std::move(event));
-    throw Failure(rule.failure_number, name + ": injected");
+    throw platform::Failure(rule.failure_number, name + ": injected");
   }
   events_.push_back(std::move(event));
 }
 
-int FaultyFileSystem::count(FileOperation operation, const Bytes& name_substring) const {
+int FaultyFileSystem::count(FileOperation operation, const platform::Bytes& name_substring) const {
   return static_cast<int>(std::count_if(events_.begin(), events_.end(), [&](const FileEvent& e) {
     return e.operation == operation && contains_ignoring_case(e.name, name_substring);
   }));
 }
 
-bool FaultyFileSystem::wrote_to(const Bytes& name_substring) const {
+bool FaultyFileSystem::wrote_to(const platform::Bytes& name_substring) const {
   return std::any_of(events_.begin(), events_.end(), [&](const FileEvent& e) {
     if (!contains_ignoring_case(e.name, name_substring)) return false;
     switch (e.operation) {
       case FileOperation::Open:
-        return e.request.mode == FileMode::Output || e.request.mode == FileMode::Append;
+        return e.request.mode == platform::FileMode::Output ||
+               e.request.mode == platform::FileMode::Append;
       case FileOperation::Write:
       case FileOperation::PutRecord:
       case FileOperation::CreateExclusive:
@@ -112,24 +113,25 @@ bool FaultyFileSystem::wrote_to(const Bytes& name_substring) const {
   });
 }
 
-std::unique_ptr<File> FaultyFileSystem::open(const Bytes& name, const OpenRequest& request) {
+std::unique_ptr<platform::File> FaultyFileSystem::open(const platform::Bytes& name,
+                                                       const platform::OpenRequest& request) {
   before(FileEvent{FileOperation::Open, name, request, {}, 0, 0});
   return std::make_unique<FaultyFile>(*this, name, inner_.open(name, request));
 }
 
-bool FaultyFileSystem::create_exclusive(const Bytes& name, BytesView contents) {
-  before(FileEvent{FileOperation::CreateExclusive, name, {}, Bytes(contents), 0, 0});
+bool FaultyFileSystem::create_exclusive(const platform::Bytes& name, platform::BytesView contents) {
+  before(FileEvent{FileOperation::CreateExclusive, name, {}, platform::Bytes(contents), 0, 0});
   return inner_.create_exclusive(name, contents);
 }
 
-bool FaultyFileSystem::find_first(const Bytes& pattern) {
+bool FaultyFileSystem::find_first(const platform::Bytes& pattern) {
   before(FileEvent{FileOperation::FindFirst, pattern, {}, {}, 0, 0});
   return inner_.find_first(pattern);
 }
 
-void FaultyFileSystem::remove(const Bytes& name) {
+void FaultyFileSystem::remove(const platform::Bytes& name) {
   before(FileEvent{FileOperation::Remove, name, {}, {}, 0, 0});
   inner_.remove(name);
 }
 
-}  // namespace platform
+}  // namespace morvane::testing

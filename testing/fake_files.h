@@ -17,9 +17,9 @@
 #include <memory>
 #include <vector>
 
-#include "platform/files.h"
+#include "morvane/platform/files.h"
 
-namespace platform {
+namespace morvane::testing {
 
 enum class FileOperation {
   Open,
@@ -39,42 +39,47 @@ enum class FileOperation {
 
 struct FileEvent {
   FileOperation operation;
-  Bytes name;                // the name the operation (or the opening of its file) was given
-  OpenRequest request;       // Open: the mode, access, sharing and record length asked for
-  Bytes bytes;               // Write, PutRecord, CreateExclusive: the bytes to be written
-  std::int64_t record = 0;   // GetRecord, PutRecord: the record number
-  int injected_failure = 0;  // the failure number thrown instead of the operation, or 0
+  platform::Bytes name;           // the name the operation (or the opening of its file) was given
+  platform::OpenRequest request;  // Open: the mode, access, sharing and record length asked for
+  platform::Bytes bytes;          // Write, PutRecord, CreateExclusive: the bytes to be written
+  std::int64_t record = 0;        // GetRecord, PutRecord: the record number
+  int injected_failure = 0;       // the failure number thrown instead of the operation, or 0
 };
 
-class FaultyFileSystem : public FileSystem {
+class FaultyFileSystem : public platform::FileSystem {
  public:
   static constexpr int kAlways = -1;
 
-  explicit FaultyFileSystem(FileSystem& inner) : inner_(inner) {}
+  explicit FaultyFileSystem(platform::FileSystem& inner) : inner_(inner) {}
 
   // The next `times` operations `operation` on a name containing
   // `name_substring` (letters in either case; empty = any name) throw
   // Failure(failure_number) without reaching the wrapped file system.
   // kAlways: every one of them. Rules are tried in the order they were given.
-  void fail(FileOperation operation, const Bytes& name_substring, int failure_number,
+  void fail(FileOperation operation, const platform::Bytes& name_substring, int failure_number,
             int times = 1);
   void clear_failures() { rules_.clear(); }
 
   const std::vector<FileEvent>& events() const { return events_; }
   void clear_events() { events_.clear(); }
   // How many operations `operation` on a name containing `name_substring` were seen.
-  int count(FileOperation operation, const Bytes& name_substring = {}) const;
+  int count(FileOperation operation, const platform::Bytes& name_substring = {}) const;
   // True when anything was asked that changes a file whose name contains
   // `name_substring`: opening for output or append, write, put_record,
   // create_exclusive or remove (asked, whether or not it then failed).
-  bool wrote_to(const Bytes& name_substring = {}) const;
+  bool wrote_to(const platform::Bytes& name_substring = {}) const;
 
-  std::unique_ptr<File> open(const Bytes& name, const OpenRequest& request) override;
-  bool create_exclusive(const Bytes& name, BytesView contents) override;
-  bool find_first(const Bytes& pattern) override;
-  std::string why_not_found(const Bytes& name) override { return inner_.why_not_found(name); }
-  void remove(const Bytes& name) override;
-  void remove_at_abrupt_end(const Bytes& name) override { inner_.remove_at_abrupt_end(name); }
+  std::unique_ptr<platform::File> open(const platform::Bytes& name,
+                                       const platform::OpenRequest& request) override;
+  bool create_exclusive(const platform::Bytes& name, platform::BytesView contents) override;
+  bool find_first(const platform::Bytes& pattern) override;
+  std::string why_not_found(const platform::Bytes& name) override {
+    return inner_.why_not_found(name);
+  }
+  void remove(const platform::Bytes& name) override;
+  void remove_at_abrupt_end(const platform::Bytes& name) override {
+    inner_.remove_at_abrupt_end(name);
+  }
 
   // Records the event and throws when a rule says so; used by the files it opens.
   void before(FileEvent event);
@@ -82,14 +87,14 @@ class FaultyFileSystem : public FileSystem {
  private:
   struct Rule {
     FileOperation operation;
-    Bytes name_substring;
+    platform::Bytes name_substring;
     int failure_number;
     int times;
   };
 
-  FileSystem& inner_;
+  platform::FileSystem& inner_;
   std::vector<Rule> rules_;
   std::vector<FileEvent> events_;
 };
 
-}  // namespace platform
+}  // namespace morvane::testing

@@ -10,10 +10,18 @@
 #include <memory>
 #include <string>
 
-#include "platform/machine.h"
-#include "toolkit/session.h"
+#include "morvane/platform/machine.h"
+#include "morvane/testing/fake_clock.h"
+#include "morvane/testing/fake_keyboard.h"
+#include "morvane/testing/fake_line.h"
+#include "morvane/testing/fake_process.h"
+#include "morvane/testing/fake_shell.h"
+#include "morvane/testing/fake_speaker.h"
+#include "morvane/testing/fake_wait.h"
+#include "morvane/testing/fake_watch.h"
+#include "morvane/toolkit/session.h"
 
-namespace testing_support {
+namespace morvane::testing {
 
 class TempDir {
  public:
@@ -36,16 +44,16 @@ struct FakeMachine {
   TempDir dir;  // first: the current directory while the machine lives
   platform::VirtualScreen screen;
   platform::Console console{screen};
-  platform::FakeKeyboard keyboard;
-  platform::FakeLine line;
-  platform::FakeClock clock{platform::LocalTime{2026, 12, 22, 10, 0, 0, 0}};
-  platform::FakeProcess process;
+  morvane::testing::FakeKeyboard keyboard;
+  morvane::testing::FakeLine line;
+  morvane::testing::FakeClock clock{platform::LocalTime{2026, 12, 22, 10, 0, 0, 0}};
+  morvane::testing::FakeProcess process;
   std::unique_ptr<platform::FileSystem> own_files;
   platform::FileSystem* files;
-  platform::FakeWait wait{clock, keyboard, line};
-  platform::FakeShell shell;
-  platform::FakeSpeaker speaker{clock};
-  platform::FakeWatch watch;
+  morvane::testing::FakeWait wait{clock, keyboard, line};
+  morvane::testing::FakeShell shell;
+  morvane::testing::FakeSpeaker speaker{clock};
+  morvane::testing::FakeWatch watch;
   platform::Machine pc;
 };
 
@@ -61,4 +69,4 @@ int exit_code_of(Body&& body) {
   return -1;
 }
 
-}  // namespace testing_support
+}  // namespace morvane::testing

@@ -1,0 +1,39 @@
+// Everything an ordinary door includes: the session record, the routines a
+// door calls and the door program's main() on Linux.
+//
+//   #include <morvane/door.h>
+//
+//   [[noreturn]] void HELLO_MAIN(toolkit::Session& s) {
+//     s.PROGNAME_S = "Hello"; s.PROGB_S = "HELLO"; s.PROGVER_S = "1.0";
+//     toolkit::INITIALIZE(s);
+//     ...
+//     toolkit::DOOR_CLOSE(s);
+//   }
+//   int main(int argc, char** argv) {
+//     return toolkit::run_door_on_linux(argc, argv, "hello", HELLO_MAIN);
+//   }
+#pragma once
+
+#include "morvane/prim/date.h"
+#include "morvane/prim/highlight.h"
+#include "morvane/prim/keys.h"
+#include "morvane/prim/screen.h"
+#include "morvane/prim/system.h"
+#include "morvane/prim/text.h"
+#include "morvane/toolkit/carrier.h"
+#include "morvane/toolkit/chat.h"
+#include "morvane/toolkit/clock.h"
+#include "morvane/toolkit/closing.h"
+#include "morvane/toolkit/colours.h"
+#include "morvane/toolkit/date_check.h"
+#include "morvane/toolkit/door_main_linux.h"
+#include "morvane/toolkit/exit.h"
+#include "morvane/toolkit/input.h"
+#include "morvane/toolkit/music.h"
+#include "morvane/toolkit/name_split.h"
+#include "morvane/toolkit/output.h"
+#include "morvane/toolkit/prompt.h"
+#include "morvane/toolkit/session.h"
+#include "morvane/toolkit/startup.h"
+#include "morvane/toolkit/text_display.h"
+#include "morvane/toolkit/time_limits.h"
