@@ -1,5 +1,6 @@
-// Creating a file complete in one step on Linux: temporary, then link(2); an
-// exclusive create under the whole-file lock where links are refused.
+// Creating a held file complete in one step on Linux: temporary, holder's
+// lock, then link(2); an exclusive create, then the locks, where links are
+// refused.
 #include "morvane/platform/atomic_create_linux.h"
 
 #include <fcntl.h>
@@ -11,6 +12,7 @@
 #include <cerrno>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "morvane/platform/dos_names_linux.h"
 #include "morvane/platform/failure.h"
@@ -58,44 +60,60 @@ void remove_stray_temporaries(const std::string& folder) {
   }
 }
 
-// Writes `contents` to the new file `written` and closes it; on a failure
-// the half-written file is removed and the failure reported for `path`.
-void write_and_close(int descriptor, BytesView contents, const std::string& written,
-                     const std::string& path) {
-  int error_number = write_all(descriptor, contents) ? 0 : errno;
-  if (::close(descriptor) != 0 && error_number == 0) error_number = errno;
-  if (error_number != 0) {
-    ::unlink(written.c_str());
-    fail_on(error_number, path);
+// A file this create made, open: closed and removed again when it goes,
+// unless kept (the holder's now) or let go of (another's now).
+class NewFile {
+ public:
+  NewFile(int descriptor, std::string path) : descriptor_(descriptor), path_(std::move(path)) {}
+  ~NewFile() {
+    if (descriptor_ < 0) return;
+    ::close(descriptor_);
+    ::unlink(path_.c_str());
   }
+  NewFile(const NewFile&) = delete;
+  NewFile& operator=(const NewFile&) = delete;
+
+  int descriptor() const { return descriptor_; }
+  int keep() { return std::exchange(descriptor_, -1); }
+  void let_go() { ::close(std::exchange(descriptor_, -1)); }
+
+ private:
+  int descriptor_;
+  std::string path_;
+};
+
+// Writes `contents` to the new file; a failure is reported for `path`.
+void write_contents(const NewFile& file, BytesView contents, const std::string& path) {
+  if (!write_all(file.descriptor(), contents)) fail_on(errno, path);
 }
 
 // The create where hard links are refused (a FAT or SMB share): the name is
-// taken with O_EXCL, which one creator alone gets, and written under the
-// whole-file write lock, so a reader that comes between the two steps either
-// waits on the lock or finds the file short, which it takes for a lock
-// conflict. A lock the file system cannot give is done without.
-bool create_in_place(const std::string& path, BytesView contents) {
+// taken with O_EXCL, which one creator alone gets, its holder's byte locked,
+// and the contents written under the contents' lock, which waits for a
+// reader that has them for a moment. A claimant that came between the create
+// and the holder's lock holds the file now: it is given up to it.
+int create_in_place(const std::string& path, BytesView contents) {
   int descriptor;
   do {
-    descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    descriptor = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   } while (descriptor < 0 && errno == EINTR);
-  if (descriptor < 0 && errno == EEXIST) return false;
+  if (descriptor < 0 && errno == EEXIST) return -1;
   if (descriptor < 0) fail_on(errno, path);
-  try {
-    set_whole_file_lock(descriptor, F_WRLCK, path, true);
-  } catch (const Failure&) {
-    // written without the lock; readers take a short file for a conflict
+  NewFile file(descriptor, path);
+  if (!try_range_lock(descriptor, F_WRLCK, kHolderByte, 1, path)) {
+    file.let_go();  // taken over already: the file is the claimant's
+    return -1;
   }
-  // Closing the descriptor, its only one, lets go of the lock.
-  write_and_close(descriptor, contents, path, path);
-  return true;
+  set_range_lock(descriptor, F_WRLCK, 0, kHolderByte, path, true);
+  write_contents(file, contents, path);
+  set_range_lock(descriptor, F_UNLCK, 0, kHolderByte, path);
+  return file.keep();
 }
 
 }  // namespace
 
-bool create_complete(const std::string& path, BytesView contents, LinkCall make_link) {
-  if (path_exists(path)) return false;
+int create_held(const std::string& path, BytesView contents, LinkCall make_link) {
+  if (path_exists(path)) return -1;
   std::string folder = folder_of(path);
   remove_stray_temporaries(folder);
   // The temporary is hidden and named after this machine and process, so
@@ -107,11 +125,13 @@ bool create_complete(const std::string& path, BytesView contents, LinkCall make_
     temporary = join(folder, std::string(kTemporaryPrefix) + machine_name() + "-" +
                                  std::to_string(::getpid()) + "-" + std::to_string(counter++) +
                                  std::string(kTemporarySuffix));
-    descriptor = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    descriptor = ::open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (descriptor < 0 && errno != EEXIST && errno != EINTR) break;
   }
   if (descriptor < 0) fail_on(errno, path);
-  write_and_close(descriptor, contents, temporary, path);
+  NewFile file(descriptor, temporary);
+  set_range_lock(descriptor, F_WRLCK, kHolderByte, 1, path);  // the temporary is this run's alone
+  write_contents(file, contents, path);
   // link(2) is atomic even across network file systems: exactly one
   // creator gets the name. A lost reply over NFS can report a failure for a
   // link that was made; the link count of the temporary tells the truth.
@@ -119,11 +139,13 @@ bool create_complete(const std::string& path, BytesView contents, LinkCall make_
   const int error_number = errno;
   if (!made && error_number != EEXIST) {
     struct stat status;
-    made = ::stat(temporary.c_str(), &status) == 0 && status.st_nlink == 2;
+    made = ::fstat(descriptor, &status) == 0 && status.st_nlink == 2;
   }
-  ::unlink(temporary.c_str());
-  if (made) return true;
-  if (error_number == EEXIST) return false;
+  if (made) {
+    ::unlink(temporary.c_str());  // the name holds the file now
+    return file.keep();
+  }
+  if (error_number == EEXIST) return -1;
   if (error_number == EPERM || error_number == EOPNOTSUPP || error_number == ENOSYS)
     return create_in_place(path, contents);  // links refused by the file system
   fail_on(error_number, path);

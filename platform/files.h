@@ -52,6 +52,20 @@ struct OpenRequest {
   bool create_missing = true;
 };
 
+// What FileSystem::claim found.
+struct FileClaim {
+  enum class Outcome {
+    kCreated,        // made anew: this run holds it
+    kTakenOver,      // left by a run that has ended: this run holds it now
+    kHeldElsewhere,  // a live run holds it
+    kGone,           // there for the create, gone by the look: to be claimed again
+  };
+  Outcome outcome = Outcome::kGone;
+  // kTakenOver: what the ended run had written; kHeldElsewhere: the file's
+  // contents as its live holder wrote them (empty while it is being made).
+  Bytes contents;
+};
+
 // An operation the file's mode does not allow is failure 54.
 class File {
  public:
@@ -90,11 +104,20 @@ class FileSystem {
  public:
   virtual ~FileSystem() = default;
   virtual std::unique_ptr<File> open(const Bytes& name, const OpenRequest& request) = 0;
-  // Creates `name` holding `contents` in one step, so no other node can ever
-  // see it half written and of two nodes creating it at once exactly one
-  // succeeds, also on a network file system; false when it already exists
-  // (in any case of its letters).
-  virtual bool create_exclusive(const Bytes& name, BytesView contents) = 0;
+  // Claims `name` for this run, as the node lock does: creates it holding
+  // `contents` in one step, so no other node can ever see it half written
+  // and of nodes creating it at once exactly one succeeds; or, when it is
+  // there but the run that held it has ended (however it ended, on this
+  // machine or another sharing the folder), takes it over and rewrites it
+  // with `contents`, exactly one of the nodes doing so at once. This run then
+  // holds it until release() or its end, however it ends: the system lets go
+  // of it then, and a signal that ends the run removes it. A file held by a
+  // live run is left as it is. Failure 70 when another node is writing or
+  // reading the file this moment (to be retried).
+  virtual FileClaim claim(const Bytes& name, BytesView contents) = 0;
+  // Removes the file this run claimed as `name` and lets go of it; nothing
+  // when the file there is no longer the one claimed (gone, or another's).
+  virtual void release(const Bytes& name) = 0;
   // Find-first: true when an ordinary file matches: not a directory or
   // device, and not hidden (a name starting with '.'). '*' and '?' are
   // allowed in the last part, letters match in either case, and "NAME.*"
@@ -108,12 +131,6 @@ class FileSystem {
   virtual std::string why_not_found(const Bytes& name) { return name + ": not found"; }
   // Deletes the file; failure 53 when it does not exist.
   virtual void remove(const Bytes& name) = 0;
-  // The file this run holds and must not leave behind should the run end
-  // without its own clean-up (SIGTERM, SIGINT, an exit that does not unwind):
-  // the node-lock file. It is removed then, unless remove() has taken it
-  // already. An empty name: none (the file is kept, as a lost carrier keeps
-  // it for this node's next run). Without such ends, nothing.
-  virtual void remove_at_abrupt_end(const Bytes& name) { (void)name; }
 };
 
 // The real file system of the machine; names relative to the current directory.

@@ -1,8 +1,8 @@
 // The file layer on Linux: opening and removing files. The other concerns
 // have a file each: DOS names (dos_names_linux), wildcards and find-first
 // (dos_wildcards_linux), the readers of an open file (file_readers_linux),
-// record locks (record_locks_linux) and the atomic create
-// (atomic_create_linux).
+// record locks (record_locks_linux), the atomic create
+// (atomic_create_linux) and the held files (held_file_linux).
 //
 // Sharing: DOS's deny-none and compatibility modes both open the file plainly;
 // Linux has no sharing modes, and the board's own locks do the guarding.
@@ -18,15 +18,15 @@
 
 #include <cerrno>
 #include <cstring>
+#include <map>
 #include <string>
 
-#include "morvane/platform/atomic_create_linux.h"
 #include "morvane/platform/dos_names_linux.h"
 #include "morvane/platform/dos_wildcards_linux.h"
 #include "morvane/platform/failure.h"
 #include "morvane/platform/file_readers_linux.h"
 #include "morvane/platform/files.h"
-#include "morvane/platform/signal_removals_linux.h"
+#include "morvane/platform/held_file_linux.h"
 
 namespace platform {
 namespace {
@@ -98,9 +98,23 @@ class LinuxFileSystem : public FileSystem {
     return make_open_file(descriptor, path, request, writable);
   }
 
-  bool create_exclusive(const Bytes& name, BytesView contents) override {
+  FileClaim claim(const Bytes& name, BytesView contents) override {
     check_name(name);
-    return create_complete(resolve(name), contents);
+    const std::string path = resolve(name);
+    HeldFileClaim claim = claim_held_file(path, contents);
+    if (claim.held.descriptor >= 0) {
+      if (auto old = held_.find(name); old != held_.end()) abandon_held_file(old->second.held);
+      held_[name] = {path, claim.held};
+    }
+    return claim.claim;
+  }
+
+  void release(const Bytes& name) override {
+    auto held = held_.find(name);
+    if (held == held_.end()) return;
+    const Held file = held->second;
+    held_.erase(held);
+    release_held_file(file.path, file.held);
   }
 
   bool find_first(const Bytes& pattern) override { return find_first_match(pattern); }
@@ -120,31 +134,21 @@ class LinuxFileSystem : public FileSystem {
   void remove(const Bytes& name) override {
     check_name(name);
     std::string path = resolve(name);
-    if (path == armed_path_) disarm();  // gone now: a later signal must not take another's file
     if (::unlink(path.c_str()) != 0) fail_on(errno, path);
   }
 
-  // The file is armed with the device and inode it has now, so that the
-  // removal never takes a file another node has put in its place since.
-  void remove_at_abrupt_end(const Bytes& name) override {
-    disarm();
-    if (name.empty() || name.find('\0') != Bytes::npos) return;
-    const std::string path = resolve(name);
-    struct stat status;
-    if (::lstat(path.c_str(), &status) != 0) return;
-    armed_slot_ = arm_removal(path, status.st_dev, status.st_ino);
-    if (armed_slot_ >= 0) armed_path_ = path;
+  // A file system that goes before the program's end (in tests) leaves what
+  // it holds as a run that ends without its last step leaves it.
+  ~LinuxFileSystem() override {
+    for (const auto& [name, file] : held_) abandon_held_file(file.held);
   }
 
  private:
-  void disarm() {
-    disarm_removal(armed_slot_);
-    armed_slot_ = -1;
-    armed_path_.clear();
-  }
-
-  int armed_slot_ = -1;     // the signal_removals slot of the file armed, or -1
-  std::string armed_path_;  // its path
+  struct Held {
+    std::string path;  // as resolved when claimed
+    HeldFile held;
+  };
+  std::map<Bytes, Held> held_;  // the files this run holds, by the name claimed
 };
 
 }  // namespace

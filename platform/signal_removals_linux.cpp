@@ -6,6 +6,7 @@
 // or none.
 #include "morvane/platform/signal_removals_linux.h"
 
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -63,6 +64,17 @@ void remove_armed_files() noexcept {
 void unlink_if_same(const char* path, dev_t device, ino_t inode) noexcept {
   struct stat now {};
   if (lstat(path, &now) == 0 && now.st_dev == device && now.st_ino == inode) unlink(path);
+}
+
+EndSignalsHeld::EndSignalsHeld() {
+  sigset_t end_signals;
+  sigemptyset(&end_signals);
+  for (int number : {SIGHUP, SIGINT, SIGQUIT, SIGTERM}) sigaddset(&end_signals, number);
+  pthread_sigmask(SIG_BLOCK, &end_signals, &before_);
+}
+
+EndSignalsHeld::~EndSignalsHeld() {
+  pthread_sigmask(SIG_SETMASK, &before_, nullptr);
 }
 
 }  // namespace platform

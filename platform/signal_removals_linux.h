@@ -7,8 +7,15 @@
 // that is still the one the run made (another run may have put its own in
 // its place), using only async-signal-safe calls on data set aside
 // beforehand. The normal end removes the file itself and disarms it.
+//
+// Between making such a file and arming its removal a signal must not come:
+// the run would end and leave the file. EndSignalsHeld keeps the signals
+// that end a run (SIGHUP, SIGINT, SIGQUIT, SIGTERM) waiting for as long as
+// it lives; the one that came meanwhile is taken as soon as it goes, by then
+// with the file armed (or removed and disarmed).
 #pragma once
 
+#include <signal.h>
 #include <sys/types.h>
 
 #include <string_view>
@@ -26,5 +33,16 @@ void remove_armed_files() noexcept;
 // Removes `path` when it is still the file with this device and inode.
 // Async-signal-safe.
 void unlink_if_same(const char* path, dev_t device, ino_t inode) noexcept;
+
+class EndSignalsHeld {
+ public:
+  EndSignalsHeld();
+  ~EndSignalsHeld();
+  EndSignalsHeld(const EndSignalsHeld&) = delete;
+  EndSignalsHeld& operator=(const EndSignalsHeld&) = delete;
+
+ private:
+  sigset_t before_;
+};
 
 }  // namespace platform

@@ -106,7 +106,8 @@ bool FaultyFileSystem::wrote_to(const platform::Bytes& name_substring) const {
                e.request.mode == platform::FileMode::Append;
       case FileOperation::Write:
       case FileOperation::PutRecord:
-      case FileOperation::CreateExclusive:
+      case FileOperation::Claim:
+      case FileOperation::Release:
       case FileOperation::Remove: return true;
       default: return false;
     }
@@ -119,9 +120,15 @@ std::unique_ptr<platform::File> FaultyFileSystem::open(const platform::Bytes& na
   return std::make_unique<FaultyFile>(*this, name, inner_.open(name, request));
 }
 
-bool FaultyFileSystem::create_exclusive(const platform::Bytes& name, platform::BytesView contents) {
-  before(FileEvent{FileOperation::CreateExclusive, name, {}, platform::Bytes(contents), 0, 0});
-  return inner_.create_exclusive(name, contents);
+platform::FileClaim FaultyFileSystem::claim(const platform::Bytes& name,
+                                            platform::BytesView contents) {
+  before(FileEvent{FileOperation::Claim, name, {}, platform::Bytes(contents), 0, 0});
+  return inner_.claim(name, contents);
+}
+
+void FaultyFileSystem::release(const platform::Bytes& name) {
+  before(FileEvent{FileOperation::Release, name, {}, {}, 0, 0});
+  inner_.release(name);
 }
 
 bool FaultyFileSystem::find_first(const platform::Bytes& pattern) {

@@ -32,7 +32,8 @@ enum class FileOperation {
   PutRecord,
   Lock,
   Unlock,
-  CreateExclusive,
+  Claim,
+  Release,
   FindFirst,
   Remove,
 };
@@ -41,7 +42,7 @@ struct FileEvent {
   FileOperation operation;
   platform::Bytes name;           // the name the operation (or the opening of its file) was given
   platform::OpenRequest request;  // Open: the mode, access, sharing and record length asked for
-  platform::Bytes bytes;          // Write, PutRecord, CreateExclusive: the bytes to be written
+  platform::Bytes bytes;          // Write, PutRecord, Claim: the bytes to be written
   std::int64_t record = 0;        // GetRecord, PutRecord: the record number
   int injected_failure = 0;       // the failure number thrown instead of the operation, or 0
 };
@@ -66,20 +67,18 @@ class FaultyFileSystem : public platform::FileSystem {
   int count(FileOperation operation, const platform::Bytes& name_substring = {}) const;
   // True when anything was asked that changes a file whose name contains
   // `name_substring`: opening for output or append, write, put_record,
-  // create_exclusive or remove (asked, whether or not it then failed).
+  // claim, release or remove (asked, whether or not it then failed).
   bool wrote_to(const platform::Bytes& name_substring = {}) const;
 
   std::unique_ptr<platform::File> open(const platform::Bytes& name,
                                        const platform::OpenRequest& request) override;
-  bool create_exclusive(const platform::Bytes& name, platform::BytesView contents) override;
+  platform::FileClaim claim(const platform::Bytes& name, platform::BytesView contents) override;
+  void release(const platform::Bytes& name) override;
   bool find_first(const platform::Bytes& pattern) override;
   std::string why_not_found(const platform::Bytes& name) override {
     return inner_.why_not_found(name);
   }
   void remove(const platform::Bytes& name) override;
-  void remove_at_abrupt_end(const platform::Bytes& name) override {
-    inner_.remove_at_abrupt_end(name);
-  }
 
   // Records the event and throws when a rule says so; used by the files it opens.
   void before(FileEvent event);

@@ -3,6 +3,8 @@
 // The carrier is sampled, not watched: one modem-status read before every
 // write to the caller. A lost carrier is not a failure: no report, no log
 // entry, no farewell and no write-back; the console notice is the only trace.
+// The node-lock file goes, as at every end: left, it would keep the other
+// nodes out of a door nobody uses.
 #include "morvane/toolkit/carrier.h"
 
 #include "morvane/platform/line.h"
@@ -11,6 +13,7 @@
 #include "morvane/toolkit/failure_trap.h"
 #include "morvane/toolkit/labels.h"
 #include "morvane/toolkit/layout.h"
+#include "morvane/toolkit/node_lock.h"
 #include "morvane/toolkit/output.h"
 
 namespace toolkit {
@@ -40,9 +43,8 @@ void CARRIER_CHECK(Session& s) {
     s.LASTFORE = -1;
     LOCAL_PUT(s);
   }
-  // A lost carrier leaves the node-lock file for this node's next run to
-  // take over; it must not go at the program's end either.
-  if (s.NODESTATE == 2) s.pc.files.remove_at_abrupt_end("");
+  // The door is free for the other nodes again.
+  release_node_lock(s, label::kCarrierCheck);
   platform::end_program(0);
 }
 

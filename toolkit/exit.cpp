@@ -22,8 +22,8 @@
 #include "morvane/toolkit/clock.h"
 #include "morvane/toolkit/failure_trap.h"
 #include "morvane/toolkit/labels.h"
+#include "morvane/toolkit/node_lock.h"
 #include "morvane/toolkit/output.h"
-#include "morvane/toolkit/port_lock.h"
 
 namespace toolkit {
 
@@ -95,7 +95,7 @@ void DOOR_EXIT(Session& s) {
     }
   }
   if (s.ABORTED == 0 && s.ERR == 0) s.channel1.reset();
-  if (s.NODESTATE == 2) STEP(s, label::kDoorExit, [&] { s.pc.files.remove(node_lock_name(s)); });
+  release_node_lock(s, label::kDoorExit);
   platform::end_program(0);
 }
 

@@ -4,7 +4,7 @@
 // console, the start values, the PROGB_S checks, the screen, the command line,
 // the configuration file, then the board's files (drop_file.cpp,
 // board_files.cpp; the node's watch socket opens once PCBOARD.SYS has named
-// the node), the line and the node lock (port_lock.cpp), the start-up
+// the node), the line (port_open.cpp) and the node lock (node_lock.cpp), the start-up
 // screen and the chat-time check. Every file step runs inside STEP with the
 // label of its group, so its failures reach the trap with that label.
 #include "morvane/toolkit/startup.h"
@@ -25,8 +25,9 @@
 #include "morvane/toolkit/field_image.h"
 #include "morvane/toolkit/labels.h"
 #include "morvane/toolkit/layout.h"
+#include "morvane/toolkit/node_lock.h"
 #include "morvane/toolkit/output.h"
-#include "morvane/toolkit/port_lock.h"
+#include "morvane/toolkit/port_open.h"
 #include "morvane/toolkit/status.h"
 #include "morvane/toolkit/wait.h"
 

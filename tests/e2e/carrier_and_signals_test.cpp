@@ -432,16 +432,14 @@ TEST(Signals, TerminateOrInterruptRemovesTheNodeLockOfThisRun) {
 
 // A caller who hangs up at the example door's prompt, typing nothing more,
 // while it holds the node lock: the run ends on the lost carrier, and the
-// node-lock file stays, naming this node, for this node's next run to take
-// over (it is not one of the files an abrupt end removes).
-TEST(CarrierDrop, NodeLockStaysForThisNodesNextRun) {
+// node-lock file goes with it, so the other nodes are not kept out of a door
+// nobody uses.
+TEST(CarrierDrop, NodeLockGoesWithTheCaller) {
   run_all({{LineKind::kSocket, Event::kCloseLine, kAtThePrompt, true}}, [](DoorRun& run) {
     ASSERT_TRUE(run.door().status().has_value());
     EXPECT_TRUE(run.door().status()->exited && run.door().status()->code == 0)
         << testing_support::describe(*run.door().status());
-    ASSERT_TRUE(run.dir().exists("MORVDEMO.NET"));
-    EXPECT_NE(run.dir().read("MORVDEMO.NET").find("\r\n1 \r\n"), std::string::npos)
-        << run.dir().read("MORVDEMO.NET");
+    EXPECT_FALSE(run.dir().exists("MORVDEMO.NET"));
   });
 }
 

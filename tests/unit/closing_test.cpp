@@ -9,6 +9,9 @@
 #include <optional>
 #include <string>
 
+#include "morvane/platform/failure.h"
+#include "morvane/platform/files.h"
+#include "morvane/testing/fake_files.h"
 #include "morvane/testing/fake_machine.h"
 #include "morvane/tests/support/session_fixture.h"
 #include "morvane/tests/support/test_board.h"
@@ -197,16 +200,18 @@ TEST_F(ClosingTest, NodeLockFileIsRemovedOnlyWhenThisRunHoldsIt) {
   morvane::testing::FakeMachine other;
   Session t{other.pc};
   testing_support::fill_session(t, other);
-  other.dir.write("KRAVMSGS.NET", "12-22-2026\r\n10:00\r\n3 \r\n");
+  ASSERT_EQ(other.pc.files.claim("KRAVMSGS.NET", "12-22-2026\r\n10:00\r\n3 \r\n").outcome,
+            platform::FileClaim::Outcome::kCreated);
   t.NODESTATE = 2;
   morvane::testing::exit_code_of([&] { toolkit::DOOR_EXIT(t); });
   EXPECT_FALSE(other.dir.exists("KRAVMSGS.NET"));
 }
 
 // A failure in the exit's own steps (here: the node-lock file this run holds
-// has gone) is reported on the local screen, since the caller's line is
-// already released; the farewell and the PCBOARD.SYS write-back are not run a
-// second time, and the failure leaves one log entry.
+// cannot be removed, its folder made read-only) is reported on the local
+// screen, since the caller's line is already released; the farewell and the
+// PCBOARD.SYS write-back are not run a second time, and the failure leaves
+// one log entry.
 TEST(ClosingExit, FailureInsideTheExitIsReportedLocallyWithoutASecondClosing) {
   for (bool local : {true, false}) {
     testing_support::StartupRig rig;
@@ -218,21 +223,23 @@ TEST(ClosingExit, FailureInsideTheExitIsReportedLocallyWithoutASecondClosing) {
     rig.write_board();
     ASSERT_EQ(rig.initialize(), -1) << rig.screen();
     rig.s.NODESTATE = 2;
+    rig.files.fail(morvane::testing::FileOperation::Release, "KRAVMSGS.NET",
+                   platform::failure::kPathFileAccess);
     rig.s.CHATSECS = 3600;
     EXPECT_EQ(morvane::testing::exit_code_of([&] { toolkit::DOOR_CLOSE(rig.s); }), 0) << local;
 
     std::string screen = testing_support::screen_text(rig.machine.screen);
     EXPECT_EQ(count_of(screen, "Thank you for using KravMsgs !"), 1u) << local << "\n" << screen;
-    EXPECT_NE(screen.find("MV02: File not found\n"
+    EXPECT_NE(screen.find("MV10: Path/File access error\n"
                           "Please notify SysOp: Pgm failure in KravMsgs\n"
-                          "Error  53 in line  60420\n"),
+                          "Error  75 in line  60420\n"),
               std::string::npos)
         << local << "\n"
         << screen;
-    EXPECT_EQ(count_of(rig.machine.line.sent(), "MV02"), 0u) << local;
+    EXPECT_EQ(count_of(rig.machine.line.sent(), "MV10"), 0u) << local;
     std::string log = rig.machine.dir.read("MORVANE.ERR");
     EXPECT_EQ(count_of(log, "\r\n"), 1u) << log;
-    EXPECT_NE(log.find("KravMsgs MORVNE35 Sub Error  53 At Line  60420 ON "), std::string::npos);
+    EXPECT_NE(log.find("KravMsgs MORVNE35 Sub Error  75 At Line  60420 ON "), std::string::npos);
     // One write-back: the hour of chat is added once.
     EXPECT_EQ(rig.machine.dir.read("PCBOARD.SYS").substr(78, 2), tools::integer_image(60)) << local;
   }

@@ -15,7 +15,6 @@
 #include <string>
 #include <vector>
 
-#include "morvane/platform/atomic_create_linux.h"
 #include "morvane/platform/failure.h"
 #include "morvane/testing/fake_files.h"
 #include "morvane/testing/fake_machine.h"
@@ -466,120 +465,6 @@ TEST_F(FilesTest, ALockConflictsWithAnotherProcess) {
   EXPECT_EQ(in_child(try_lock), 0);
 }
 
-// --- Creating the node-lock file -----------------------------------------
-
-TEST_F(FilesTest, CreateExclusiveOnce) {
-  EXPECT_TRUE(files->create_exclusive("KRAVMSGS.NET", "node 1\r\n"));
-  EXPECT_FALSE(files->create_exclusive("KRAVMSGS.NET", "node 2\r\n"));
-  EXPECT_FALSE(files->create_exclusive("kravmsgs.net", "node 3\r\n"));  // another case counts
-  EXPECT_EQ(dir.read("KRAVMSGS.NET"), "node 1\r\n");
-  EXPECT_EQ(failure_of([&] { files->create_exclusive("NOFOLDER/KRAVMSGS.NET", "x"); }), 76);
-  int entries = 0;
-  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.path())) {
-    ++entries;
-  }
-  EXPECT_EQ(entries, 1);  // no temporary left behind
-}
-
-// A file system that refuses hard links (FAT, SMB without Unix extensions):
-// the name is taken by an exclusive create, written whole; still one creator
-// alone, no temporary left.
-TEST_F(FilesTest, CreateExclusiveWhereLinksAreRefused) {
-  for (int refusal : {EPERM, EOPNOTSUPP, ENOSYS}) {
-    SCOPED_TRACE(refusal);
-    static int refused_with;
-    refused_with = refusal;
-    auto refuse = [](const char*, const char*) {
-      errno = refused_with;
-      return -1;
-    };
-    const std::string path = dir.file("KRAVMSGS.NET");
-    EXPECT_TRUE(platform::create_complete(path, "node 1\r\n", refuse));
-    EXPECT_FALSE(platform::create_complete(path, "node 2\r\n", refuse));
-    EXPECT_EQ(dir.read("KRAVMSGS.NET"), "node 1\r\n");
-    int entries = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.path())) {
-      ++entries;
-    }
-    EXPECT_EQ(entries, 1);  // no temporary left behind
-    std::filesystem::remove(path);
-  }
-}
-
-// A temporary left by a run killed between its two steps goes with the next
-// create in its folder once it is old; a fresh one (a run in the middle of
-// its create) stays.
-TEST_F(FilesTest, CreateExclusiveRemovesOldStrayTemporaries) {
-  dir.write(".morvane-othernode-123-0.tmp", "12-22-2026\r\n");
-  dir.write(".morvane-othernode-124-0.tmp", "12-22-2026\r\n");
-  dir.write(".morvane-notes", "a file of someone's own");
-  const timespec two_hours_ago[2] = {{::time(nullptr) - 7200, 0}, {::time(nullptr) - 7200, 0}};
-  for (const char* name : {".morvane-othernode-123-0.tmp", ".morvane-notes"})
-    ASSERT_EQ(::utimensat(AT_FDCWD, dir.file(name).c_str(), two_hours_ago, 0), 0);
-  EXPECT_TRUE(files->create_exclusive("KRAVMSGS.NET", "node 1\r\n"));
-  EXPECT_FALSE(dir.exists(".morvane-othernode-123-0.tmp"));
-  EXPECT_TRUE(dir.exists(".morvane-othernode-124-0.tmp"));
-  EXPECT_TRUE(dir.exists(".morvane-notes"));
-}
-
-int refuse_links(const char*, const char*) {
-  errno = EPERM;
-  return -1;
-}
-
-TEST_F(FilesTest, CreateExclusiveRaceHasExactlyOneWinner) {
-  constexpr int kChildren = 16;
-  // Rounds 0 to 4 by link(2), 5 to 9 where the file system refuses links.
-  for (int round = 0; round < 10; ++round) {
-    const Bytes name = "RACE" + std::to_string(round) + ".NET";
-    const bool links_refused = round >= 5;
-    int go[2];
-    ASSERT_EQ(pipe(go), 0);
-    std::vector<pid_t> children;
-    for (int child = 0; child < kChildren; ++child) {
-      pid_t pid = fork();
-      ASSERT_GE(pid, 0);
-      if (pid == 0) {
-        close(go[1]);
-        char start;
-        // All children wait here until the parent closes the pipe.
-        [[maybe_unused]] ssize_t ignored = read(go[0], &start, 1);
-        auto own = platform::make_linux_file_system();
-        const Bytes contents = "node " + std::to_string(child) + "\r\n";
-        try {
-          if (links_refused)
-            _exit(platform::create_complete(dir.file(name), contents, refuse_links) ? 1 : 0);
-          _exit(own->create_exclusive(name, contents) ? 1 : 0);
-        } catch (...) {
-          _exit(2);
-        }
-      }
-      children.push_back(pid);
-    }
-    close(go[0]);
-    close(go[1]);  // go
-    int winners = 0;
-    int winner = -1;
-    for (int child = 0; child < kChildren; ++child) {
-      int status = 0;
-      waitpid(children[child], &status, 0);
-      ASSERT_TRUE(WIFEXITED(status));
-      ASSERT_NE(WEXITSTATUS(status), 2);
-      if (WEXITSTATUS(status) == 1) {
-        ++winners;
-        winner = child;
-      }
-    }
-    EXPECT_EQ(winners, 1) << "round " << round;
-    EXPECT_EQ(dir.read(name), "node " + std::to_string(winner) + "\r\n");
-  }
-  int entries = 0;
-  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.path())) {
-    ++entries;
-  }
-  EXPECT_EQ(entries, 10);  // the ten lock files, no temporaries
-}
-
 // --- Find-first and remove -----------------------------------------------
 
 TEST_F(FilesTest, FindFirstSeesOrdinaryFilesOnly) {
@@ -670,7 +555,7 @@ TEST_F(FilesTest, NoPermissionIsFailure75) {
   std::filesystem::create_directories(dir.path() / "LOCKED");
   chmod(dir.file("LOCKED").c_str(), 0500);
   EXPECT_EQ(failure_of([&] { files->open("LOCKED/NEW.TXT", output()); }), 75);
-  EXPECT_EQ(failure_of([&] { files->create_exclusive("LOCKED/NODE.NET", "x"); }), 75);
+  EXPECT_EQ(failure_of([&] { files->claim("LOCKED/NODE.NET", "x"); }), 75);
   // A record file that cannot be written opens for reading, as DOS does.
   dir.write("LOCKED2/USERS", "0123");
   chmod(dir.file("LOCKED2/USERS").c_str(), 0400);
@@ -743,9 +628,9 @@ TEST_F(FilesTest, FaultyFileSystemFailsAsToldAndRecords) {
   EXPECT_EQ(faulty.events()[1].name, "MORVANE.ERR");
   EXPECT_EQ(dir.read("MORVANE.ERR"), "entry\r\n");
 
-  faulty.fail(morvane::testing::FileOperation::CreateExclusive, "", 75);
-  EXPECT_EQ(failure_of([&] { faulty.create_exclusive("KRAVMSGS.NET", "x"); }), 75);
-  EXPECT_TRUE(faulty.create_exclusive("KRAVMSGS.NET", "x"));
+  faulty.fail(morvane::testing::FileOperation::Claim, "", 75);
+  EXPECT_EQ(failure_of([&] { faulty.claim("KRAVMSGS.NET", "x"); }), 75);
+  EXPECT_EQ(faulty.claim("KRAVMSGS.NET", "x").outcome, platform::FileClaim::Outcome::kCreated);
   EXPECT_EQ(faulty.events().back().injected_failure, 0);
   EXPECT_EQ(faulty.events()[faulty.events().size() - 2].injected_failure, 75);
 }

@@ -50,7 +50,8 @@ class NoFiles : public platform::FileSystem {
   std::unique_ptr<platform::File> open(const Bytes&, const platform::OpenRequest&) override {
     return nullptr;
   }
-  bool create_exclusive(const Bytes&, platform::BytesView) override { return false; }
+  platform::FileClaim claim(const Bytes&, platform::BytesView) override { return {}; }
+  void release(const Bytes&) override {}
   bool find_first(const Bytes&) override { return false; }
   void remove(const Bytes&) override {}
 };

@@ -49,7 +49,8 @@ class AskedFiles : public platform::FileSystem {
   std::unique_ptr<platform::File> open(const Bytes&, const platform::OpenRequest&) override {
     return nullptr;
   }
-  bool create_exclusive(const Bytes&, platform::BytesView) override { return false; }
+  platform::FileClaim claim(const Bytes&, platform::BytesView) override { return {}; }
+  void release(const Bytes&) override {}
   bool find_first(const Bytes& pattern) override {
     asked.push_back(pattern);
     if (fail) throw platform::Failure(platform::failure::kPathNotFound);

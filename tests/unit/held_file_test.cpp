@@ -1,0 +1,290 @@
+// Held files on the real file system (the node-lock file): made complete in
+// one step, with links and where they are refused; one creator of many; a
+// live holder seen by the others; a file whose holder has ended taken over,
+// by exactly one of many; released; a signal in the middle of the making.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "morvane/platform/failure.h"
+#include "morvane/platform/files.h"
+#include "morvane/platform/held_file_linux.h"
+#include "morvane/platform/signals_linux.h"
+#include "morvane/testing/fake_machine.h"
+#include "morvane/tests/support/line_probe.h"
+
+namespace {
+
+using morvane::testing::TempDir;
+using platform::Bytes;
+using platform::FileClaim;
+using Outcome = platform::FileClaim::Outcome;
+using testing_support::failure_of;
+
+int refuse_links(const char*, const char*) {
+  errno = EPERM;
+  return -1;
+}
+
+std::vector<std::string> names_in(const TempDir& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+    names.push_back(entry.path().filename().string());
+  return names;
+}
+
+// The claim of another process, which then ends as `end` says.
+enum class HolderEnd { kExits, kKilled };
+
+void claimed_by_a_process_that_ends(const TempDir& dir, const Bytes& contents, HolderEnd end) {
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    auto own = platform::make_linux_file_system();
+    if (own->claim("KRAVMSGS.NET", contents).outcome != Outcome::kCreated) _exit(1);
+    if (end == HolderEnd::kKilled) ::kill(::getpid(), SIGKILL);
+    _exit(0);  // without its release: the file stays
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(end == HolderEnd::kKilled ? WIFSIGNALED(status)
+                                        : WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_TRUE(dir.exists("KRAVMSGS.NET"));
+}
+
+class HeldFileTest : public ::testing::Test {
+ protected:
+  TempDir dir;  // the current directory while the test runs
+  std::unique_ptr<platform::FileSystem> files = platform::make_linux_file_system();
+};
+
+TEST_F(HeldFileTest, MadeOnceAndSeenHeldByEveryOtherOpen) {
+  EXPECT_EQ(files->claim("KRAVMSGS.NET", "node 1\r\n").outcome, Outcome::kCreated);
+  auto other = platform::make_linux_file_system();
+  for (const Bytes name : {"KRAVMSGS.NET", "kravmsgs.net"}) {  // another case is the same file
+    FileClaim seen = other->claim(name, "node 2\r\n");
+    EXPECT_EQ(seen.outcome, Outcome::kHeldElsewhere) << name;
+    EXPECT_EQ(seen.contents, "node 1\r\n");
+  }
+  EXPECT_EQ(dir.read("KRAVMSGS.NET"), "node 1\r\n");
+  EXPECT_EQ(names_in(dir), std::vector<std::string>{"KRAVMSGS.NET"});  // no temporary left
+  EXPECT_EQ(failure_of([&] { files->claim("NOFOLDER/KRAVMSGS.NET", "x"); }), 76);
+}
+
+// A file system that refuses hard links (FAT, SMB without Unix extensions):
+// the name is taken by an exclusive create, written whole under the lock;
+// still one creator alone, held the same way, no temporary left.
+TEST_F(HeldFileTest, WhereLinksAreRefusedTheFileIsMadeInPlace) {
+  for (int refusal : {EPERM, EOPNOTSUPP, ENOSYS}) {
+    SCOPED_TRACE(refusal);
+    static int refused_with;
+    refused_with = refusal;
+    auto refuse = [](const char*, const char*) {
+      errno = refused_with;
+      return -1;
+    };
+    const std::string path = dir.file("KRAVMSGS.NET");
+    platform::HeldFileClaim first = platform::claim_held_file(path, "node 1\r\n", refuse);
+    EXPECT_EQ(first.claim.outcome, Outcome::kCreated);
+    platform::HeldFileClaim second = platform::claim_held_file(path, "node 2\r\n", refuse);
+    EXPECT_EQ(second.claim.outcome, Outcome::kHeldElsewhere);
+    EXPECT_EQ(second.claim.contents, "node 1\r\n");
+    EXPECT_EQ(names_in(dir), std::vector<std::string>{"KRAVMSGS.NET"});
+    platform::release_held_file(path, first.held);
+    EXPECT_FALSE(dir.exists("KRAVMSGS.NET"));
+  }
+}
+
+// A temporary left by a run killed between its two steps goes with the next
+// create in its folder once it is old; a fresh one (a run in the middle of
+// its create) stays.
+TEST_F(HeldFileTest, OldStrayTemporariesGoWithTheNextCreate) {
+  dir.write(".morvane-othernode-123-0.tmp", "12-22-2026\r\n");
+  dir.write(".morvane-othernode-124-0.tmp", "12-22-2026\r\n");
+  dir.write(".morvane-notes", "a file of someone's own");
+  const timespec two_hours_ago[2] = {{::time(nullptr) - 7200, 0}, {::time(nullptr) - 7200, 0}};
+  for (const char* name : {".morvane-othernode-123-0.tmp", ".morvane-notes"})
+    ASSERT_EQ(::utimensat(AT_FDCWD, dir.file(name).c_str(), two_hours_ago, 0), 0);
+  EXPECT_EQ(files->claim("KRAVMSGS.NET", "node 1\r\n").outcome, Outcome::kCreated);
+  EXPECT_FALSE(dir.exists(".morvane-othernode-123-0.tmp"));
+  EXPECT_TRUE(dir.exists(".morvane-othernode-124-0.tmp"));
+  EXPECT_TRUE(dir.exists(".morvane-notes"));
+}
+
+// However its holder ended, the file is taken over by the next claim: the
+// ended run's contents come back, and the file holds the new ones.
+TEST_F(HeldFileTest, AFileWhoseHolderHasEndedIsTakenOver) {
+  struct Case {
+    const char* title;
+    std::function<void()> holder_ends;
+  };
+  const Case cases[] = {
+      {"its process exited without its release",
+       [&] { claimed_by_a_process_that_ends(dir, "node 1\r\n", HolderEnd::kExits); }},
+      {"its process was killed",
+       [&] { claimed_by_a_process_that_ends(dir, "node 1\r\n", HolderEnd::kKilled); }},
+      {"its open file closed",
+       [&] {
+         auto own = platform::make_linux_file_system();
+         EXPECT_EQ(own->claim("KRAVMSGS.NET", "node 1\r\n").outcome, Outcome::kCreated);
+       }},
+      {"it was never held (an older door, a power loss)",
+       [&] { dir.write("KRAVMSGS.NET", "node 1\r\n"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    c.holder_ends();
+    FileClaim claim = files->claim("KRAVMSGS.NET", "node 2\r\n");
+    EXPECT_EQ(claim.outcome, Outcome::kTakenOver);
+    EXPECT_EQ(claim.contents, "node 1\r\n");
+    EXPECT_EQ(dir.read("KRAVMSGS.NET"), "node 2\r\n");
+    auto other = platform::make_linux_file_system();
+    EXPECT_EQ(other->claim("KRAVMSGS.NET", "node 3\r\n").outcome, Outcome::kHeldElsewhere);
+    files->release("KRAVMSGS.NET");
+    EXPECT_EQ(names_in(dir), std::vector<std::string>{});
+  }
+}
+
+// The release removes the file this run holds, never one another node has
+// put in its place since (the sysop deleted this run's by hand).
+TEST_F(HeldFileTest, ReleaseRemovesOnlyTheFileHeld) {
+  EXPECT_EQ(files->claim("KRAVMSGS.NET", "node 1\r\n").outcome, Outcome::kCreated);
+  files->remove("KRAVMSGS.NET");
+  auto other = platform::make_linux_file_system();
+  EXPECT_EQ(other->claim("KRAVMSGS.NET", "node 2\r\n").outcome, Outcome::kCreated);
+  files->release("KRAVMSGS.NET");
+  EXPECT_EQ(dir.read("KRAVMSGS.NET"), "node 2\r\n");
+  files->release("KRAVMSGS.NET");  // once let go of, nothing more
+  EXPECT_EQ(dir.read("KRAVMSGS.NET"), "node 2\r\n");
+}
+
+// A symbolic link in the file's place is never followed: a take-over would
+// rewrite the file it names.
+TEST_F(HeldFileTest, ASymbolicLinkInItsPlaceIsRefused) {
+  dir.write("precious", "a file of the sysop's\n");
+  ASSERT_EQ(::symlink("precious", dir.file("KRAVMSGS.NET").c_str()), 0);
+  EXPECT_EQ(failure_of([&] { files->claim("KRAVMSGS.NET", "node 1\r\n"); }), 64);
+  EXPECT_EQ(dir.read("precious"), "a file of the sysop's\n");
+}
+
+// Claimants in processes of their own, started at once, onto no file and
+// onto one whose holder has ended, with links and where they are refused:
+// exactly one gets the file, and the others see it held with its contents
+// whole. Each keeps what it got until all have claimed.
+TEST_F(HeldFileTest, OfManyClaimantsAtOnceExactlyOneGetsTheFile) {
+  constexpr int kChildren = 16;
+  for (int round = 0; round < 8; ++round) {
+    const bool links_refused = round % 2 == 1;
+    const bool left_by_an_ended_run = round % 4 >= 2;
+    const Bytes name = "RACE" + std::to_string(round) + ".NET";
+    if (left_by_an_ended_run) dir.write(name, "ended\r\n");
+    int go[2];
+    int told[2];
+    int end[2];
+    ASSERT_EQ(pipe(go), 0);
+    ASSERT_EQ(pipe(told), 0);
+    ASSERT_EQ(pipe(end), 0);
+    std::vector<pid_t> children;
+    for (int child = 0; child < kChildren; ++child) {
+      pid_t pid = fork();
+      ASSERT_GE(pid, 0);
+      if (pid == 0) {
+        close(go[1]);
+        close(told[0]);
+        close(end[1]);
+        char byte;
+        while (read(go[0], &byte, 1) > 0) {
+        }  // all children wait here until the parent closes the pipe
+        const Bytes contents = "node " + std::to_string(child) + "\r\n";
+        char report[2] = {'?', static_cast<char>(child)};
+        try {
+          platform::HeldFileClaim claim = platform::claim_held_file(
+              dir.file(name), contents, links_refused ? refuse_links : ::link);
+          switch (claim.claim.outcome) {
+            case Outcome::kCreated: report[0] = 'c'; break;
+            case Outcome::kTakenOver: report[0] = 't'; break;
+            case Outcome::kHeldElsewhere:
+              report[0] = claim.claim.contents.starts_with("node ") ? 'h' : 'x';
+              break;
+            case Outcome::kGone: report[0] = 'g'; break;
+          }
+        } catch (const platform::Failure& failure) {
+          report[0] = failure.number() == 70 ? 'h' : 'f';  // 70: to be retried, held meanwhile
+        }
+        [[maybe_unused]] ssize_t written = write(told[1], report, 2);
+        while (read(end[0], &byte, 1) > 0) {
+        }
+        _exit(0);
+      }
+      children.push_back(pid);
+    }
+    close(go[0]);
+    close(told[1]);
+    close(end[0]);
+    close(go[1]);  // go
+    int winners = 0;
+    int holding = 0;
+    int winner = -1;
+    char report[2];
+    for (int child = 0; child < kChildren && read(told[0], report, 2) == 2; ++child) {
+      if (report[0] == (left_by_an_ended_run ? 't' : 'c')) {
+        ++winners;
+        winner = report[1];
+      } else if (report[0] == 'h') {
+        ++holding;
+      } else {
+        ADD_FAILURE() << "round " << round << ": child " << int(report[1]) << " " << report[0];
+      }
+    }
+    EXPECT_EQ(winners, 1) << "round " << round;
+    EXPECT_EQ(holding, kChildren - 1) << "round " << round;
+    EXPECT_EQ(dir.read(name), "node " + std::to_string(winner) + "\r\n");
+    close(end[1]);
+    close(told[0]);
+    for (pid_t pid : children) waitpid(pid, nullptr, 0);
+  }
+  EXPECT_EQ(names_in(dir).size(), 8u);  // the eight files, no temporaries
+}
+
+// SIGTERM (or SIGINT, SIGHUP) in the middle of the making, between the
+// temporary and its link, or before the exclusive create where links are
+// refused: it waits until the file's removal is armed, then ends the run and
+// the file goes with it; nothing is left in the folder.
+TEST_F(HeldFileTest, ASignalInTheMiddleOfTheMakingLeavesNothing) {
+  for (const bool links_refused : {false, true}) {
+    for (const int number : {SIGTERM, SIGINT}) {
+      SCOPED_TRACE(std::to_string(links_refused) + " " + std::to_string(number));
+      static int signal_number;
+      signal_number = number;
+      static bool refuse;
+      refuse = links_refused;
+      pid_t pid = fork();
+      ASSERT_GE(pid, 0);
+      if (pid == 0) {
+        platform::install_signal_handlers(false);
+        auto signal_then_link = [](const char* existing, const char* new_name) {
+          ::kill(::getpid(), signal_number);
+          if (refuse) return refuse_links(existing, new_name);
+          return ::link(existing, new_name);
+        };
+        platform::claim_held_file(dir.file("KRAVMSGS.NET"), "node 1\r\n", signal_then_link);
+        _exit(0);  // not reached: the signal ends the run once the file is armed
+      }
+      int status = 0;
+      ASSERT_EQ(waitpid(pid, &status, 0), pid);
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == number);
+      EXPECT_EQ(names_in(dir), std::vector<std::string>{});
+    }
+  }
+}
+
+}  // namespace
