@@ -1,9 +1,11 @@
 // Fifty nodes of one board starting at once in the door's shared folder, as
-// a busy board does: the node lock lets exactly one of them in, and fifty
+// a busy board does: the node lock lets exactly one of them in, also after a
+// holder that was killed, and fifty
 // runs ending in a failure report at the same moment leave fifty whole lines
 // in the one MORVANE.ERR. (Fifty KRAVCHEK FLAGON at once, exactly one of
 // them getting exit code 0, is KravchekRace in kravchek_test.cpp.)
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <memory>
 #include <string>
@@ -63,39 +65,52 @@ std::vector<std::string> names_in(const morvane::testing::TempDir& dir) {
 // of several nodes: one shows its menu, every other one tells its caller that
 // the other node is using the door and says goodbye. When the one in goes,
 // the node-lock file goes with it and nothing is left in the shared folder.
+// So it is onto a folder with no node-lock file, and onto the file of a run
+// that was killed while it held the door (node 51, SIGKILL at its menu): the
+// one in takes that over.
 TEST(ManyNodes, OnTheNodeLockExactlyOneProceeds) {
-  morvane::testing::TempDir shared;
-  std::vector<std::unique_ptr<Node>> nodes;
-  for (int number = 1; number <= kNodes; ++number)
-    nodes.push_back(std::make_unique<Node>(number, shared, MORVANE_DEMO, true, 0));
   const std::string menu = "Your choice ";
   const std::string refused = "The other node is using this DOOR . . .";
-  Node* inside = nullptr;
-  int refusals = 0;
-  for (auto& node : nodes) {
-    ASSERT_TRUE(node->door->started());
-    ASSERT_TRUE(node->door->read_until(
-        [&] {
-          return node->stream().find(menu) != std::string::npos ||
-                 node->stream().find(refused) != std::string::npos;
-        },
-        kRunTimeoutMs))
-        << node->stream();
-    if (node->stream().find(menu) != std::string::npos) {
-      EXPECT_EQ(inside, nullptr) << "two nodes are in the door";
-      inside = node.get();
-    } else {
-      ++refusals;
+  for (const bool killed_holder : {false, true}) {
+    SCOPED_TRACE(killed_holder ? "after a killed holder" : "no file");
+    morvane::testing::TempDir shared;
+    if (killed_holder) {
+      Node holder(kNodes + 1, shared, MORVANE_DEMO, true, 0);
+      ASSERT_TRUE(holder.door->read_until_collected(holder.line.caller.get(), menu, kRunTimeoutMs));
+      holder.door->send_signal(SIGKILL);
+      holder.door->wait(kRunTimeoutMs);
+      ASSERT_EQ(names_in(shared), std::vector<std::string>{"MORVDEMO.NET"});
     }
+    std::vector<std::unique_ptr<Node>> nodes;
+    for (int number = 1; number <= kNodes; ++number)
+      nodes.push_back(std::make_unique<Node>(number, shared, MORVANE_DEMO, true, 0));
+    Node* inside = nullptr;
+    int refusals = 0;
+    for (auto& node : nodes) {
+      ASSERT_TRUE(node->door->started());
+      ASSERT_TRUE(node->door->read_until(
+          [&] {
+            return node->stream().find(menu) != std::string::npos ||
+                   node->stream().find(refused) != std::string::npos;
+          },
+          kRunTimeoutMs))
+          << node->stream();
+      if (node->stream().find(menu) != std::string::npos) {
+        EXPECT_EQ(inside, nullptr) << "two nodes are in the door";
+        inside = node.get();
+      } else {
+        ++refusals;
+      }
+    }
+    ASSERT_NE(inside, nullptr) << "no node got in";
+    EXPECT_EQ(refusals, kNodes - 1);
+    testing_support::send_all(inside->line.caller.get(), "Q");
+    for (auto& node : nodes) {
+      expect_exit(node->door->wait(kRunTimeoutMs), 0);
+      EXPECT_NE(node->stream().find(" reloads . . ."), std::string::npos) << "no farewell";
+    }
+    EXPECT_TRUE(names_in(shared).empty()) << "left in the shared folder: " << names_in(shared)[0];
   }
-  ASSERT_NE(inside, nullptr) << "no node got in";
-  EXPECT_EQ(refusals, kNodes - 1);
-  testing_support::send_all(inside->line.caller.get(), "Q");
-  for (auto& node : nodes) {
-    expect_exit(node->door->wait(kRunTimeoutMs), 0);
-    EXPECT_NE(node->stream().find(" reloads . . ."), std::string::npos) << "no farewell";
-  }
-  EXPECT_TRUE(names_in(shared).empty()) << "left in the shared folder: " << names_in(shared)[0];
 }
 
 // Fifty nodes whose PCBOARD.DAT is cut short all end in a failure report at
