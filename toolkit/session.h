@@ -92,7 +92,7 @@ struct Session {
   Bytes CR_S;
   Bytes LF_S;
   Bytes ESC_S;
-  Bytes CLS_S;
+  Bytes CLS_S;  // clear the caller's screen and home the cursor: ESC [2J ESC [H
   Bytes REVERSE_S;
   Bytes REVBLINK_S;
   Bytes ALERT_S;

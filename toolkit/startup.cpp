@@ -160,7 +160,10 @@ void set_start_values(Session& s) {
   s.LF_S = "\n";
   s.ESC_S = "\x1b";
   s.GRTAG_S = "(NG)";
-  s.CLS_S = s.ESC_S + "[2J";
+  // Clear, then home: the terminals of today clear without moving the cursor
+  // (the DOS-era ANSI driver also homed it on "[2J"), and the next text must
+  // start at row 1, column 1 everywhere.
+  s.CLS_S = s.ESC_S + "[2J" + s.ESC_S + "[H";
   s.REVERSE_S = s.ESC_S + "[0;30;47m";
   s.REVBLINK_S = s.ESC_S + "[0;5;30;47m";
   s.ALERT_S = s.ESC_S + "[0;1;33;41m";

@@ -4,8 +4,13 @@
 // prompt, which fits the 23 rows of the window above the status rows. The
 // status rows' colour is sampled at row 25, column 79 while it still reads
 // black on white; once a file has drawn over it, the rows are drawn again
-// before the next prompt and the next line is asked for at row 23.
+// before the next prompt and the next line is asked for at row 23. A line
+// holding the ANSI clear-screen sequence ESC [2J (as the files of DOS-era
+// terminals have it, with or without a cursor home after it) clears the
+// screen through CLEAR_SCREEN, which homes the cursor too.
 #include "morvane/toolkit/text_display.h"
+
+#include <string_view>
 
 #include "morvane/prim/screen.h"
 #include "morvane/prim/system.h"
@@ -25,6 +30,7 @@ namespace {
 constexpr int kStatusColour = 112;  // black on white
 constexpr int kPageLines = 21;
 constexpr char kFormFeed = 12;
+constexpr std::string_view kClearSequence = "\x1b[2J";
 
 struct Display {
   int lines = 0;           // written since the start or the last prompt
@@ -136,10 +142,10 @@ void SHOW_FILE(Session& s, const Bytes& name) {
   s.OUTTEXT_S.clear();
   next_line(s, d);
   while (!d.done) {
-    const std::size_t clear = s.OUTTEXT_S.find(s.CLS_S);
-    if (!s.CLS_S.empty() && clear != Bytes::npos) {
+    const std::size_t clear = s.OUTTEXT_S.find(kClearSequence);
+    if (clear != Bytes::npos) {
       d.lines = 0;
-      s.OUTTEXT_S.erase(0, clear + s.CLS_S.size());  // the text before it goes too
+      s.OUTTEXT_S.erase(0, clear + kClearSequence.size());  // the text before it goes too
       CLEAR_SCREEN(s);  // with the display on, its OUT_NOCR writes the rest
     }
     const std::size_t form_feed = s.OUTTEXT_S.find(kFormFeed);

@@ -113,6 +113,31 @@ TEST(DemoDoor, MenuBulletinChatWarningAndBackToTheBoard) {
   EXPECT_FALSE(run.dir.exists("MORVANE.ERR"));
 }
 
+// Every menu after the first is drawn on a screen the door has cleared with
+// the cursor left lower down: the clear homes it, so the menu starts at row
+// 1 of a terminal of today (the emulator, like xterm, tmux and the Linux
+// console, does not home the cursor on a clear by itself).
+TEST(DemoDoor, TheSecondMenuStartsAtTheTopOfTheCallersScreen) {
+  DemoRun run;
+  if (!run.ok()) GTEST_SKIP() << "no pseudo-terminal";
+  run.start();
+  ASSERT_TRUE(run.caller_sees(kMenuPrompt)) << shown(run.caller);
+  run.caller_types("d");
+  ASSERT_TRUE(run.caller_sees("Press <any key> to continue...")) << shown(run.caller);
+  run.caller_types(" ");
+  ASSERT_TRUE(run.door->read_until(
+      [&] {
+        return row_of(run.caller, "Press <any key>") == -1 && row_of(run.caller, kMenuPrompt) > 0;
+      },
+      kRunTimeoutMs))
+      << shown(run.caller);
+  EXPECT_EQ(row_of(run.caller, "The Morvane Example Door"), 1) << shown(run.caller);
+  EXPECT_EQ(row_of(run.caller, "(B)ulletins"), 3) << shown(run.caller);
+  EXPECT_EQ(row_of(run.caller, "(Q)uit"), 7) << shown(run.caller);
+  run.caller_types("q");
+  run.finish();
+}
+
 TEST(DemoDoor, TakesTheNodeLockOnAMultiNodeBoardAndGivesItBack) {
   DemoRun run;
   if (!run.ok()) GTEST_SKIP() << "no pseudo-terminal";

@@ -46,11 +46,13 @@ TEST_F(CarrierTest, CarrierBackBeforeTheSecondReadEndsSilently) {
   EXPECT_TRUE(machine.line.modem_control() & platform::modem::kControlDtr);
 }
 
+// Form feed, clear and home: today's terminals clear without moving the
+// cursor, so the next text starts at row 1, column 1 only with the home.
 TEST_F(CarrierTest, ClearScreenSendsFormFeedAndClearAndReSendsTheColours) {
   for (int row = 1; row <= 25; ++row) machine.screen.put(row, 5, {'#', 0x1F});
   s.FORECOLOR = 6;
   toolkit::CLEAR_SCREEN(s);
-  EXPECT_EQ(machine.line.sent(), "\f\x1b[2J\x1b[0;1;36;40m");
+  EXPECT_EQ(machine.line.sent(), "\f\x1b[2J\x1b[H\x1b[0;1;36;40m");
   for (int row = 1; row <= 23; ++row)
     EXPECT_EQ(machine.screen.cell(row, 5), (platform::Cell{' ', 7}));
   EXPECT_EQ(machine.screen.cell(24, 5).ch, '#');  // the status rows are not touched
@@ -81,7 +83,7 @@ TEST_F(CarrierTest, ClearScreenVariants) {
     t.WINBOTTOM = 25;
     m.screen.put(3, 3, {'x', 7});
     toolkit::CLEAR_SCREEN(t);
-    EXPECT_EQ(m.line.sent(), "\f\x1b[2J");
+    EXPECT_EQ(m.line.sent(), "\f\x1b[2J\x1b[H");
     EXPECT_EQ(m.screen.cell(3, 3).ch, 'x');
     EXPECT_EQ(t.WINBOTTOM, 25);
   }

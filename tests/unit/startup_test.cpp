@@ -277,7 +277,7 @@ TEST(Startup, LocalCallerStartsWithoutALine) {
   EXPECT_EQ(s.CURSTOP, 7);
   EXPECT_EQ(s.CURSORON, 0);
   EXPECT_EQ(s.USERPW_S, "SECRET      ");
-  EXPECT_EQ(s.CLS_S, "\x1b[2J");
+  EXPECT_EQ(s.CLS_S, "\x1b[2J\x1b[H");
   EXPECT_EQ(s.GRTAG_S, "(GR)");
   EXPECT_EQ(s.TOOLVER_S, "3.6");
   EXPECT_EQ(s.INCASE, 1);
@@ -301,7 +301,7 @@ TEST(Startup, CallerOnTheLineGetsThePortOpened) {
   EXPECT_EQ(rig.s.MCRPORT, 0x3FC);
   EXPECT_EQ(rig.s.MSRPORT, 0x3FE);
   // The start-up screen clears the caller's screen: form feed, then ANSI.
-  EXPECT_EQ(rig.machine.line.sent().substr(0, 5), "\f\x1b[2J");
+  EXPECT_EQ(rig.machine.line.sent().substr(0, 8), "\f\x1b[2J\x1b[H");
 }
 
 TEST(Startup, CallerWhoIsUserOneGetsTheSysopNames) {

@@ -161,19 +161,25 @@ TEST_F(TextDisplayTest, AMissingFileIsSaidAndTheDoorGoesOn) {
   EXPECT_EQ(rig.s.TIMEHOLD, 0);
 }
 
+// A file for DOS-era terminals clears with ESC [2J alone, one for today's
+// with a home after it: either way the caller's screen is cleared, the text
+// before the sequence goes, and the rest starts at row 1 on the caller's
+// terminal (the emulator, like today's terminals, does not home on a clear).
 TEST_F(TextDisplayTest, AClearScreenSequenceStartsANewPage) {
-  rig.machine.dir.write("CLS.TXT", "first\r\nabc\x1b[2Jdef\r\nafter\r\n");
-  show("CLS.TXT");
-  EXPECT_EQ(sent().find("abc"), std::string::npos) << "the text before it goes";
-  // The caller's screen is cleared and "def" starts it (a terminal of this
-  // kind homes its cursor at the clear; the test's emulator does not).
-  VtermScreen caller(25, 80, VtermScreen::Encoding::Cp437);
-  caller.feed(sent());
-  EXPECT_EQ(caller.text().find("first"), std::string::npos);
-  EXPECT_NE(caller.text().find("def\nafter"), std::string::npos);
-  EXPECT_EQ(rig.row(1), "def");
-  EXPECT_EQ(rig.row(2), "after");
-  EXPECT_EQ(rig.at(24, 3, 7), "(2400) ") << "the status rows are kept";
+  for (const char* clear : {"\x1b[2J", "\x1b[2J\x1b[H"}) {
+    SCOPED_TRACE(clear + 1);
+    rig.machine.line.clear_sent();
+    rig.machine.dir.write("CLS.TXT", std::string("first\r\nabc") + clear + "def\r\nafter\r\n");
+    show("CLS.TXT");
+    EXPECT_EQ(sent().find("abc"), std::string::npos) << "the text before it goes";
+    VtermScreen caller(25, 80, VtermScreen::Encoding::Cp437);
+    caller.feed(sent());
+    EXPECT_EQ(caller.row_text(1), "def");
+    EXPECT_EQ(caller.row_text(2), "after");
+    EXPECT_EQ(rig.row(1), "def");
+    EXPECT_EQ(rig.row(2), "after");
+    EXPECT_EQ(rig.at(24, 3, 7), "(2400) ") << "the status rows are kept";
+  }
 }
 
 TEST_F(TextDisplayTest, AFormFeedEndsThePageAndNothingIsLost) {
