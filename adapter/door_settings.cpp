@@ -1,6 +1,9 @@
 // The caller's connection and the door's settings; see the header.
 #include "morvane/adapter/door_settings.h"
 
+#include <string>
+#include <vector>
+
 namespace adapter {
 
 namespace {
@@ -15,18 +18,78 @@ int speed_line(const BoardCaller& caller) {
   return caller.format == DropFormat::kDoor32 ? 3 : 2;
 }
 
+constexpr const char* kNeedsStdio = " (a caller on standard input and output needs --stdio)";
+
+// What the drop file says of the caller's line, in its own terms.
+std::string said(const BoardCaller& caller) {
+  const bool door32 = caller.format == DropFormat::kDoor32;
+  const std::string handle = std::to_string(caller.handle);
+  switch (caller.line) {
+    case CallerLine::kLocal:
+      return (door32 ? "comm type 0" : "COM0:") + std::string(" says the caller is local");
+    case CallerLine::kTelnet: return "comm type 2 names the caller's socket " + handle;
+    case CallerLine::kSerial:
+      return door32 ? "comm type 1 names the caller's serial line on descriptor " + handle
+                    : "COM" + std::to_string(caller.com_number) + ": names a serial port";
+  }
+  return {};
+}
+
+std::string descriptor_text(HandOver::Descriptor kind) {
+  switch (kind) {
+    case HandOver::Descriptor::kClosed: return "not open";
+    case HandOver::Descriptor::kSocket: return "a socket";
+    case HandOver::Descriptor::kTerminal: return "a terminal";
+    case HandOver::Descriptor::kPipe: return "a pipe";
+    case HandOver::Descriptor::kOther: return "neither a socket nor a terminal";
+  }
+  return {};
+}
+
+// Where the drop file and the caller's transport disagree, without --stdio.
+std::vector<std::string> disagreements(const BoardCaller& caller, const Connection& connection,
+                                       const HandOver& hand_over) {
+  using Descriptor = HandOver::Descriptor;
+  std::vector<std::string> lines;
+  if (hand_over.descriptor && caller.line == CallerLine::kLocal) {
+    const Descriptor input = hand_over.descriptor(0);
+    if (input == Descriptor::kSocket || input == Descriptor::kPipe)
+      lines.push_back(said(caller) + ", but standard input is " + descriptor_text(input) +
+                      kNeedsStdio);
+  }
+  const bool door32 = caller.format == DropFormat::kDoor32;
+  if (hand_over.descriptor && door32 && caller.line != CallerLine::kLocal) {
+    const Descriptor wanted =
+        caller.line == CallerLine::kTelnet ? Descriptor::kSocket : Descriptor::kTerminal;
+    const Descriptor found = hand_over.descriptor(caller.handle);
+    if (found != wanted)
+      lines.push_back(said(caller) + ", but descriptor " + std::to_string(caller.handle) + " is " +
+                      descriptor_text(found) + " here" + kNeedsStdio);
+  }
+  if (hand_over.is_device && !door32 && caller.line == CallerLine::kSerial &&
+      !hand_over.is_device(connection.com_device))
+    lines.push_back(said(caller) + ", but " + connection.com_device + " is no device here" +
+                    kNeedsStdio);
+  return lines;
+}
+
 }  // namespace
 
 Connection choose_connection(const BoardCaller& caller, const LineOptions& options,
-                             const SettingLookup& setting) {
+                             const SettingLookup& setting, const HandOver& hand_over) {
   Connection connection;
   const bool fits = caller.speed >= 1 && caller.speed <= kLargestFieldSpeed;
-  if (caller.line == CallerLine::kLocal) {
-    connection.kind = Connection::Kind::kLocal;
-    connection.speed = fits ? std::to_string(caller.speed) : "0";
-  } else if (options.stdio) {
+  if (options.stdio) {
     connection.kind = Connection::Kind::kStdio;
     connection.com_port = 1;
+    connection.disagreements.push_back(
+        said(caller) + (caller.line == CallerLine::kLocal
+                            ? "; with --stdio the caller is taken as a remote caller on standard "
+                              "input and output"
+                            : "; with --stdio the caller is on standard input and output instead"));
+  } else if (caller.line == CallerLine::kLocal) {
+    connection.kind = Connection::Kind::kLocal;
+    connection.speed = fits ? std::to_string(caller.speed) : "0";
   } else if (caller.line == CallerLine::kTelnet) {
     connection.kind = Connection::Kind::kSocket;
     connection.socket = caller.handle;
@@ -49,6 +112,7 @@ Connection choose_connection(const BoardCaller& caller, const LineOptions& optio
           device && !device->empty() ? *device : "/dev/ttyS" + std::to_string(n - 1);
     }
   }
+  if (!options.stdio) connection.disagreements = disagreements(caller, connection, hand_over);
   if (connection.speed.empty())
     connection.speed = fits ? std::to_string(caller.speed) : kShownSpeed;
   connection.telnet = options.telnet.value_or(connection.kind == Connection::Kind::kSocket);

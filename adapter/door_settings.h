@@ -5,7 +5,16 @@
 // is on the door's standard input and output whatever the drop file says
 // (boards that run doors on a pseudo-terminal or pipes), and --telnet=0|1,
 // telnet handling on that line (on for a socket, off otherwise, when not
-// given). A local caller stays local.
+// given). With --stdio a caller the drop file calls local (DOOR32.SYS comm
+// type 0, DOOR.SYS "COM0:") is a remote caller on standard input and output
+// too: boards that run doors on a pseudo-terminal write it so.
+//
+// Where the drop file and what the adapter finds of the caller's transport
+// disagree, a line says so (for standard error), and the settings are as
+// above: --stdio given for a caller the drop file puts elsewhere; without
+// it, a socket or serial descriptor the drop file names that is no open
+// socket or terminal here, a DOOR.SYS port whose device is no device here,
+// and a local caller whose standard input is a socket or a pipe.
 //
 // A serial caller of DOOR32.SYS is on the descriptor the file names; the door
 // opens it again as /dev/fd/<n>, as COM1. A serial caller of DOOR.SYS on
@@ -23,6 +32,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "morvane/adapter/board_drop_file.h"
 
@@ -35,6 +45,8 @@ struct LineOptions {
 
 struct Connection {
   enum class Kind { kLocal, kSerial, kSocket, kStdio };
+  // Where the drop file and the caller's transport disagree, one line each.
+  std::vector<std::string> disagreements;
   Kind kind = Kind::kLocal;
   int socket = -1;
   int com_port = 0;        // the COM port PCBOARD.SYS names: 0 none, 1 or 2
@@ -46,10 +58,19 @@ struct Connection {
 // A setting of the adapter's environment, nullopt when it is not set.
 using SettingLookup = std::function<std::optional<std::string>(const std::string& name)>;
 
+// What the adapter finds of the board's hand-over: what one of its
+// descriptors is, and whether a path names a character device. Either left
+// empty: not looked at.
+struct HandOver {
+  enum class Descriptor { kClosed, kSocket, kTerminal, kPipe, kOther };
+  std::function<Descriptor(int number)> descriptor;
+  std::function<bool(const std::string& path)> is_device;
+};
+
 // DropFileError (on the speed's line) when a serial caller's speed does not
 // fit the five digits of PCBOARD.SYS, or there is none.
 Connection choose_connection(const BoardCaller& caller, const LineOptions& options,
-                             const SettingLookup& setting);
+                             const SettingLookup& setting, const HandOver& hand_over = {});
 
 // The text in single quotes for the shell, a ' inside as '\''.
 std::string shell_quoted(const std::string& text);

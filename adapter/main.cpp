@@ -14,6 +14,7 @@
 // could not be written or put in place.
 #include <strings.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -86,6 +87,25 @@ std::optional<std::string> read_drop_file(const std::string& name, std::string& 
   }
 }
 
+// What the adapter finds of the board's hand-over, for the lines that tell
+// where the drop file and the caller's transport disagree.
+adapter::HandOver hand_over() {
+  using Descriptor = adapter::HandOver::Descriptor;
+  adapter::HandOver found;
+  found.descriptor = [](int number) {
+    struct stat status {};
+    if (fstat(number, &status) != 0) return Descriptor::kClosed;
+    if (S_ISSOCK(status.st_mode)) return Descriptor::kSocket;
+    if (S_ISFIFO(status.st_mode)) return Descriptor::kPipe;
+    return isatty(number) ? Descriptor::kTerminal : Descriptor::kOther;
+  };
+  found.is_device = [](const std::string& path) {
+    struct stat status {};
+    return stat(path.c_str(), &status) == 0 && S_ISCHR(status.st_mode);
+  };
+  return found;
+}
+
 adapter::Moment now() {
   std::time_t seconds = std::time(nullptr);
   std::tm local{};
@@ -151,15 +171,20 @@ int main(int argc, char** argv) {
   try {
     request.caller = adapter::read_board_drop_file(*bytes);
     request.connection = adapter::choose_connection(
-        request.caller, arguments.line, [](const std::string& name) -> std::optional<std::string> {
+        request.caller, arguments.line,
+        [](const std::string& name) -> std::optional<std::string> {
           const char* value = std::getenv(name.c_str());
           if (value == nullptr) return std::nullopt;
           return std::string(value);
-        });
+        },
+        hand_over());
   } catch (const adapter::DropFileError& error) {
     std::string where = error.line() > 0 ? " line " + std::to_string(error.line()) : "";
     return refuse(drop_name + where + ": " + error.what());
   }
+
+  for (const std::string& line : request.connection.disagreements)
+    std::fprintf(stderr, "morvane-dropfile: %s: %s\n", drop_name.c_str(), line.c_str());
 
   request.folder = folder;
   request.board_name = arguments.board_name.value_or(

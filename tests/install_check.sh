@@ -56,6 +56,8 @@ share/morvane/board/KRAVMSGS.CFG
 share/morvane/board/PCBOARD.DAT
 share/morvane/board/PCBOARD.SYS
 share/morvane/board/USERS
+share/morvane/boards/launch.sh
+share/morvane/boards/pty-node.sh
 share/morvane/boards/stdio.sh
 share/morvane/boards/telnet-socket-decoded.sh
 share/morvane/boards/telnet-socket.sh

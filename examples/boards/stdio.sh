@@ -1,21 +1,28 @@
-#!/bin/sh
+#!/usr/bin/env bash
 # A board that runs the door with the caller on its standard input and
-# output: a pseudo-terminal the board relays to the caller, or pipes. The
-# board writes DOOR32.SYS or DOOR.SYS, whatever line it names; its door
-# command for the node is
+# output (a pseudo-terminal the board relays to the caller, or pipes) and
+# gives it the path of the drop file it wrote, DOOR32.SYS or DOOR.SYS,
+# whatever line that names, local included (MORVANE_STDIO=1). Its door
+# entry runs
 #
-#   stdio.sh DROPFILE NODEDIR [DOOR]
+#   stdio.sh [OPTION]... DROPFILE [NODEDIR] [-- DOOR [ARGUMENT]...]
 #
-# DROPFILE, NODEDIR and DOOR as for telnet-socket.sh; the door gets
-# MORVANE_STDIO=1. When the caller's terminal speaks UTF-8, the board's
-# environment can give MORVANE_UTF8=1, which reaches the door as it is.
-# Standard error is often that same terminal, where the caller would read the
-# adapter's and the door's messages for the sysop: they go to the file
+# (launch.sh, beside this file, says what each word is; the node's folder is
+# the drop file's unless NODEDIR is given). It hangs up by closing the
+# pseudo-terminal or the pipes: the door gets SIGHUP, or the end of its
+# input, and ends by itself.
+#
+# Standard error is often that same terminal, where the caller would read
+# the adapter's and the door's messages for the sysop: they go to the file
 # MORVANE_ERRORS names instead (default NODEDIR/errors.log).
-set -eu
-[ -d "${2:-}" ] || exit 2  # no folder for the log: say nothing where the caller would see it
-exec 2>>"${MORVANE_ERRORS:-$2/errors.log}"
-settings=$(morvane-dropfile --stdio -- "$1" "$2")
-eval "$settings"
-cd "$2"
-exec "${3:-kravmsgs}" MORVANE.CFG
+#
+# MORVANE_UTF8=1 in the board's environment when the callers' terminals
+# speak UTF-8 rather than code page 437 and the board relays the door's
+# bytes as they are: the door then sends its code page 437 art as UTF-8.
+set -u
+. "$(dirname -- "$(readlink -f -- "${BASH_SOURCE[0]}")")/launch.sh"
+morvane_read_command_line "$@"
+morvane_drop_file_and_node_folder
+morvane_errors_to_the_log || exit 2  # no folder for the log: say nothing where the caller would see it
+morvane_command_line_ok || exit 2
+morvane_run_door --stdio

@@ -1,15 +1,22 @@
-#!/bin/sh
-# A board that hands the door the caller's telnet connection as an open socket
-# after it has taken care of telnet itself: the door gets the caller's 8-bit
-# bytes and sends its own as they are (MORVANE_TELNET=0). The board writes
-# DOOR32.SYS with comm type 2 and the socket's descriptor; its door command
-# for the node is
+#!/usr/bin/env bash
+# A board that hands the door the caller's telnet connection as an open
+# socket after it has taken care of telnet itself: the door gets the
+# caller's 8-bit bytes and sends its own as they are (MORVANE_TELNET=0). The
+# board writes DOOR32.SYS with comm type 2 and the socket's descriptor,
+# passes the descriptor on and runs the door entry
 #
-#   telnet-socket-decoded.sh DROPFILE NODEDIR [DOOR]
+#   telnet-socket-decoded.sh [OPTION]... DROPFILE [NODEDIR] [-- DOOR [ARGUMENT]...]
 #
-# DROPFILE, NODEDIR and DOOR as for telnet-socket.sh.
-set -eu
-settings=$(morvane-dropfile --telnet=0 -- "$1" "$2")
-eval "$settings"
-cd "$2"
-exec "${3:-kravmsgs}" MORVANE.CFG
+# (launch.sh, beside this file, says what each word is). It hangs up by
+# closing the socket: the door sees its caller gone and ends by itself.
+#
+# MORVANE_UTF8=1 in the board's environment when the callers' terminals
+# speak UTF-8 rather than code page 437 and the board passes the door's bytes
+# on as they are: the door then sends its code page 437 art as UTF-8. Not
+# when the board turns code page 437 into UTF-8 itself.
+set -u
+. "$(dirname -- "$(readlink -f -- "${BASH_SOURCE[0]}")")/launch.sh"
+morvane_read_command_line "$@"
+morvane_drop_file_and_node_folder
+morvane_command_line_ok || exit 2
+morvane_run_door --telnet=0

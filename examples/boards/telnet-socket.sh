@@ -1,20 +1,22 @@
-#!/bin/sh
-# A board that hands the door the caller's telnet connection as an open socket
-# and leaves telnet to the door: the raw bytes of the connection, negotiation
-# and all. The board writes DOOR32.SYS with comm type 2 and the socket's
-# descriptor; its door command for the node is
+#!/usr/bin/env bash
+# A board that hands the door the caller's telnet connection as an open
+# socket and leaves telnet to the door: the raw bytes of the connection,
+# negotiation and all (MORVANE_TELNET=1). The board writes DOOR32.SYS with
+# comm type 2 and the socket's descriptor, passes the descriptor on and runs
+# the door entry
 #
-#   telnet-socket.sh DROPFILE NODEDIR [DOOR]
+#   telnet-socket.sh [OPTION]... DROPFILE [NODEDIR] [-- DOOR [ARGUMENT]...]
 #
-# DROPFILE: the DOOR32.SYS (or DOOR.SYS) the board wrote for the caller.
-# NODEDIR: a folder of the node's own, where the door's files go.
-# DOOR: the Morvane door to run (default kravmsgs), found on the PATH.
-# morvane-dropfile writes PCBOARD.SYS, PCBOARD.DAT, USERS and MORVANE.CFG into
-# NODEDIR and prints the settings for the caller's line (MORVANE_SOCKET, and
-# MORVANE_TELNET=1); the door then runs in NODEDIR. Its exit code is the
-# script's; a drop file the adapter refuses ends it with exit code 2.
-set -eu
-settings=$(morvane-dropfile -- "$1" "$2")
-eval "$settings"
-cd "$2"
-exec "${3:-kravmsgs}" MORVANE.CFG
+# (launch.sh, beside this file, says what each word is). It hangs up by
+# closing the socket: the door sees its caller gone and ends by itself.
+#
+# MORVANE_UTF8=1 in the board's environment when the callers' terminals
+# speak UTF-8 rather than code page 437 (a telnet client in a terminal window
+# of today, most likely): the door then sends its code page 437 art, box
+# drawing and all, as UTF-8, and takes the caller's UTF-8 back.
+set -u
+. "$(dirname -- "$(readlink -f -- "${BASH_SOURCE[0]}")")/launch.sh"
+morvane_read_command_line "$@"
+morvane_drop_file_and_node_folder
+morvane_command_line_ok || exit 2
+morvane_run_door

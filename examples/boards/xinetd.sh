@@ -1,6 +1,6 @@
-#!/bin/sh
-# A board started for each connection by xinetd or socat, which then runs the
-# door with the caller on its standard input and output: the telnet
+#!/usr/bin/env bash
+# A board started for each connection by xinetd or socat, which then runs
+# the door with the caller on its standard input and output: the telnet
 # connection itself, raw bytes, so the door speaks telnet (MORVANE_STDIO=1,
 # MORVANE_TELNET=1). Such a board is started by an xinetd service like
 #
@@ -15,18 +15,25 @@
 #   }
 #
 # or by "socat TCP-LISTEN:2323,reuseaddr,fork EXEC:/srv/bbs/board". It writes
-# DOOR32.SYS or DOOR.SYS; its door command for the node is
+# DOOR32.SYS or DOOR.SYS and runs the door entry
 #
-#   xinetd.sh DROPFILE NODEDIR [DOOR]
+#   xinetd.sh [OPTION]... DROPFILE [NODEDIR] [-- DOOR [ARGUMENT]...]
 #
-# DROPFILE, NODEDIR and DOOR as for telnet-socket.sh. xinetd makes the
-# connection standard error too, where the caller would read the adapter's
-# and the door's messages for the sysop: they go to the file MORVANE_ERRORS
-# names instead (default NODEDIR/errors.log).
-set -eu
-[ -d "${2:-}" ] || exit 2  # no folder for the log: say nothing where the caller would see it
-exec 2>>"${MORVANE_ERRORS:-$2/errors.log}"
-settings=$(morvane-dropfile --stdio --telnet=1 -- "$1" "$2")
-eval "$settings"
-cd "$2"
-exec "${3:-kravmsgs}" MORVANE.CFG
+# (launch.sh, beside this file, says what each word is). The caller hangs up
+# by closing the connection: the door sees the end of its input and ends.
+#
+# xinetd makes the connection standard error too, where the caller would
+# read the adapter's and the door's messages for the sysop: they go to the
+# file MORVANE_ERRORS names instead (default NODEDIR/errors.log).
+#
+# MORVANE_UTF8=1 in the board's environment when the callers' terminals
+# speak UTF-8 rather than code page 437 (a telnet client in a terminal
+# window of today, most likely): the door then sends its code page 437 art,
+# box drawing and all, as UTF-8, and takes the caller's UTF-8 back.
+set -u
+. "$(dirname -- "$(readlink -f -- "${BASH_SOURCE[0]}")")/launch.sh"
+morvane_read_command_line "$@"
+morvane_drop_file_and_node_folder
+morvane_errors_to_the_log || exit 2  # no folder for the log: say nothing where the caller would see it
+morvane_command_line_ok || exit 2
+morvane_run_door --stdio --telnet=1

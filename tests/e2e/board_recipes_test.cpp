@@ -1,10 +1,18 @@
-// The board recipes of examples/boards, each run as its board runs it: the
-// board's drop file, the node's folder, the caller on the line that board
-// hands over, the programs on the PATH. What the caller's terminal shows at
-// the end (libvterm), the exit code, and where the messages for the sysop go.
+// The board recipes of examples/boards, each launched as its board launches
+// it: the README's door entry and the board's environment, the drop files
+// the board writes where it writes them, the caller on the line that board
+// hands over, and the hang-up as that board does it. Two callers on two
+// nodes at once, exactly one of them in the example door; each board's
+// hang-up; the busy door by default; and the messages for the sysop that
+// must not reach the caller. Judged by the callers' screens (libvterm), the
+// files afterwards, the exit codes, and no process of a run left behind.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <map>
+#include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,68 +24,308 @@
 
 namespace {
 
+using testing_support::BoardLaunch;
 using testing_support::CallerLine;
+using testing_support::changed;
+using testing_support::text_file;
 
-// The recipe `script` run in `board` for the drop file DOOR32.SYS there and
-// the node's folder node1, as "SCRIPT DOOR32.SYS node1".
-testing_support::BoardRun run_recipe(const std::string& script,
-                                     const morvane::testing::TempDir& board, CallerLine line) {
-  std::filesystem::create_directory(board.file("node1"));
-  testing_support::BoardCommand command;
-  command.command = MORVANE_SOURCE_DIR "/examples/boards/" + script + " DOOR32.SYS node1";
-  command.directory = board.path().string();
-  command.programs = std::filesystem::path(MORVANE_KRAVMSGS).parent_path().string();
-  command.line = line;
-  return testing_support::run_as_board(command);
+const std::string kRecipes = MORVANE_SOURCE_DIR "/examples/boards/";
+const std::string kPrograms = std::filesystem::path(MORVANE_DEMO).parent_path().string();
+const std::string kMenu = "Your choice (B,D,M,N,Q)?";
+const std::string kRefused = "The other node is using this DOOR . . .";
+
+// A recipe and its board, as the README's table tells them.
+struct Recipe {
+  std::string name;
+  CallerLine line;
+  bool errors_to_a_log;  // standard error is the caller's: the recipe keeps a log
+};
+
+const Recipe kBoards[] = {
+    {"pty-node.sh", CallerLine::kStdio, true},
+    {"telnet-socket.sh", CallerLine::kSocket, false},
+    {"telnet-socket-decoded.sh", CallerLine::kSocket, false},
+    {"stdio.sh", CallerLine::kStdio, true},
+    {"xinetd.sh", CallerLine::kSocketOnStdio, true},
+};
+
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + 1))
+    text.replace(at, from.size(), to);
+  return text;
 }
 
-TEST(BoardRecipes, EachRunsTheDoorForItsBoard) {
-  struct Case {
-    const char* script;
-    CallerLine line;
-    bool telnet;           // the door speaks telnet to the caller
-    bool errors_to_a_log;  // standard error goes to NODEDIR/errors.log
-  };
-  const Case cases[] = {
-      {"stdio.sh", CallerLine::kStdio, false, true},
-      {"telnet-socket.sh", CallerLine::kSocket, true, false},
-      {"telnet-socket-decoded.sh", CallerLine::kSocket, false, false},
-      {"xinetd.sh", CallerLine::kSocketOnStdio, true, true},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.script);
-    morvane::testing::TempDir board;
-    // DOOR32.SYS: a telnet caller on descriptor 5, which the socket boards hand over.
-    board.write("DOOR32.SYS", testing_support::text_file(testing_support::door32_sys_lines()));
-    testing_support::BoardRun run = run_recipe(c.script, board, c.line);
-    if (run.skipped) GTEST_SKIP() << "no pseudo-terminal or socket";
+// One board: the example door installed in its folder with its bulletins,
+// as the README says, and a folder for each node.
+class Board {
+ public:
+  Board() {
+    std::filesystem::create_directories(dir_.path() / "doors" / "demo");
+    for (const char* name : {"BULL1.TXT", "BULL2.TXT", "BULL2G.TXT"})
+      std::filesystem::copy_file(std::string(MORVANE_SOURCE_DIR) + "/examples/demo/board/" + name,
+                                 dir_.path() / "doors" / "demo" / name);
+  }
+  const morvane::testing::TempDir& dir() const { return dir_; }
 
+  // The README's paths made this board's.
+  std::string here(const std::string& text) const {
+    std::string result = replaced(text, "/usr/share/morvane/boards/", kRecipes);
+    result = replaced(result, "/srv/bbs/doors/demo", dir_.file("doors/demo"));
+    return replaced(result, "/srv/bbs/temp", dir_.file("temp"));
+  }
+
+  // The node's folder as `recipe`'s board names it, with the drop files the
+  // board writes there for a caller on node `node`; its path.
+  std::string node_folder(const Recipe& recipe, int node) const {
+    const std::string n = std::to_string(node);
+    const bool pty_node = recipe.name == "pty-node.sh";
+    const std::string folder = pty_node ? "temp/node" + n : "node" + n;
+    std::filesystem::create_directories(dir_.file(folder));
+    const auto door32 = changed(testing_support::door32_sys_lines(), {{11, n}});
+    if (pty_node) {
+      dir_.write(folder + "/door.sys",
+                 text_file(changed(testing_support::door_sys_lines(), {{4, n}})));
+      dir_.write(folder + "/door32.sys", text_file(changed(door32, {{1, "0"}})));
+    } else {
+      const bool local = recipe.name == "stdio.sh";  // as that board writes it for its pty
+      dir_.write(folder + "/DOOR32.SYS", text_file(local ? changed(door32, {{1, "0"}}) : door32));
+    }
+    return dir_.file(folder);
+  }
+
+  // The board's launch of `recipe` for a caller on node `node`: its door
+  // entry from the README, the board's environment from the README.
+  testing_support::BoardCommand launch(const Recipe& recipe, int node) const {
+    testing_support::BoardCommand command;
+    const std::string folder = node_folder(recipe, node);
+    command.settings = environment();
+    command.programs = kPrograms;
+    command.line = recipe.line;
+    const std::string entry = entry_of(recipe);
+    if (recipe.name == "pty-node.sh") {
+      // "SCRIPT NODE", the script leading its session on the pseudo-terminal.
+      command.arguments = {entry, std::to_string(node)};
+      command.controlling_terminal = true;
+    } else {
+      command.command = entry;
+      command.settings.push_back("DROPFILE=" + folder + "/DOOR32.SYS");
+      command.settings.push_back("NODEDIR=" + folder);
+    }
+    return command;
+  }
+
+ private:
+  // The README's door entry for the recipe, its comment left out.
+  std::string entry_of(const Recipe& recipe) const {
+    std::istringstream lines(
+        testing_support::readme_block(MORVANE_SOURCE_DIR, "The door entries to write"));
+    for (std::string line; std::getline(lines, line);) {
+      line = line.substr(0, line.find("  #"));
+      if (line.find("/" + recipe.name) != std::string::npos) return here(line);
+    }
+    ADD_FAILURE() << "no door entry for " << recipe.name << " in the README";
+    return "";
+  }
+
+  // The README's settings for the board's environment, NAME=value each.
+  std::vector<std::string> environment() const {
+    std::vector<std::string> settings;
+    std::istringstream words(here(testing_support::readme_block(
+        MORVANE_SOURCE_DIR, "with the door's folder in the board's environment")));
+    for (std::string word; words >> word;) {
+      if (word == "#") break;
+      if (word == "export" || word.find('=') == std::string::npos) continue;
+      settings.push_back(replaced(word, "'", ""));
+    }
+    return settings;
+  }
+
+  morvane::testing::TempDir dir_;
+};
+
+// The files of the folder by name, the bulletins left out.
+std::vector<std::string> names_in(const morvane::testing::TempDir& dir, const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& [name, bytes] : testing_support::folder_snapshot(dir))
+    if (name.rfind(folder + "/", 0) == 0 && name.find("/BULL") == std::string::npos)
+      names.push_back(name.substr(folder.size() + 1));
+  return names;
+}
+
+void expect_nothing_left(BoardLaunch& launch) {
+  EXPECT_EQ(testing_support::processes_of_session(launch.process().pid()), std::vector<int>{})
+      << "a process of the run is left";
+}
+
+// Two callers on nodes 1 and 2 at the same moment: exactly one is in the
+// example door, the other is told that the other node is using it and goes
+// back to the board; after the first has left, the second gets in. The
+// door's folder holds nothing of theirs afterwards.
+TEST(BoardRecipes, TwoCallersOnTwoNodesAtOnceOneIsInTheDoor) {
+  for (const Recipe& recipe : kBoards) {
+    SCOPED_TRACE(recipe.name);
+    Board board;
+    BoardLaunch one(board.launch(recipe, 1));
+    BoardLaunch two(board.launch(recipe, 2));
+    if (one.skipped() || two.skipped()) GTEST_SKIP() << "no pseudo-terminal or socket";
+    for (BoardLaunch* launch : {&one, &two})
+      ASSERT_TRUE(launch->process().read_until(
+          [&] {
+            const std::string shown = launch->caller().text();
+            return shown.find(kMenu) != std::string::npos ||
+                   shown.find(kRefused) != std::string::npos;
+          },
+          testing_support::kRunTimeoutMs))
+          << launch->caller().text();
+    const bool first_in = one.caller().text().find(kMenu) != std::string::npos;
+    BoardLaunch& in = first_in ? one : two;
+    BoardLaunch& out = first_in ? two : one;
+    const int out_node = first_in ? 2 : 1;
+    EXPECT_EQ(in.caller().text().find(kRefused), std::string::npos);
+    ASSERT_NE(out.caller().text().find(kRefused), std::string::npos) << "both are in the door";
+    EXPECT_EQ(out.caller().text().find(kMenu), std::string::npos);
+    // The one in leaves while the other hears its farewell.
+    in.caller_types("q");
+    testing_support::BoardRun refused = out.finish();
+    testing_support::expect_exit(refused.status, 0);
+    EXPECT_GT(testing_support::row_of(*refused.caller, "Returning to "), 0)
+        << refused.caller->text();
+    expect_nothing_left(out);
+    testing_support::BoardRun left = in.finish();
+    testing_support::expect_exit(left.status, 0);
+    expect_nothing_left(in);
+
+    BoardLaunch again(board.launch(recipe, out_node));
+    ASSERT_TRUE(again.caller_sees(kMenu)) << again.caller().text();
+    EXPECT_EQ(testing_support::row_of(again.caller(), "The Morvane Example Door"), 1);
+    again.hang_up();  // no farewell to wait for
+    testing_support::expect_exit(again.finish().status, 0);
+    expect_nothing_left(again);
+    EXPECT_EQ(names_in(board.dir(), "doors/demo"), std::vector<std::string>{});
+  }
+}
+
+// The caller hangs up at the example door's menu, and the board hangs up as
+// it does: it closes the pseudo-terminal (the door leads its session there,
+// or reads the end of its input), the socket, or the connection; it sends no
+// signal and waits for nothing. The door ends by itself with nothing left:
+// no process, no node-lock file, PCBOARD.SYS as the adapter wrote it (no
+// write-back), the node's files and, where standard error is the caller's,
+// a log with the adapter's word on the drop file alone.
+TEST(BoardRecipes, EachBoardsHangUpEndsTheDoorAndLeavesNothing) {
+  for (const Recipe& recipe : kBoards) {
+    SCOPED_TRACE(recipe.name);
+    Board board;
+    BoardLaunch launch(board.launch(recipe, 3));
+    if (launch.skipped()) GTEST_SKIP() << "no pseudo-terminal or socket";
+    ASSERT_TRUE(launch.caller_sees(kMenu)) << launch.caller().text();
+    const std::string node = recipe.name == "pty-node.sh" ? "temp/node3" : "node3";
+    const std::string drop_file = board.dir().read(node + "/PCBOARD.SYS");
+    EXPECT_TRUE(board.dir().exists("doors/demo/MORVDEMO.NET"));
+    launch.hang_up();
+    testing_support::BoardRun run = launch.finish();
     testing_support::expect_exit(run.status, 0);
-    EXPECT_EQ(run.wire.find('\xFF') != std::string::npos, c.telnet) << "telnet commands";
-    testing_support::expect_notice_and_farewell(*run.caller, "Mary", "Example Board 2.1");
-    EXPECT_EQ(run.errors, "");
-    EXPECT_EQ(board.exists("node1/errors.log"), c.errors_to_a_log);
-    if (c.errors_to_a_log) {
-      EXPECT_EQ(board.read("node1/errors.log"), "");
+    expect_nothing_left(launch);
+    EXPECT_EQ(names_in(board.dir(), "doors/demo"), std::vector<std::string>{});
+    EXPECT_EQ(board.dir().read(node + "/PCBOARD.SYS"), drop_file);
+    std::vector<std::string> files = {"MORVANE.CFG", "PCBOARD.DAT", "PCBOARD.SYS", "USERS"};
+    files.insert(files.begin(), recipe.name == "pty-node.sh" ? "door.sys" : "DOOR32.SYS");
+    if (recipe.name == "pty-node.sh") files.push_back("door32.sys");
+    if (recipe.errors_to_a_log) files.insert(files.begin() + 1, "errors.log");
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(names_in(board.dir(), node), files);
+    if (recipe.errors_to_a_log) {
+      const std::string log = board.dir().read(node + "/errors.log");
+      EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+      EXPECT_EQ(log.rfind("morvane-dropfile: ", 0), 0u) << log;
+      EXPECT_NE(log.find("with --stdio the caller is"), std::string::npos) << log;
+    } else {
+      EXPECT_EQ(run.errors, "");
     }
   }
 }
 
-// On the boards whose standard error is the caller's line, the adapter's
-// refusal of a drop file reaches the log and never the caller.
-TEST(BoardRecipes, MessagesForTheSysopNeverReachTheCaller) {
-  for (const auto& [script, line] :
-       {std::pair{"stdio.sh", CallerLine::kStdio}, {"xinetd.sh", CallerLine::kSocketOnStdio}}) {
-    SCOPED_TRACE(script);
+// Without a door named, a recipe runs the busy door in the folder the board
+// started it in, on the node's files: the notice and the farewell reach the
+// caller, telnet where that board's line takes it.
+TEST(BoardRecipes, TheBusyDoorByDefault) {
+  struct Case {
+    std::string recipe;
+    CallerLine line;
+    bool telnet;  // the door speaks telnet to the caller
+  };
+  const Case cases[] = {
+      {"stdio.sh", CallerLine::kStdio, false},
+      {"telnet-socket.sh", CallerLine::kSocket, true},
+      {"telnet-socket-decoded.sh", CallerLine::kSocket, false},
+      {"xinetd.sh", CallerLine::kSocketOnStdio, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.recipe);
     morvane::testing::TempDir board;
-    board.write("DOOR32.SYS", "Hello\r\n");
-    testing_support::BoardRun run = run_recipe(script, board, line);
+    std::filesystem::create_directory(board.file("node1"));
+    // DOOR32.SYS: a telnet caller on descriptor 5, which the socket boards hand over.
+    board.write("node1/DOOR32.SYS", text_file(testing_support::door32_sys_lines()));
+    testing_support::BoardCommand command;
+    command.command = kRecipes + c.recipe + " node1/DOOR32.SYS node1";
+    command.directory = board.path().string();
+    command.programs = kPrograms;
+    command.line = c.line;
+    testing_support::BoardRun run = testing_support::run_as_board(command);
+    if (run.skipped) GTEST_SKIP() << "no pseudo-terminal or socket";
+    testing_support::expect_exit(run.status, 0);
+    EXPECT_EQ(run.wire.find('\xFF') != std::string::npos, c.telnet) << "telnet commands";
+    testing_support::expect_notice_and_farewell(*run.caller, "Mary", "Example Board 2.1");
+    EXPECT_EQ(run.errors, "");
+    EXPECT_FALSE(board.exists("MORVANE.ERR"));
+  }
+}
+
+// On the boards whose standard error is the caller's line, a bad command line
+// or the adapter's refusal of a drop file reaches the log and never the
+// caller; with no node's folder for a log, nothing is said at all.
+TEST(BoardRecipes, MessagesForTheSysopNeverReachTheCaller) {
+  const std::string refusal =
+      "morvane-dropfile: {dropfile} line 1: \"Hello\" is neither a DOOR32.SYS comm type (0, 1, "
+      "2) nor a DOOR.SYS port (COM0:, COM1:, ...)\n";
+  struct Case {
+    std::string command;  // in the board's folder
+    CallerLine line;
+    std::string dropfile;  // as the adapter names it
+    std::string log;
+  };
+  const Case cases[] = {
+      {kRecipes + "stdio.sh node1/DOOR32.SYS", CallerLine::kStdio, "node1/DOOR32.SYS", refusal},
+      {kRecipes + "xinetd.sh node1/DOOR32.SYS node1", CallerLine::kSocketOnStdio,
+       "node1/DOOR32.SYS", refusal},
+      {"MORVANE_NODE_DIR=$PWD/node%N " + kRecipes + "pty-node.sh 1", CallerLine::kStdio,
+       "$PWD/node1/door.sys", refusal},
+      {kRecipes + "stdio.sh --tenet=0 node1/DOOR32.SYS", CallerLine::kStdio, "",
+       "stdio.sh: unknown option --tenet=0\n"},
+      {kRecipes + "xinetd.sh node1/DOOR32.SYS node1 extra", CallerLine::kSocketOnStdio, "",
+       "usage: xinetd.sh [OPTION]... DROPFILE [NODEDIR] [-- DOOR [ARGUMENT]...]\n"},
+      {kRecipes + "stdio.sh nowhere/DOOR32.SYS", CallerLine::kStdio, "", ""},
+      {kRecipes + "pty-node.sh 1", CallerLine::kStdio, "", ""},  // no MORVANE_NODE_DIR
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    morvane::testing::TempDir board;
+    std::filesystem::create_directory(board.file("node1"));
+    board.write("node1/DOOR32.SYS", "Hello\r\n");
+    board.write("node1/door.sys", "Hello\r\n");
+    testing_support::BoardCommand command;
+    command.command = c.command;
+    command.directory = board.path().string();
+    command.programs = kPrograms;
+    command.line = c.line;
+    testing_support::BoardRun run = testing_support::run_as_board(command);
     if (run.skipped) GTEST_SKIP() << "no pseudo-terminal or socket";
     testing_support::expect_exit(run.status, 2);
     EXPECT_EQ(run.wire, "");
-    EXPECT_EQ(board.read("node1/errors.log"),
-              "morvane-dropfile: DOOR32.SYS line 1: \"Hello\" is neither a DOOR32.SYS comm type "
-              "(0, 1, 2) nor a DOOR.SYS port (COM0:, COM1:, ...)\n");
+    EXPECT_EQ(run.errors, "");
+    std::string log = replaced(c.log, "{dropfile}", c.dropfile);
+    log = replaced(log, "$PWD", board.path().string());
+    EXPECT_EQ(board.exists("node1/errors.log") ? board.read("node1/errors.log") : "", log);
   }
 }
 

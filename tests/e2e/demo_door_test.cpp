@@ -6,11 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "morvane/testing/fake_machine.h"
 #include "morvane/tests/support/board_drop_files.h"
 #include "morvane/tests/support/console_run.h"
+#include "morvane/tests/support/test_board.h"
 
 namespace {
 
@@ -190,44 +193,77 @@ TEST(DemoDoorReadme, OnThisTerminalOnACopyOfItsBoard) {
   testing_support::expect_exit(run.wait(kRunTimeoutMs), 0);
 }
 
-TEST(DemoDoorReadme, BehindTheBoardAdapterForATelnetCaller) {
+// The README's command for the example door behind the board adapter, run
+// as written for two telnet callers on nodes 3 and 4 of one board: the door
+// runs in its own folder, where its bulletins are and where the node lock
+// keeps the second caller out while the first is in.
+TEST(DemoDoorReadme, BehindTheBoardAdapterForTelnetCallers) {
   const std::string command = testing_support::readme_block(
       MORVANE_SOURCE_DIR, "Behind the board adapter the door command is the busy door's");
-  ASSERT_NE(command.find("morvane-demo MORVANE.CFG"), std::string::npos) << command;
+  ASSERT_NE(command.find("morvane-demo \"$NODEDIR/MORVANE.CFG\""), std::string::npos) << command;
   morvane::testing::TempDir board;
-  board.write("DOOR32.SYS", testing_support::text_file(testing_support::door32_sys_lines()));
-  std::filesystem::create_directory(board.path() / "node3");
-  testing_support::SocketPair socket;
-  ChildSetup setup;
-  setup.arguments = {"/bin/sh", "-c", command};
-  setup.environment = testing_support::door_environment(
-      {"DROPFILE=" + board.file("DOOR32.SYS"), "NODEDIR=" + board.file("node3"),
-       "DEMO_BOARD=" + std::string(MORVANE_SOURCE_DIR) + "/examples/demo/board",
-       testing_support::programs_first_path(
-           std::filesystem::path(MORVANE_DEMO).parent_path().string())});
-  setup.descriptors = {{5, socket.door.get()}};  // the handle DOOR32.SYS names
-  ChildProcess run(setup);
-  ASSERT_TRUE(run.started());
-  socket.door.reset();
-  run.collect(socket.caller.get());
-  auto seen = [&] {
-    return testing_support::telnet_data_and_commands(run.collected(socket.caller.get())).first;
+  std::filesystem::create_directory(board.path() / "doors");
+  struct Caller {
+    testing_support::SocketPair socket;
+    std::unique_ptr<ChildProcess> run;
+    std::string seen() const {
+      return testing_support::telnet_data_and_commands(run->collected(socket.caller.get())).first;
+    }
+    // What the caller's terminal shows shows `text`.
+    bool shows(const std::string& text) const {
+      VtermScreen screen(25, 80, VtermScreen::Encoding::Cp437);
+      screen.feed(seen());
+      return row_of(screen, text) > 0;
+    }
   };
-  // What the caller's terminal shows shows `text`.
-  auto shows = [&](const std::string& text) {
-    VtermScreen screen(25, 80, VtermScreen::Encoding::Cp437);
-    screen.feed(seen());
-    return row_of(screen, text) > 0;
-  };
-  ASSERT_TRUE(run.read_until([&] { return shows(kMenuPrompt); }, kRunTimeoutMs)) << seen();
-  testing_support::send_all(socket.caller.get(), "b2");
-  ASSERT_TRUE(run.read_until([&] { return shows("Press <any key>"); }, kRunTimeoutMs));
-  testing_support::send_all(socket.caller.get(), " q");
-  testing_support::expect_exit(run.wait(kRunTimeoutMs), 0);
+  Caller callers[2];
+  for (int node : {3, 4}) {
+    const std::string name = "node" + std::to_string(node);
+    std::filesystem::create_directory(board.path() / name);
+    board.write(name + "/DOOR32.SYS",
+                testing_support::text_file(testing_support::changed(
+                    testing_support::door32_sys_lines(), {{11, std::to_string(node)}})));
+    Caller& caller = callers[node - 3];
+    ChildSetup setup;
+    setup.arguments = {"/bin/sh", "-c", command};
+    setup.environment = testing_support::door_environment(
+        {"DROPFILE=" + board.file(name + "/DOOR32.SYS"), "NODEDIR=" + board.file(name),
+         "DOORDIR=" + board.file("doors"),
+         "DEMO_BOARD=" + std::string(MORVANE_SOURCE_DIR) + "/examples/demo/board",
+         testing_support::programs_first_path(
+             std::filesystem::path(MORVANE_DEMO).parent_path().string())});
+    setup.descriptors = {{5, caller.socket.door.get()}};  // the handle DOOR32.SYS names
+    caller.run = std::make_unique<ChildProcess>(setup);
+    ASSERT_TRUE(caller.run->started());
+    caller.socket.door.reset();
+    caller.run->collect(caller.socket.caller.get());
+    ASSERT_TRUE(caller.run->read_until(
+        [&] { return caller.shows(kMenuPrompt) || caller.shows("The other node is using"); },
+        kRunTimeoutMs))
+        << caller.seen();
+  }
+  Caller& first = callers[0];
+  Caller& second = callers[1];
+  ASSERT_TRUE(first.shows(kMenuPrompt)) << first.seen();
+  EXPECT_TRUE(second.shows("The other node is using this DOOR . . .")) << second.seen();
+  testing_support::expect_exit(second.run->wait(kRunTimeoutMs), 0);
+  testing_support::send_all(first.socket.caller.get(), "b2");
+  ASSERT_TRUE(first.run->read_until([&] { return first.shows("Press <any key>"); }, kRunTimeoutMs));
+  testing_support::send_all(first.socket.caller.get(), " q");
+  testing_support::expect_exit(first.run->wait(kRunTimeoutMs), 0);
   VtermScreen caller(25, 80, VtermScreen::Encoding::Cp437);
-  caller.feed(seen());
-  EXPECT_NE(seen().find("\xba"), std::string::npos) << "the bulletin's box, in code page 437";
+  caller.feed(first.seen());
+  EXPECT_NE(first.seen().find("\xba"), std::string::npos) << "the bulletin's box, in code page 437";
   EXPECT_GT(row_of(caller, "Returning to"), 0) << caller.text();
+  // The door's folder holds its bulletins and nothing of a node; each node's
+  // folder its own files.
+  std::vector<std::string> names;
+  for (const auto& [name, bytes] : testing_support::folder_snapshot(board)) names.push_back(name);
+  EXPECT_EQ(names, (std::vector<std::string>{
+                       "doors/BULL1.TXT", "doors/BULL2.TXT", "doors/BULL2G.TXT", "node3/DOOR32.SYS",
+                       "node3/MORVANE.CFG", "node3/PCBOARD.DAT", "node3/PCBOARD.SYS", "node3/USERS",
+                       "node4/DOOR32.SYS", "node4/MORVANE.CFG", "node4/PCBOARD.DAT",
+                       "node4/PCBOARD.SYS", "node4/USERS"}));
 }
 
 }  // namespace

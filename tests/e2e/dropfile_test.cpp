@@ -1,6 +1,6 @@
 // The board adapter, morvane-dropfile, as a board without PCBOARD.SYS runs
 // it: the README's door command (the adapter's export lines taken by the
-// shell, then the busy door in the node's folder) over a socket, a serial
+// shell, then the busy door in the door's folder) over a socket, a serial
 // line, standard input and output and for a local caller, with the DOOR32.SYS
 // and DOOR.SYS that board families write; the caller's screen rendered by the
 // terminal emulator, the node's files afterwards. And the drop files and
@@ -42,14 +42,15 @@ using testing_support::VtermScreen;
 
 using Lines = std::vector<std::string>;
 
-// The board's door command of the README, with `options` for the adapter.
+// The board's door command of the README, with `options` for the adapter
+// written in at its OPTIONS.
 std::string door_command(const std::string& options) {
   std::string command = testing_support::readme_block(
       MORVANE_SOURCE_DIR, "### Boards that write DOOR32.SYS or DOOR.SYS");
-  const std::string program = "morvane-dropfile ";
-  const std::size_t at = command.find(program);
-  if (at != std::string::npos && !options.empty())
-    command.insert(at + program.size(), options + " ");
+  const std::string mark = "$OPTIONS";
+  const std::size_t at = command.find(mark);
+  EXPECT_NE(at, std::string::npos) << command;
+  if (at != std::string::npos) command.replace(at, mark.size(), options);
   return command;
 }
 
@@ -74,6 +75,8 @@ struct BoardCase {
   std::string first_name;   // as the closing line shows it
   std::string board_name;   // as the return line shows it
   char comm_port;           // the COM port PCBOARD.SYS names
+  // What the adapter says on standard error; "{dropfile}" is the drop file's path.
+  std::string errors = "";
 };
 
 void run_board_case(const BoardCase& c) {
@@ -82,6 +85,7 @@ void run_board_case(const BoardCase& c) {
   board.write(c.file_name, c.drop_file);
   const std::string node = board.file("node1");
   std::filesystem::create_directory(node);
+  std::filesystem::create_directory(board.file("doors"));
 
   // The board's configuration names the drop file in capitals, whatever the
   // case it is written in.
@@ -89,7 +93,8 @@ void run_board_case(const BoardCase& c) {
   for (char& letter : given_name) letter = static_cast<char>(std::toupper(letter));
   testing_support::BoardCommand command;
   command.command = door_command(c.options);
-  command.settings = {"DROPFILE=" + board.file(given_name), "NODEDIR=" + node};
+  command.settings = {"DROPFILE=" + board.file(given_name), "NODEDIR=" + node,
+                      "DOORDIR=" + board.file("doors")};
   if (c.line == Line::kSerialDevice) command.settings.push_back(c.com_setting + "={device}");
   if (c.line == Line::kLocal) {
     command.settings.push_back("TERM=xterm-256color");
@@ -106,7 +111,11 @@ void run_board_case(const BoardCase& c) {
 
   testing_support::expect_exit(run.status, 0);
   EXPECT_TRUE(run.seen_while_running) << run.caller->text();
-  EXPECT_EQ(run.errors, "");
+  std::string errors = c.errors;
+  const std::string mark = "{dropfile}";
+  if (const std::size_t at = errors.find(mark); at != std::string::npos)
+    errors.replace(at, mark.size(), board.file(given_name));
+  EXPECT_EQ(run.errors, errors);
   if (c.line != Line::kLocal) {
     if (c.line == Line::kSocket) {
       EXPECT_EQ(run.wire.find('\xFF') != std::string::npos, c.telnet) << "telnet commands";
@@ -115,7 +124,7 @@ void run_board_case(const BoardCase& c) {
   }
 
   // The node's folder: the four files, PCBOARD.SYS as the door wrote it back,
-  // no password anywhere, nothing else.
+  // no password anywhere, nothing else; nothing in the door's folder.
   std::map<std::string, std::string> files = testing_support::folder_snapshot(board);
   files.erase(c.file_name);
   std::vector<std::string> names;
@@ -157,18 +166,24 @@ TEST(DropfileThenDoor, CallerOnASerialLine) {
   for (const BoardCase& c : cases) run_board_case(c);
 }
 
+// A board that runs the door on a pseudo-terminal writes DOOR.SYS on COM1,
+// or DOOR32.SYS with comm type 0, local, for the caller there: with --stdio
+// the caller is remote on standard input and output either way, and the
+// adapter says so.
 TEST(DropfileThenDoor, CallerOnTheBoardsPseudoTerminal) {
-  const BoardCase c = {"DOOR.SYS on COM1, the caller on standard input and output",
-                       "DOOR.SYS",
-                       text_file(door_sys_lines()),
-                       "--stdio",
-                       Line::kStdio,
-                       "",
-                       false,
-                       "JOHN",
-                       "the board",
-                       '1'};
-  run_board_case(c);
+  const std::string told = "morvane-dropfile: ";
+  const BoardCase cases[] = {
+      {"DOOR.SYS on COM1", "DOOR.SYS", text_file(door_sys_lines()), "--stdio", Line::kStdio, "",
+       false, "JOHN", "the board", '1',
+       told + "{dropfile}: COM1: names a serial port; with --stdio the caller is on standard "
+              "input and output instead\n"},
+      {"DOOR32.SYS comm type 0", "door32.sys",
+       text_file(changed(door32_sys_lines(), {{1, "0"}, {3, "0"}})), "--stdio", Line::kStdio, "",
+       false, "Mary", "Example Board 2.1", '1',
+       told + "{dropfile}: comm type 0 says the caller is local; with --stdio the caller is "
+              "taken as a remote caller on standard input and output\n"},
+  };
+  for (const BoardCase& c : cases) run_board_case(c);
 }
 
 TEST(DropfileThenDoor, LocalCaller) {
@@ -191,7 +206,8 @@ TEST(DropfileThenDoor, RefusedDropFileRunsNoDoor) {
   std::filesystem::create_directory(board.file("node1"));
   testing_support::BoardCommand earlier;
   earlier.command = door_command("");
-  earlier.settings = {"DROPFILE=" + board.file("DOOR32.SYS"), "NODEDIR=" + board.file("node1")};
+  earlier.settings = {"DROPFILE=" + board.file("DOOR32.SYS"), "NODEDIR=" + board.file("node1"),
+                      "DOORDIR=" + board.file("node1")};
   earlier.programs = kPrograms;
   earlier.line = Line::kSocket;
   testing_support::BoardRun run = testing_support::run_as_board(earlier);
@@ -370,7 +386,7 @@ TEST(DropfileRefuses, BadCommandLines) {
 // temporary file left behind.
 TEST(DropfileRun, FileThatCannotBePutInPlaceIsTold) {
   morvane::testing::TempDir board;
-  board.write("DOOR32.SYS", text_file(door32_sys_lines()));
+  board.write("DOOR32.SYS", text_file(changed(door32_sys_lines(), {{1, "0"}})));
   std::filesystem::create_directories(board.file("node1/USERS"));
   AdapterRun run = run_adapter(board, {"DOOR32.SYS", "node1"});
   testing_support::expect_exit(run.status, 1);

@@ -1,18 +1,22 @@
-// A shell command run the way a board runs its door command, in end-to-end
-// tests of the board recipes and the README's examples: the caller on one of
-// the lines a board hands over, the built programs first on the PATH, and
-// afterwards the exit status, what reached standard error, and what the
-// caller's terminal shows (rendered by libvterm).
+// A command run the way a board runs its door command, in end-to-end tests
+// of the board recipes and the README's examples: the caller on one of the
+// lines a board hands over, the built programs first on the PATH; the caller
+// typing and hanging up as that board's caller does; and afterwards the exit
+// status, what reached standard error, what the caller's terminal shows
+// (rendered by libvterm), and whether any process of the run is left.
 #pragma once
 
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "morvane/tests/support/child_process.h"
+#include "morvane/tests/support/door_run.h"
 #include "morvane/tests/support/vterm_screen.h"
+#include "morvane/tools/pseudo_terminal.h"
 
 namespace testing_support {
 
@@ -30,11 +34,15 @@ enum class CallerLine {
 inline constexpr int kCallerDescriptor = 5;
 
 struct BoardCommand {
-  std::string command;                // run by /bin/sh -c
-  std::string directory;              // where it starts; empty: the test's folder
-  std::vector<std::string> settings;  // added to the environment ("{device}" replaced)
-  std::string programs;               // the folder put first on the PATH
+  std::string command;                 // run by /bin/sh -c, unless `arguments` are given
+  std::vector<std::string> arguments;  // the program and its words, run as they are
+  std::string directory;               // where it starts; empty: the test's folder
+  std::vector<std::string> settings;   // added to the environment ("{device}" replaced)
+  std::string programs;                // the folder put first on the PATH
   CallerLine line = CallerLine::kStdio;
+  // kStdio: the pseudo-terminal is the run's controlling terminal (it leads
+  // its session there), so that the board's closing it sends it SIGHUP.
+  bool controlling_terminal = false;
   VtermScreen::Encoding caller_encoding = VtermScreen::Encoding::Cp437;
   // Must come true on the caller's screen while the command runs, if given.
   std::function<bool(const VtermScreen&)> while_running;
@@ -50,6 +58,45 @@ struct BoardRun {
   bool seen_while_running = true;
 };
 
+// One command started as a board starts it, for a test to drive.
+class BoardLaunch {
+ public:
+  explicit BoardLaunch(const BoardCommand& command);
+  bool skipped() const { return skipped_; }
+  ChildProcess& process() { return *child_; }
+
+  // The caller's screen now (over a socket, the telnet data of the wire).
+  const VtermScreen& caller();
+  const std::string& wire() const;
+  // Reads until the caller's screen shows `text`; false after the time-out.
+  bool caller_sees(const std::string& text);
+  void caller_types(std::string_view keys);
+  // The board hangs up: its side of the caller's line is closed (the
+  // pseudo-terminal's controller, the socket), its descriptor number kept
+  // taken so that the reads of the run go on.
+  void hang_up();
+  // Waits for the end and collects what it left.
+  BoardRun finish();
+
+ private:
+  BoardCommand command_;
+  bool skipped_ = false;
+  bool on_socket_ = false;
+  tools::PseudoTerminal terminal_{25, 80};
+  SocketPair local_socket_;
+  Descriptor tcp_caller_;
+  Descriptor tcp_door_;
+  Pipe errors_;
+  int caller_fd_ = -1;
+  std::unique_ptr<ChildProcess> child_;
+  std::unique_ptr<VtermScreen> screen_;  // the pseudo-terminal's caller, fed as bytes come
+  std::unique_ptr<VtermScreen> socket_screen_;
+};
+
 BoardRun run_as_board(const BoardCommand& command);
+
+// The processes of the session `leader` leads, itself included, that are
+// still there (not yet reaped ones too).
+std::vector<int> processes_of_session(int leader);
 
 }  // namespace testing_support

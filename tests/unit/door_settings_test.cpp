@@ -61,12 +61,24 @@ TEST(DoorSettings, EachCallerGetsTheSettingsOfItsLine) {
        exports("''", "'0'", "'0'", "MORVANE_COM1='/dev/fd/4'"),
        1,
        "38400"},
-      {"DOOR32.SYS local, also with --stdio",
+      {"DOOR32.SYS local",
        changed(door32, {{1, "0"}, {3, "0"}}),
-       {true, {}},
+       {},
        exports("''", "'0'", "'0'"),
        0,
        "0"},
+      {"DOOR32.SYS local with --stdio: the caller on standard input and output",
+       changed(door32, {{1, "0"}, {3, "0"}}),
+       {true, {}},
+       exports("''", "'1'", "'0'"),
+       1,
+       "38400"},
+      {"DOOR.SYS local with --stdio",
+       changed(door_sys, {{1, "COM0:"}}),
+       {true, {}},
+       exports("''", "'1'", "'0'"),
+       1,
+       "38400"},
       {"DOOR.SYS COM1: the device MORVANE_COM1 names",
        door_sys,
        {},
@@ -106,6 +118,100 @@ TEST(DoorSettings, EachCallerGetsTheSettingsOfItsLine) {
     EXPECT_EQ(adapter::export_lines(connection), c.exported);
     EXPECT_EQ(connection.com_port, c.com_port);
     EXPECT_EQ(connection.speed, c.speed);
+  }
+}
+
+// Where the drop file and what the adapter finds of the caller's transport
+// disagree, a line says so, and the settings are what the drop file and the
+// options give; where they agree, nothing is said.
+TEST(DoorSettings, WhereTheDropFileAndTheTransportDisagreeALineSaysSo) {
+  using Descriptor = adapter::HandOver::Descriptor;
+  struct Case {
+    const char* title;
+    std::vector<std::string> drop_lines;
+    LineOptions options;
+    std::map<int, Descriptor> descriptors;  // the others are closed
+    std::vector<std::string> told;
+  };
+  const auto door32 = testing_support::door32_sys_lines();
+  const auto door_sys = testing_support::door_sys_lines();
+  const std::string needs = " (a caller on standard input and output needs --stdio)";
+  const Case cases[] = {
+      {"socket 5 is a socket", door32, {}, {{5, Descriptor::kSocket}}, {}},
+      {"socket 5 is not open",
+       door32,
+       {},
+       {},
+       {"comm type 2 names the caller's socket 5, but descriptor 5 is not open here" + needs}},
+      {"socket 5 is a terminal",
+       door32,
+       {},
+       {{5, Descriptor::kTerminal}},
+       {"comm type 2 names the caller's socket 5, but descriptor 5 is a terminal here" + needs}},
+      {"serial line 4 is a terminal",
+       changed(door32, {{1, "1"}, {2, "4"}}),
+       {},
+       {{4, Descriptor::kTerminal}},
+       {}},
+      {"serial line 4 is a pipe",
+       changed(door32, {{1, "1"}, {2, "4"}}),
+       {},
+       {{4, Descriptor::kPipe}},
+       {"comm type 1 names the caller's serial line on descriptor 4, but descriptor 4 is a pipe "
+        "here" +
+        needs}},
+      {"local, standard input a terminal",
+       changed(door32, {{1, "0"}}),
+       {},
+       {{0, Descriptor::kTerminal}},
+       {}},
+      {"local, standard input a socket",
+       changed(door32, {{1, "0"}}),
+       {},
+       {{0, Descriptor::kSocket}},
+       {"comm type 0 says the caller is local, but standard input is a socket" + needs}},
+      {"DOOR.SYS local, standard input a pipe",
+       changed(door_sys, {{1, "COM0:"}}),
+       {},
+       {{0, Descriptor::kPipe}},
+       {"COM0: says the caller is local, but standard input is a pipe" + needs}},
+      {"DOOR.SYS COM1: on a device", door_sys, {}, {}, {}},
+      {"DOOR.SYS COM2: on no device",
+       changed(door_sys, {{1, "COM2:"}}),
+       {},
+       {},
+       {"COM2: names a serial port, but /dev/ttyS1 is no device here" + needs}},
+      {"--stdio, DOOR32.SYS local",
+       changed(door32, {{1, "0"}}),
+       {true, {}},
+       {{0, Descriptor::kTerminal}},
+       {"comm type 0 says the caller is local; with --stdio the caller is taken as a remote "
+        "caller on standard input and output"}},
+      {"--stdio, DOOR32.SYS socket 5",
+       door32,
+       {true, {}},
+       {{0, Descriptor::kTerminal}},
+       {"comm type 2 names the caller's socket 5; with --stdio the caller is on standard input "
+        "and output instead"}},
+      {"--stdio, DOOR.SYS COM1:",
+       door_sys,
+       {true, {}},
+       {},
+       {"COM1: names a serial port; with --stdio the caller is on standard input and output "
+        "instead"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    adapter::HandOver hand_over;
+    hand_over.descriptor = [&](int number) {
+      auto found = c.descriptors.find(number);
+      return found == c.descriptors.end() ? Descriptor::kClosed : found->second;
+    };
+    hand_over.is_device = [](const std::string& path) { return path == "/dev/ttyS0"; };
+    adapter::BoardCaller caller = adapter::read_board_drop_file(text_file(c.drop_lines));
+    adapter::Connection connection = adapter::choose_connection(
+        caller, c.options, [](const std::string&) { return std::nullopt; }, hand_over);
+    EXPECT_EQ(connection.disagreements, c.told);
   }
 }
 
