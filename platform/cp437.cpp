@@ -101,13 +101,13 @@ Bytes Utf8ToCp437::feed(BytesView bytes) {
         code_point_ = c & 0x07u;
         pending_ = 3;
       } else {
-        out.push_back('?');  // a stray continuation byte
+        missing(out);  // a stray continuation byte
       }
       continue;
     }
     if ((c & 0xC0) != 0x80) {  // sequence cut short: drop it, take this byte afresh
       pending_ = 0;
-      out.push_back('?');
+      missing(out);
       Bytes rest = feed(BytesView(reinterpret_cast<const char*>(&c), 1));
       out += rest;
       continue;
@@ -115,7 +115,10 @@ Bytes Utf8ToCp437::feed(BytesView bytes) {
     code_point_ = (code_point_ << 6) | (c & 0x3Fu);
     if (--pending_ == 0) {
       int b = cp437_from_code_point(code_point_);
-      out.push_back(b < 0 ? '?' : static_cast<char>(b));
+      if (b < 0)
+        missing(out);
+      else
+        out.push_back(static_cast<char>(b));
     }
   }
   return out;

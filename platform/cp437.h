@@ -16,15 +16,23 @@ Bytes cp437_to_utf8(BytesView bytes);
 int cp437_from_code_point(std::uint32_t code_point);
 
 // UTF-8 from a caller back to code page 437, fed in any pieces; a character
-// with no code page 437 byte becomes '?'.
+// with no code page 437 byte (and a broken sequence) becomes '?', or with
+// kDropped is left out.
 class Utf8ToCp437 {
  public:
+  enum class Missing { kQuestionMark, kDropped };
+  explicit Utf8ToCp437(Missing missing = Missing::kQuestionMark) : missing_(missing) {}
   Bytes feed(BytesView bytes);
   // A character is half received: the next feed may give one byte more than
   // it takes (the '?' of that character, should the next byte cut it short).
   bool holding() const { return pending_ > 0; }
 
  private:
+  void missing(Bytes& out) const {
+    if (missing_ == Missing::kQuestionMark) out.push_back('?');
+  }
+
+  Missing missing_;
   std::uint32_t code_point_ = 0;
   int pending_ = 0;
 };

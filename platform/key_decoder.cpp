@@ -97,7 +97,7 @@ int KeyDecoder::ms_until_escape_timeout() {
 void KeyDecoder::clear() {
   state_ = State::Ground;
   keys_.clear();
-  utf8_ = Utf8ToCp437();
+  utf8_ = Utf8ToCp437(Utf8ToCp437::Missing::kDropped);
 }
 
 void KeyDecoder::step(std::uint8_t byte) {

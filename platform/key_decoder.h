@@ -18,9 +18,9 @@
 //
 // Modifier parameters (ESC [ 1 ; 5 A, ESC [ 5 ; 3 ~) are accepted and the
 // modifier is left out: Ctrl-Up is Up. Ordinary keys: Enter (CR or LF) gives
-// 13, Backspace (127 or 8) gives 8, UTF-8 becomes code page 437 ('?' for a
-// character it lacks), other bytes pass as they are; a NUL is dropped (DOS
-// would take it for the start of an extended key).
+// 13, Backspace (127 or 8) gives 8, UTF-8 becomes code page 437 (a character
+// it lacks is dropped: the sysop typed no '?'), other bytes pass as they are;
+// a NUL is dropped (DOS would take it for the start of an extended key).
 //
 // A lone Esc is told from the start of a sequence by time: when nothing has
 // followed it for kEscapeTimeoutMs on the clock's monotonic count, it is the
@@ -96,7 +96,7 @@ class KeyDecoder {
   int parameters_[kMaxParameters] = {};
   int parameter_count_ = 0;
   bool unknown_ = false;
-  Utf8ToCp437 utf8_;
+  Utf8ToCp437 utf8_{Utf8ToCp437::Missing::kDropped};
   std::deque<std::uint8_t> keys_;
 };
 

@@ -150,11 +150,15 @@ bool caller_byte_waiting(Session& s) {
   return waiting;
 }
 
-// What a character taken from the keyboard or the line does.
-void take(Session& s) {
+// What a character taken from the keyboard or the line does. Above 127 only
+// the sysop's keyboard's are taken: the letters of code page 437 its
+// terminal's UTF-8 became (a byte above 127 from the line is noise, a parity
+// bit for one).
+void take(Session& s, bool from_the_keyboard) {
   const auto key = static_cast<unsigned char>(s.KEY_S[0]);
   if (key == kDelete || key == kBackspace) return BACK_SPACE(s);
-  if ((key < 32 && key != kReturn) || key > 127) return;  // ignored: no activity
+  if ((key < 32 && key != kReturn) || (key > 127 && !from_the_keyboard))
+    return;  // ignored: no activity
   if (s.ANSWER_S.size() >= kLongestAnswer && would_collect(s)) return;
   activity(s);
   if (s.INMODE == 2) {
@@ -178,7 +182,8 @@ void take(Session& s) {
 
 bool CHAR_IN(Session& s) {
   if (s.ANSWER_S.empty() && s.WARNPENDING == 1) WARN_SHOW(s);
-  if (!s.KEY_S.empty()) {
+  const bool from_the_keyboard = !s.KEY_S.empty();
+  if (from_the_keyboard) {
     s.FORECOLOR = 2;  // the sysop's keyboard
     COLOR_SEQ(s);
   } else if (caller_byte_waiting(s)) {
@@ -190,7 +195,7 @@ bool CHAR_IN(Session& s) {
   } else {
     return false;
   }
-  take(s);
+  take(s, from_the_keyboard);
   return true;
 }
 

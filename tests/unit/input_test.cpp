@@ -135,6 +135,19 @@ TEST_F(InputTest, SysopAndCallerTypeIntoOneAnswerTheKeyboardFirst) {
   EXPECT_EQ(rig.s.ANSWER_S, "XYab");
 }
 
+// The sysop's keyboard gives the code page 437 letters its terminal's UTF-8
+// became, and they are taken; bytes above 127 from the line are not.
+TEST_F(InputTest, TheSysopsCodePage437LettersAreTakenTheLinesAreNot) {
+  rig.machine.keyboard.type("\x9a\x8b");  // Ü and ï
+  rig.machine.line.type("\x9a\xe9z");
+  caller_types(1, "\r");
+  rig.s.INCASE = 0;
+  rig.s.OUTTEXT_S = "Say: ";
+  toolkit::IN_PUT(rig.s);
+  EXPECT_EQ(rig.s.ANSWER_S, "\x9a\x8bz");
+  EXPECT_NE(caller_sees().find("Say: \xc3\x9c\xc3\xafz"), std::string::npos) << caller_sees();
+}
+
 TEST_F(InputTest, TypeAheadComesFirstOneKeyATurn) {
   rig.s.KEYBUF_S = "K";  // an extended key the sysop pressed during output
   rig.machine.line.type("1\r");

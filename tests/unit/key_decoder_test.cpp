@@ -112,7 +112,16 @@ const std::vector<Case>& cases() {
       {"NUL is dropped", std::string("a\0b", 3), "ab"},
       {"UTF-8 box corner", "\xe2\x95\x94", "\xc9"},
       {"UTF-8 accented letters", "\xc3\xa9\xc3\xbc", "\x82\x81"},
-      {"UTF-8 without a code page byte", "\xe2\x82\xac", "?"},
+      {"UTF-8 capitals and Greek", "\xc3\x9c\xc3\xaf\xc3\x87\xce\xb1", "\x9a\x8b\x80\xe0"},
+      {"UTF-8 without a code page byte dropped",
+       "a\xe2\x82\xac"
+       "b",
+       "ab"},
+      {"a broken UTF-8 letter dropped",
+       "a\xc3"
+       "b\x9c"
+       "c",
+       "abc"},
       {"a lone Esc at the end", "\x1b", "\x1b"},
       {"Esc twice", "\x1b\x1b", "\x1b\x1b"},
       {"Esc then Enter", "\x1b\r", "\x1b\r"},
