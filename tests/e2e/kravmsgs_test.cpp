@@ -22,8 +22,10 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -489,6 +491,21 @@ TEST(KravmsgsHeadless, TakesNoTerminalAndIsNeverStopped) {
 // A start-up check fails: the message for the sysop, exit code 16, nothing
 // for the caller and nothing written.
 
+// The first row where `text` starts, each row the terminal wrapped (one
+// that fills the width) joined to the next: a line longer than the screen
+// is wide (a path in a long TMPDIR) is found too; -1 when none.
+int row_of_wrapped(const VtermScreen& screen, const std::string& text) {
+  for (int row = 1; row <= screen.rows(); ++row) {
+    std::string joined = screen.row_text(row);
+    for (int next = row;
+         testing_support::cells(screen.row_text(next)) == screen.columns() && next < screen.rows();
+         ++next)
+      joined += screen.row_text(next + 1);
+    if (joined.find(text) != std::string::npos) return row;
+  }
+  return -1;
+}
+
 TEST(KravmsgsStartupFailure, MessageForTheSysopExitCode16NothingWritten) {
   struct Case {
     const char* title;
@@ -573,7 +590,7 @@ TEST(KravmsgsStartupFailure, MessageForTheSysopExitCode16NothingWritten) {
         EXPECT_FALSE(screen.alternate_screen());
         const int message = row_of(screen, c.message);
         EXPECT_GT(message, 0) << screen.text();
-        EXPECT_GT(row_of(screen, told), message) << screen.text();
+        EXPECT_GT(row_of_wrapped(screen, told), message) << screen.text();
       } else {
         EXPECT_EQ(door.collected(shown_fd), c.message + "\n");
         EXPECT_EQ(door.collected(errors.read_end.get()), told + "\n");
@@ -692,6 +709,56 @@ TEST(DoorPrograms, HelpAndVersionAreForAPerson) {
       EXPECT_EQ(door.collected(errors.read_end.get()), "");
       EXPECT_TRUE(file_names(dir).empty());
     }
+  }
+}
+
+// Every setting of the README's table is in the --help of the program that
+// reads it and in its man page: the flag's in kravchek's, the others in the
+// door's.
+TEST(DoorPrograms, EverySettingIsInTheHelpAndTheManPage) {
+  std::ifstream readme(MORVANE_SOURCE_DIR "/README.md");
+  std::stringstream all;
+  all << readme.rdbuf();
+  const std::string text = all.str();
+  const std::size_t start = text.find("\n## Settings\n");
+  ASSERT_NE(start, std::string::npos);
+  const std::string table = text.substr(start, text.find("\n## ", start + 1) - start);
+  std::vector<std::string> settings;
+  for (std::size_t at = table.find("\n| `MORVANE_"); at != std::string::npos;
+       at = table.find("\n| `MORVANE_", at + 1)) {
+    for (std::size_t name = table.find("MORVANE_", at); name < table.find('\n', at + 1);
+         name = table.find("MORVANE_", name + 1)) {
+      const std::size_t end =
+          table.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_", name);
+      settings.push_back(table.substr(name, end - name));
+    }
+  }
+  ASSERT_GT(settings.size(), 10u);
+  auto help_of = [](const char* program) {
+    morvane::testing::TempDir dir;
+    Pipe output;
+    ChildProcess run(
+        testing_support::door_setup(program, dir, {}, {{1, output.write_end.get()}}, {"--help"}));
+    output.write_end.reset();
+    run.collect(output.read_end.get());
+    expect_exit(run.wait(kRunTimeoutMs), 0);
+    return run.collected(output.read_end.get());
+  };
+  auto man_page = [](const std::string& name) {
+    std::ifstream page(std::string(MORVANE_SOURCE_DIR) + "/man/" + name + ".1");
+    std::stringstream bytes;
+    bytes << page.rdbuf();
+    return bytes.str();
+  };
+  const std::string door_help = help_of(MORVANE_KRAVMSGS);
+  const std::string flag_help = help_of(MORVANE_KRAVCHEK);
+  const std::string door_page = man_page("kravmsgs");
+  const std::string flag_page = man_page("kravchek");
+  for (const std::string& setting : settings) {
+    SCOPED_TRACE(setting);
+    const bool flag = setting.rfind("MORVANE_FLAG", 0) == 0;
+    EXPECT_NE((flag ? flag_help : door_help).find(setting), std::string::npos);
+    EXPECT_NE((flag ? flag_page : door_page).find(setting), std::string::npos);
   }
 }
 
