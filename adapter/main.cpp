@@ -4,7 +4,7 @@
 // the caller as shell lines, so that a board's door command can be
 //
 //   settings=$(morvane-dropfile DROPFILE NODEDIR) && eval "$settings" &&
-//     cd NODEDIR && kravmsgs MORVANE.CFG
+//     cd DOORDIR && kravmsgs NODEDIR/MORVANE.CFG
 //
 // (The settings are taken apart from eval: eval of a failed command's output
 // succeeds, and the door would run on the files of the caller before.)
@@ -48,12 +48,15 @@ constexpr const char* kUsage =
     "and writes into the folder NODEDIR what a Morvane door reads: PCBOARD.SYS,\n"
     "PCBOARD.DAT, USERS and the configuration file CONFIG (default MORVANE.CFG).\n"
     "Prints the door's settings for the caller as export lines for eval.\n"
-    "  --stdio         the caller is on the door's standard input and output\n"
+    "  --stdio         the caller is on the door's standard input and output,\n"
+    "                  whatever the drop file says (a local caller too)\n"
     "  --telnet=0|1    telnet handling on the caller's line (default: on for a\n"
     "                  socket, off otherwise)\n"
     "  --board=NAME    the board's name the door shows (default: the board software\n"
     "                  named in DOOR32.SYS, else \"the board\")\n"
     "  --help, --version\n"
+    "Settings: MORVANE_COM1, MORVANE_COM2, ... the device of a DOOR.SYS COMn: port\n"
+    "(default /dev/ttyS0, /dev/ttyS1, ...).\n"
     "Exit codes: 0 done, 1 a file could not be written, 2 bad input (nothing written).\n";
 
 struct Arguments {

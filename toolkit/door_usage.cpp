@@ -25,7 +25,13 @@ constexpr const char* kUsage =
     "  MORVANE_TELNET=1|0    telnet handling (default: on for a socket only)\n"
     "  MORVANE_UTF8=1        the caller's terminal speaks UTF-8\n"
     "  MORVANE_MONOCHROME=1  the local screen is a monochrome adapter\n"
-    "A caller that PCBOARD.SYS calls local needs none of them.\n"
+    "A caller that PCBOARD.SYS calls local needs none of them. The sysop's side:\n"
+    "  MORVANE_HEADLESS=1    take no terminal, even when standard input and output\n"
+    "                        are terminals\n"
+    "  MORVANE_WATCH_DIR     a folder for the node's watch socket, node<N>.sock, for\n"
+    "                        morvane-watch\n"
+    "  MORVANE_WATCH_GROUP   a group whose members may watch the node too, and type\n"
+    "                        its sysop keys, but get no shell\n"
     "Exit codes: 16 a start-up check refused the run, 0 otherwise (failures are\n"
     "logged in MORVANE.ERR).\n";
 
