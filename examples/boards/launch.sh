@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # What the board recipes of this folder share; each one sources this file
 # (bash) from beside it.
 #
@@ -127,4 +128,26 @@ morvane_run_door() {  # [OPTION]...
   fi
   cd -- "$door_dir" || return 2
   exec "$door" "$node_dir/MORVANE.CFG" "${morvane_door[@]:1}"
+}
+
+# The whole of a recipe whose board gives it DROPFILE [NODEDIR]: its command
+# line WORD... read, standard error sent to the log first when ERRORS is
+# "log" (a board whose standard error is the caller's), and the door run
+# with the recipe's options OPTION... Ends the recipe.
+morvane_drop_file_recipe() {  # ERRORS [OPTION]... -- WORD...
+  local errors=$1 options=()
+  shift
+  while [ $# -gt 0 ] && [ "$1" != -- ]; do
+    options+=("$1")
+    shift
+  done
+  shift
+  morvane_read_command_line "$@"
+  morvane_drop_file_and_node_folder
+  if [ "$errors" = log ]; then
+    morvane_errors_to_the_log || exit 2  # no folder for the log: nothing where the caller sees it
+  fi
+  morvane_command_line_ok || exit 2
+  morvane_run_door ${options[@]+"${options[@]}"}
+  exit
 }

@@ -21,8 +21,4 @@
 # bytes as they are: the door then sends its code page 437 art as UTF-8.
 set -u
 . "$(dirname -- "$(readlink -f -- "${BASH_SOURCE[0]}")")/launch.sh"
-morvane_read_command_line "$@"
-morvane_drop_file_and_node_folder
-morvane_errors_to_the_log || exit 2  # no folder for the log: say nothing where the caller would see it
-morvane_command_line_ok || exit 2
-morvane_run_door --stdio
+morvane_drop_file_recipe log --stdio -- "$@"

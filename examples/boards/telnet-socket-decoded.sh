@@ -16,7 +16,4 @@
 # when the board turns code page 437 into UTF-8 itself.
 set -u
 . "$(dirname -- "$(readlink -f -- "${BASH_SOURCE[0]}")")/launch.sh"
-morvane_read_command_line "$@"
-morvane_drop_file_and_node_folder
-morvane_command_line_ok || exit 2
-morvane_run_door --telnet=0
+morvane_drop_file_recipe standard-error --telnet=0 -- "$@"

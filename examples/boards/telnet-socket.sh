@@ -16,7 +16,4 @@
 # drawing and all, as UTF-8, and takes the caller's UTF-8 back.
 set -u
 . "$(dirname -- "$(readlink -f -- "${BASH_SOURCE[0]}")")/launch.sh"
-morvane_read_command_line "$@"
-morvane_drop_file_and_node_folder
-morvane_command_line_ok || exit 2
-morvane_run_door
+morvane_drop_file_recipe standard-error -- "$@"

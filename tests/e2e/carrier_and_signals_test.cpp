@@ -17,7 +17,6 @@
 // normally; a cut anywhere before it must take the carrier-lost path.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <termios.h>
@@ -37,6 +36,7 @@
 #include "morvane/testing/fake_machine.h"
 #include "morvane/tests/support/child_process.h"
 #include "morvane/tests/support/door_run.h"
+#include "morvane/tests/support/run_pool.h"
 #include "morvane/tests/support/test_board.h"
 #include "morvane/tests/support/vterm_screen.h"
 #include "morvane/tools/pseudo_terminal.h"
@@ -55,7 +55,6 @@ using testing_support::VtermScreen;
 using tools::PseudoTerminal;
 
 constexpr std::size_t kRunsAtOnce = 48;
-constexpr int kStartsPerTurn = 4;
 const std::string kCarrierNotice = " Carrier Lost...... Returning to Morvane Test Board";
 const std::string kLastDot = "\x1b[0;1;33;40m .";  // the third dot, in yellow
 
@@ -170,6 +169,7 @@ class DoorRun {
   }
 
   bool started() const { return door_ && door_->started() && caller_fd_ >= 0; }
+  std::vector<int> watched() const { return door_->watched_descriptors(); }
   const morvane::testing::TempDir& dir() const { return dir_; }
   ChildProcess& door() { return *door_; }
   const std::string& stream() const { return door_->collected(caller_fd_); }
@@ -348,33 +348,12 @@ class DoorRun {
 // Runs every plan, kRunsAtOnce at a time; `judge` sees each run at its end.
 void run_all(const std::vector<Plan>& plans, const std::function<void(DoorRun&)>& judge) {
   std::deque<morvane::testing::TempDir> dirs;  // each run's board; gone in reverse order at the end
-  std::vector<std::unique_ptr<DoorRun>> running;
-  std::size_t next = 0;
-  while (next < plans.size() || !running.empty()) {
-    // A few new runs a turn, so that starting them never keeps the running
-    // ones from being read (a run starts with a fork of this process).
-    for (int starts = 0;
-         starts < kStartsPerTurn && next < plans.size() && running.size() < kRunsAtOnce; ++starts) {
-      dirs.emplace_back();
-      running.push_back(std::make_unique<DoorRun>(plans[next++], dirs.back()));
-      if (!running.back()->started()) GTEST_SKIP() << "no pseudo-terminal or socket here";
-    }
-    std::vector<pollfd> watched;
-    for (const auto& run : running)
-      for (int fd : run->door().watched_descriptors()) watched.push_back({fd, POLLIN, 0});
-    // Without a wait while runs are still to start: they start next turn.
-    poll(watched.data(), watched.size(),
-         next < plans.size() && running.size() < kRunsAtOnce ? 0 : kRunTimeoutMs);
-    for (std::size_t i = 0; i < running.size();) {
-      if (running[i]->serve()) {
-        judge(*running[i]);
-        running.erase(running.begin() + static_cast<std::ptrdiff_t>(i));
-      } else {
-        ++i;
-      }
-    }
-  }
+  const bool started = testing_support::run_in_a_pool<DoorRun, Plan>(
+      plans, kRunsAtOnce, kRunTimeoutMs,
+      [&](const Plan& plan) { return std::make_unique<DoorRun>(plan, dirs.emplace_back()); },
+      judge);
   while (!dirs.empty()) dirs.pop_back();
+  if (!started) GTEST_SKIP() << "no pseudo-terminal or socket here";
 }
 
 // The complete stream of a run on `line` with nothing happening, and where

@@ -9,7 +9,6 @@
 // kept until the end, and go in the reverse order of their making (each one
 // is the test's current folder for a while, and gives the one before back).
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
 
@@ -24,6 +23,7 @@
 #include "morvane/testing/fake_machine.h"
 #include "morvane/tests/support/child_process.h"
 #include "morvane/tests/support/door_run.h"
+#include "morvane/tests/support/run_pool.h"
 #include "morvane/tests/support/test_board.h"
 #include "morvane/tools/pseudo_terminal.h"
 
@@ -225,27 +225,11 @@ class Pair {
 // Runs every plan, kPairsAtOnce at a time; `judge` sees each pair at its end.
 void run_all(const std::vector<Plan>& plans, const std::function<void(Pair&)>& judge) {
   std::deque<TempDir> folders;
-  std::vector<std::unique_ptr<Pair>> running;
-  std::size_t next = 0;
-  while (next < plans.size() || !running.empty()) {
-    while (next < plans.size() && running.size() < kPairsAtOnce) {
-      running.push_back(std::make_unique<Pair>(plans[next++], folders));
-      if (!running.back()->started()) GTEST_SKIP() << "no pseudo-terminal or socket here";
-    }
-    std::vector<pollfd> watched;
-    for (const auto& pair : running)
-      for (int fd : pair->watched()) watched.push_back({fd, POLLIN, 0});
-    poll(watched.data(), watched.size(), kRunTimeoutMs);
-    for (std::size_t i = 0; i < running.size();) {
-      if (running[i]->serve()) {
-        judge(*running[i]);
-        running.erase(running.begin() + static_cast<std::ptrdiff_t>(i));
-      } else {
-        ++i;
-      }
-    }
-  }
+  const bool started = testing_support::run_in_a_pool<Pair, Plan>(
+      plans, kPairsAtOnce, kRunTimeoutMs,
+      [&](const Plan& plan) { return std::make_unique<Pair>(plan, folders); }, judge);
   while (!folders.empty()) folders.pop_back();
+  if (!started) GTEST_SKIP() << "no pseudo-terminal or socket here";
 }
 
 TEST(NodeLockAcrossNodes, EveryEndOfTheHoldersRunLetsTheNextNodeIn) {

@@ -21,6 +21,7 @@
 #include "morvane/platform/signals_linux.h"
 #include "morvane/testing/fake_machine.h"
 #include "morvane/tests/support/line_probe.h"
+#include "morvane/tests/support/racing_children.h"
 
 namespace {
 
@@ -187,70 +188,41 @@ TEST_F(HeldFileTest, OfManyClaimantsAtOnceExactlyOneGetsTheFile) {
     const bool left_by_an_ended_run = round % 4 >= 2;
     const Bytes name = "RACE" + std::to_string(round) + ".NET";
     if (left_by_an_ended_run) dir.write(name, "ended\r\n");
-    int go[2];
-    int told[2];
-    int end[2];
-    ASSERT_EQ(pipe(go), 0);
-    ASSERT_EQ(pipe(told), 0);
-    ASSERT_EQ(pipe(end), 0);
-    std::vector<pid_t> children;
-    for (int child = 0; child < kChildren; ++child) {
-      pid_t pid = fork();
-      ASSERT_GE(pid, 0);
-      if (pid == 0) {
-        close(go[1]);
-        close(told[0]);
-        close(end[1]);
-        char byte;
-        while (read(go[0], &byte, 1) > 0) {
-        }  // all children wait here until the parent closes the pipe
-        const Bytes contents = "node " + std::to_string(child) + "\r\n";
-        char report[2] = {'?', static_cast<char>(child)};
-        try {
-          platform::HeldFileClaim claim = platform::claim_held_file(
-              dir.file(name), contents, links_refused ? refuse_links : ::link);
-          switch (claim.claim.outcome) {
-            case Outcome::kCreated: report[0] = 'c'; break;
-            case Outcome::kTakenOver: report[0] = 't'; break;
-            case Outcome::kHeldElsewhere:
-              report[0] = claim.claim.contents.starts_with("node ") ? 'h' : 'x';
-              break;
-            case Outcome::kGone: report[0] = 'g'; break;
+    const std::vector<std::string> reports =
+        testing_support::race_in_children(kChildren, [&](int child, const auto& report) {
+          const Bytes contents = "node " + std::to_string(child) + "\r\n";
+          try {
+            platform::HeldFileClaim claim = platform::claim_held_file(
+                dir.file(name), contents, links_refused ? refuse_links : ::link);
+            switch (claim.claim.outcome) {
+              case Outcome::kCreated: return report("created");
+              case Outcome::kTakenOver: return report("taken over");
+              case Outcome::kHeldElsewhere:
+                return report(claim.claim.contents.starts_with("node ") ? "held"
+                                                                        : "held, not whole");
+              case Outcome::kGone: return report("gone");
+            }
+          } catch (const platform::Failure& failure) {
+            if (failure.number() == 70) return report("held");  // to be retried, held meanwhile
+            report("failure " + std::to_string(failure.number()));
           }
-        } catch (const platform::Failure& failure) {
-          report[0] = failure.number() == 70 ? 'h' : 'f';  // 70: to be retried, held meanwhile
-        }
-        [[maybe_unused]] ssize_t written = write(told[1], report, 2);
-        while (read(end[0], &byte, 1) > 0) {
-        }
-        _exit(0);
-      }
-      children.push_back(pid);
-    }
-    close(go[0]);
-    close(told[1]);
-    close(end[0]);
-    close(go[1]);  // go
+        });
     int winners = 0;
     int holding = 0;
     int winner = -1;
-    char report[2];
-    for (int child = 0; child < kChildren && read(told[0], report, 2) == 2; ++child) {
-      if (report[0] == (left_by_an_ended_run ? 't' : 'c')) {
+    for (int child = 0; child < kChildren; ++child) {
+      if (reports[child] == (left_by_an_ended_run ? "taken over" : "created")) {
         ++winners;
-        winner = report[1];
-      } else if (report[0] == 'h') {
+        winner = child;
+      } else if (reports[child] == "held") {
         ++holding;
       } else {
-        ADD_FAILURE() << "round " << round << ": child " << int(report[1]) << " " << report[0];
+        ADD_FAILURE() << "round " << round << ", child " << child << ": " << reports[child];
       }
     }
     EXPECT_EQ(winners, 1) << "round " << round;
     EXPECT_EQ(holding, kChildren - 1) << "round " << round;
     EXPECT_EQ(dir.read(name), "node " + std::to_string(winner) + "\r\n");
-    close(end[1]);
-    close(told[0]);
-    for (pid_t pid : children) waitpid(pid, nullptr, 0);
   }
   EXPECT_EQ(names_in(dir).size(), 8u);  // the eight files, no temporaries
 }

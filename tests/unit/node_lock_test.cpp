@@ -4,8 +4,6 @@
 #include "morvane/toolkit/node_lock.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <map>
@@ -16,6 +14,7 @@
 #include "morvane/platform/failure.h"
 #include "morvane/testing/fake_files.h"
 #include "morvane/testing/fake_machine.h"
+#include "morvane/tests/support/racing_children.h"
 #include "morvane/tests/support/test_board.h"
 #include "morvane/tests/support/text_checks.h"
 #include "morvane/toolkit/carrier.h"
@@ -291,77 +290,45 @@ TEST(NodeLock, ALostCarrierRemovesTheFile) {
 // until all have looked.
 TEST(NodeLock, ManyNodesStartingAtOnceExactlyOneHoldsTheDoor) {
   constexpr int kNodes = 12;
-  constexpr char kHolds = 'h';
-  constexpr char kRefused = 'r';
   morvane::testing::FakeMachine parent;
   const std::filesystem::path folder = parent.dir.path();
   for (int round = 0; round < 6; ++round) {
     if (round % 2 == 1) parent.dir.write("KRAVMSGS.NET", "12-22-2026\r\n09:00\r\n99\r\n");
-    int gate[2];
-    int told[2];
-    int end[2];
-    ASSERT_EQ(pipe(gate), 0);
-    ASSERT_EQ(pipe(told), 0);
-    ASSERT_EQ(pipe(end), 0);
-    std::vector<pid_t> nodes;
-    for (int node = 1; node <= kNodes; ++node) {
-      pid_t pid = fork();
-      ASSERT_GE(pid, 0);
-      if (pid == 0) {
-        close(gate[1]);
-        close(told[0]);
-        close(end[1]);
-        char byte;
-        while (read(gate[0], &byte, 1) > 0) {
-        }  // all children go at once when the gate closes
-        char result = '?';
-        {
+    const std::vector<std::string> reports =
+        testing_support::race_in_children(kNodes, [&](int child, const auto& report) {
           morvane::testing::FakeMachine machine;
-          std::filesystem::path own = machine.dir.path();
+          const std::filesystem::path own = machine.dir.path();
           std::filesystem::current_path(folder);
           toolkit::Session s(machine.pc);
-          Bytes node_text = std::to_string(node);
-          if (node < 10) node_text += ' ';
-          prepare(s, node_text);
-          int code = morvane::testing::exit_code_of([&] { toolkit::take_node_lock(s); });
-          if (code == -1 && s.NODESTATE == 2) result = kHolds;
-          if (code == 0 && s.NODESTATE == 0) result = kRefused;
-          const char report[2] = {result, static_cast<char>(node)};
-          [[maybe_unused]] ssize_t written = write(told[1], report, 2);
-          while (read(end[0], &byte, 1) > 0) {
-          }  // the holder holds until every node has looked
+          const int node = child + 1;
+          prepare(s, std::to_string(node) + (node < 10 ? " " : ""));
+          const int code = morvane::testing::exit_code_of([&] { toolkit::take_node_lock(s); });
+          if (code == -1 && s.NODESTATE == 2)
+            report("holds");
+          else if (code == 0 && s.NODESTATE == 0)
+            report("refused");
+          else
+            report("exit code " + std::to_string(code));
           std::filesystem::current_path(own);
-        }
-        _exit(0);
-      }
-      nodes.push_back(pid);
-    }
-    close(gate[0]);
-    close(told[1]);
-    close(end[0]);
-    close(gate[1]);
+        });
     int holders = 0;
     int refused = 0;
     int holder = 0;
-    char report[2];
-    for (int node = 1; node <= kNodes && read(told[0], report, 2) == 2; ++node) {
-      if (report[0] == kHolds) {
+    for (int child = 0; child < kNodes; ++child) {
+      if (reports[child] == "holds") {
         ++holders;
-        holder = report[1];
+        holder = child + 1;
+      } else if (reports[child] == "refused") {
+        ++refused;
+      } else {
+        ADD_FAILURE() << "round " << round << ", node " << child + 1 << ": " << reports[child];
       }
-      if (report[0] == kRefused) ++refused;
     }
     EXPECT_EQ(holders, 1) << "round " << round;
     EXPECT_EQ(refused, kNodes - 1) << "round " << round;
     Bytes file = parent.dir.read("KRAVMSGS.NET");
     Bytes expected_node = std::to_string(holder) + (holder < 10 ? " " : "");
     EXPECT_EQ(file.substr(file.size() - expected_node.size() - 2), expected_node + "\r\n");
-    close(end[1]);
-    close(told[0]);
-    for (pid_t pid : nodes) {
-      int status = 0;
-      ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    }
     std::filesystem::remove(parent.dir.file("KRAVMSGS.NET"));
   }
 }
