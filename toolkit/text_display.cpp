@@ -121,7 +121,7 @@ Bytes graphics_name(const Bytes& name) {
   return name.substr(0, dot) + "G" + name.substr(dot);
 }
 
-void SHOW_FILE(Session& s, const Bytes& name) {
+bool SHOW_FILE(Session& s, const Bytes& name) {
   s.TIMEHOLD = 1;
   Display d;
   bool opened = false;
@@ -130,7 +130,10 @@ void SHOW_FILE(Session& s, const Bytes& name) {
     if (exists(s, graphics)) opened = open_for_display(s, graphics, label::kShowGraphics);
   }
   if (!opened && exists(s, name)) opened = open_for_display(s, name, label::kShowPlain);
-  if (!opened) return missing(s, name);
+  if (!opened) {
+    missing(s, name);
+    return false;
+  }
 
   s.ERRMODE = 0;
   s.OUTTEXT_S.clear();
@@ -158,6 +161,7 @@ void SHOW_FILE(Session& s, const Bytes& name) {
       next_line(s, d);
   }
   s.channel1.reset();
+  return true;
 }
 
 void PRESS_ANYKEY(Session& s) {
