@@ -30,12 +30,20 @@ void prompt(Session& s, const Bytes& text) {
   toolkit::PROMPT_PUT(s);
 }
 
-// One key of the caller's, in upper case; Enter gives a carriage return.
-char one_key(Session& s, const Bytes& question) {
+// One of `keys`, asked with `question`, in upper case. A key that is none
+// of them chooses nothing and is ignored: nothing is sent for it, so line
+// noise, a stuck key or a script costs the caller nothing, and the key that
+// does choose is taken as soon as it comes.
+char choice(Session& s, const Bytes& question, const Bytes& keys) {
   prompt(s, question);
-  toolkit::IN_ONEKEY(s);
-  toolkit::OUT_PUT(s);  // ends the prompt's line
-  return s.ANSWER_S.empty() ? '\r' : s.ANSWER_S[0];
+  for (;;) {
+    toolkit::IN_ANYKEY(s);  // waits for a key, shows nothing
+    if (s.ANSWER_S.size() == 1 && keys.find(s.ANSWER_S[0]) != Bytes::npos) break;
+    s.COLORSEQ_S.clear();  // the colour readied for the unseen key's echo goes unsent
+  }
+  const char chosen = s.ANSWER_S[0];
+  toolkit::put_line(s, 6, s.ANSWER_S);  // the choice, and the prompt's line ends
+  return chosen;
 }
 
 void menu(Session& s) {
@@ -53,11 +61,11 @@ void menu(Session& s) {
 }
 
 void bulletins(Session& s) {
-  const char which = one_key(s, "Which bulletin, (1) or (2)? ");
-  if (which != '1' && which != '2') return;
+  const char which = choice(s, "Which bulletin, (1) or (2)? ", "12");
   toolkit::CLEAR_SCREEN(s);
-  toolkit::SHOW_FILE(s, which == '1' ? "BULL1.TXT" : "BULL2.TXT");
-  toolkit::PRESS_ANYKEY(s);
+  // The last page stays until the caller has read it; a missing bulletin
+  // has had its own prompt.
+  if (toolkit::SHOW_FILE(s, which == '1' ? "BULL1.TXT" : "BULL2.TXT")) toolkit::PRESS_ANYKEY(s);
 }
 
 void date_of_today(Session& s) {
@@ -114,13 +122,12 @@ void DEMO_MAIN(Session& s) {
   s.channel1.reset();  // the configuration file has no lines of the door's own
   for (;;) {
     menu(s);
-    switch (one_key(s, "Your choice (B,D,M,N,Q)? ")) {
+    switch (choice(s, "Your choice (B,D,M,N,Q)? ", "BDMNQ")) {
       case 'B': bulletins(s); break;
       case 'D': date_of_today(s); break;
       case 'M': music(s); break;
       case 'N': favourite_word(s); break;
       case 'Q': toolkit::DOOR_CLOSE(s);
-      default: break;
     }
   }
 }
