@@ -141,6 +141,16 @@ void missing(Session& s, const Bytes& name) {
   PRESS_ANYKEY(s);
 }
 
+// The two prompts' look: centred, green, the words in angle brackets
+// highlighted and blinking.
+void continue_prompt(Session& s, const Bytes& text) {
+  s.FORECOLOR = 2;
+  s.BLINK = 1;
+  s.CENTER = 1;
+  s.OUTTEXT_S = text;
+  PROMPT_PUT(s);
+}
+
 }  // namespace
 
 Bytes graphics_name(const Bytes& name) {
@@ -175,22 +185,14 @@ bool SHOW_FILE(Session& s, const Bytes& name) {
 
 void PRESS_ANYKEY(Session& s) {
   STEP(s, label::kPressAnyKey, [&] {
-    s.FORECOLOR = 2;
-    s.BLINK = 1;
-    s.CENTER = 1;
-    s.OUTTEXT_S = "Press <any key> to continue...";
-    PROMPT_PUT(s);
+    continue_prompt(s, "Press <any key> to continue...");
     IN_ANYKEY(s);
   });
 }
 
 void PRESS_ENTER(Session& s) {
   STEP(s, label::kPressEnter, [&] {
-    s.FORECOLOR = 2;
-    s.BLINK = 1;
-    s.CENTER = 1;
-    s.OUTTEXT_S = "Press <ENTER> to continue <E> to end...";
-    PROMPT_PUT(s);
+    continue_prompt(s, "Press <ENTER> to continue <E> to end...");
     IN_ONEKEY(s);
     OUT_PUT(s);
   });

@@ -166,9 +166,7 @@ TEST(ChatBackspace, StopsAtTheStartOfTheCurrentChatLine) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.title);
     ConsoleRig rig;
-    rig.remote_caller();
-    rig.start();
-    rig.s.MINUTETICK = 0;
+    rig.start_remote();
     auto& wait = rig.machine.wait;
     wait.at(0.5, [&] { rig.machine.line.type(c.before_the_chat); });
     wait.at(1, [&] { rig.machine.keyboard.press_extended(scan::kF10); });

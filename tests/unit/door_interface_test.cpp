@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <memory>
 #include <string>
 
 #include "morvane/testing/fake_machine.h"
@@ -290,40 +289,52 @@ TEST(DoorInterface, EveryCallSendsWhatItsRoutinesSendTheLongWay) {
 }
 
 // start() is INITIALIZE after the identity: the same start-up screen, the
-// same bytes, the same node lock taken on a multi-node board.
+// same bytes, the same node lock taken on a multi-node board (and given back
+// by the close).
 TEST(DoorInterface, StartIsTheIdentityThenInitialize) {
+  struct Started {
+    std::string sent;
+    testing_support::ScreenPicture local;
+    bool holds_the_lock = false;
+    bool gave_it_back = false;
+  };
   for (const bool one_node_at_a_time : {true, false}) {
     SCOPED_TRACE(one_node_at_a_time ? "one node at a time" : "any number of nodes");
+    // (One machine at a time: each is the current folder while it lives.)
     auto start = [&](bool by_the_call) {
-      auto rig = std::make_unique<testing_support::ConsoleRig>();
-      rig->remote_caller();
-      rig->board.data.item(90) = "-1";  // several nodes
-      rig->write_board();
+      testing_support::ConsoleRig rig;
+      rig.remote_caller();
+      rig.board.data.item(90) = "-1";  // several nodes
+      rig.write_board();
       const int code = morvane::testing::exit_code_of([&] {
         if (by_the_call) {
-          Door(rig->s).start({.name = "Hello Door",
-                              .short_name = "HELLO",
-                              .version = "2.1",
-                              .one_node_at_a_time = one_node_at_a_time});
+          Door(rig.s).start({.name = "Hello Door",
+                             .short_name = "HELLO",
+                             .version = "2.1",
+                             .one_node_at_a_time = one_node_at_a_time});
         } else {
-          rig->s.PROGNAME_S = "Hello Door";
-          rig->s.PROGB_S = "HELLO";
-          rig->s.PROGVER_S = "2.1";
-          rig->s.NODESTATE = one_node_at_a_time ? 0 : 1;
-          toolkit::INITIALIZE(rig->s);
+          rig.s.PROGNAME_S = "Hello Door";
+          rig.s.PROGB_S = "HELLO";
+          rig.s.PROGVER_S = "2.1";
+          rig.s.NODESTATE = one_node_at_a_time ? 0 : 1;
+          toolkit::INITIALIZE(rig.s);
         }
       });
-      EXPECT_EQ(code, -1) << rig->screen();
-      return rig;
+      EXPECT_EQ(code, -1) << rig.screen();
+      EXPECT_NE(rig.machine.screen.row_text(24).find("Hello Door 2.1"), std::string::npos);
+      Started started{rig.machine.line.sent(), testing_support::picture(rig.machine.screen),
+                      rig.machine.dir.exists("HELLO.NET")};
+      EXPECT_EQ(morvane::testing::exit_code_of([&] { toolkit::DOOR_CLOSE(rig.s); }), 0);
+      started.gave_it_back = !rig.machine.dir.exists("HELLO.NET");
+      return started;
     };
-    const auto called = start(true);
-    const auto long_way = start(false);
-    EXPECT_EQ(called->machine.line.sent(), long_way->machine.line.sent());
-    EXPECT_TRUE(testing_support::picture(called->machine.screen) ==
-                testing_support::picture(long_way->machine.screen));
-    EXPECT_EQ(called->s.NODESTATE, long_way->s.NODESTATE);
-    EXPECT_EQ(called->machine.dir.exists("HELLO.NET"), one_node_at_a_time);
-    EXPECT_NE(called->machine.screen.row_text(24).find("Hello Door 2.1"), std::string::npos);
+    const Started called = start(true);
+    const Started long_way = start(false);
+    EXPECT_EQ(called.sent, long_way.sent);
+    EXPECT_TRUE(called.local == long_way.local) << "the local screen";
+    EXPECT_EQ(called.holds_the_lock, one_node_at_a_time);
+    EXPECT_EQ(long_way.holds_the_lock, one_node_at_a_time);
+    EXPECT_TRUE(called.gave_it_back);
   }
 }
 

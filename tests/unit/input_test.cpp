@@ -146,9 +146,7 @@ TEST(InputFailure, AFailureInTheWaitIsReportedInInPutsLine) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.title);
     ConsoleRig rig;
-    rig.remote_caller();
-    rig.start();
-    rig.s.MINUTETICK = 0;
+    rig.start_remote();
     rig.machine.process.standard_error.clear();  // what start-up told
     rig.machine.wait.at(1, [&] { throw platform::Failure(c.number, "in the wait"); });
     rig.machine.wait.at(2, [&] { rig.machine.line.type("ok\r"); });
