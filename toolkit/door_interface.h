@@ -15,9 +15,16 @@
 // reaches the caller's line and the local screen is the routine's. Below,
 // each call names its routine sequence. The session record stays the door's
 // (session()) for everything the calls do not cover, and the two ways mix
-// freely: a call leaves the session as its routine leaves it, and a line
-// whose look the door sets in the session itself is written by OUT_PUT as
-// ever.
+// freely: a call leaves the session as its routine leaves it. A call that
+// writes a line sets every attribute its Look has, whatever the session held;
+// what a Look has no field for (a cursor position, ROWPOS and COLPOS) the
+// door sets in the session before the call, and the routine takes it.
+//
+// Sets (before the routine): the line attributes FORECOLOR, BACKCOLOR,
+// TABCOL, CENTER, BOLD, BLINK, BELL (from a Look), OUTTEXT_S, INCASE,
+// MUSIC_S, COLORSEQ_S (key), PROGNAME_S, PROGB_S, PROGVER_S, NODESTATE
+// (start), channel #1 (close_configuration). Reads (after it): ANSWER_S.
+// Each routine reads and sets what its own header says.
 #pragma once
 
 #include "morvane/toolkit/session.h"
@@ -84,8 +91,8 @@ class Door {
   // A line typed by the caller and ended with Enter: FORECOLOR = colour,
   // OUTTEXT_S = prompt, INCASE from `letters`, IN_PUT; returns ANSWER_S.
   Bytes ask(const Bytes& prompt, Letters letters = Letters::upper, int colour = yellow);
-  // One of `keys` (as IN_ANYKEY gives them: letters in upper case, '\r' for
-  // Enter), asked with `prompt` in `colour` with its bracketed keys
+  // One of `keys` (at least one; as IN_ANYKEY gives them: letters in upper
+  // case, '\r' for Enter), asked with `prompt` in `colour` with its bracketed keys
   // highlighted (PROMPT_PUT). IN_ANYKEY until ANSWER_S is one of `keys`: a
   // key that is none of them chooses nothing and is ignored, with nothing
   // sent or shown for it (the colour CHAR_IN readied in COLORSEQ_S for its
