@@ -90,6 +90,21 @@ TEST(DoorInterface, EveryCallSendsWhatItsRoutinesSendTheLongWay) {
          toolkit::OUT_PUT(s);
          return std::string();
        }},
+      {"a cursor position set in the session, then a line",
+       [](Door& door) {
+         door.session().ROWPOS = 5;
+         door.session().COLPOS = 10;
+         door.line("Placed", morvane::white);
+         return std::string();
+       },
+       [](Session& s) {
+         s.ROWPOS = 5;
+         s.COLPOS = 10;
+         s.FORECOLOR = 7;
+         s.OUTTEXT_S = "Placed";
+         toolkit::OUT_PUT(s);
+         return std::string();
+       }},
       {"an empty line",
        [](Door& door) {
          door.line();
