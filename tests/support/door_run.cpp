@@ -92,9 +92,7 @@ ChildSetup door_setup(const std::string& program, const morvane::testing::TempDi
 }
 
 void remote_caller(TestBoard& board) {
-  board.drop.connect = "2400";
-  board.drop.port_speed = "2400";
-  board.drop.comm_port = "1";
+  board.remote_caller();
   board.drop.chat_minutes = std::nullopt;
 }
 
