@@ -13,20 +13,26 @@
 // and at the end. The status row's clock holds still while lines scroll
 // (TIMEHOLD) and catches up at every prompt. A missing file gets its
 // message and the any-key prompt; the door program goes on.
-//
-// Reads: GRAPHICS, SCREENON. Sets: TIMEHOLD, ERRMODE, OUTTEXT_S, ANSWER_S,
-// FORECOLOR, BLINK, CENTER, ROWPOS/COLPOS; channel #1 (opened and closed).
 #pragma once
 
 #include "morvane/toolkit/session.h"
 
 namespace toolkit {
 
+// Shows the text file `name` (a DOS name, found in any case of its letters)
+// page by page; it returns once the file is shown, stopped at a prompt, or
+// found missing. Reads: GRAPHICS, SCREENON, CLS_S. Sets: TIMEHOLD, ERRMODE
+// (0), OUTTEXT_S, ANSWER_S (the last prompt's key), the line attributes,
+// ROWPOS/COLPOS; channel #1 (opened, and closed at the end: a configuration
+// file still open there is closed first).
 void SHOW_FILE(Session& s, const Bytes& name);
-// "Press <any key> to continue...", centred, then any key.
+// "Press <any key> to continue...", centred and blinking green, then any
+// key of the caller's or the sysop's, unseen. Sets: ANSWER_S (the key), and
+// what PROMPT_PUT and IN_ANYKEY set.
 void PRESS_ANYKEY(Session& s);
-// "Press <ENTER> to continue <E> to end...", centred, then one key, which
-// comes back in ANSWER_S (upper case).
+// "Press <ENTER> to continue <E> to end...", centred and blinking green,
+// then one key, echoed, and the line ended. Sets: ANSWER_S (the key in upper
+// case, or empty for Enter), and what PROMPT_PUT, IN_ONEKEY and OUT_PUT set.
 void PRESS_ENTER(Session& s);
 
 // The name of a file's graphics version: "G" added to the base name of the
