@@ -76,7 +76,11 @@ TEST(CallerScreen, FormFeedClearsAndMusicIsPlayedNotShown) {
   const Case cases[] = {
       {"a form feed clears the screen and homes the cursor", "old line\r\nmore\fnew", "new", {}},
       {"a form feed in the current background", "\x1b[0;44m\f", "", {}},
-      {"a tune between two texts", "a\x1b[MBT160 L8 C E G\x0e" "b", "ab", {"MBT160 L8 C E G"}},
+      {"a tune between two texts",
+       "a\x1b[MBT160 L8 C E G\x0e"
+       "b",
+       "ab",
+       {"MBT160 L8 C E G"}},
       {"two tunes", "\x1b[MBC\x0e\x1b[MBD\x0e", "", {"MBC", "MBD"}},
       {"a colour sequence is no tune", "\x1b[0;1;31mred", "red", {}},
       {"the reset after a tune", "\x1b[MBC\x0e\x1b[mx", "x", {"MBC"}},
