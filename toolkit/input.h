@@ -31,7 +31,8 @@ void IN_PUT(Session& s);
 // IN_PUT sets.
 void IN_ANYKEY(Session& s);
 // One key or Enter, echoed (the line stays open): INMODE 3, then IN_PUT.
-// Sets: ANSWER_S (the key, empty for Enter), and what IN_PUT sets.
+// Sets: ANSWER_S (the key; a carriage return for Enter), and what IN_PUT
+// sets.
 void IN_ONEKEY(Session& s);
 // One turn, echoed, for a door that does its own looping: INMODE 4, then
 // IN_PUT. Reads: ANSWER_S (the answer so far). Sets: ANSWER_S (the key

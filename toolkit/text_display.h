@@ -32,7 +32,8 @@ void SHOW_FILE(Session& s, const Bytes& name);
 void PRESS_ANYKEY(Session& s);
 // "Press <ENTER> to continue <E> to end...", centred and blinking green,
 // then one key, echoed, and the line ended. Sets: ANSWER_S (the key in upper
-// case, or empty for Enter), and what PROMPT_PUT, IN_ONEKEY and OUT_PUT set.
+// case; a carriage return for Enter), and what PROMPT_PUT, IN_ONEKEY and
+// OUT_PUT set.
 void PRESS_ENTER(Session& s);
 
 // The name of a file's graphics version: "G" added to the base name of the
