@@ -74,6 +74,7 @@ set(MORVANE_PUBLIC_HEADERS
     toolkit/closing.h
     toolkit/colours.h
     toolkit/date_check.h
+    toolkit/door_interface.h
     toolkit/door_main_linux.h
     toolkit/exit.h
     toolkit/failure_trap.h

@@ -29,7 +29,7 @@ void CallerScreen::feed(std::string_view bytes) {
         draw(plain);
         plain.clear();
         in_music_ = true;
-        tune_ = "M";
+        tune_.assign(1, 'M');
       } else {
         plain += "\x1b[";
         plain += byte;

@@ -12,7 +12,7 @@
 //
 //   CallerScreen caller(rig.caller_bytes());
 //   EXPECT_EQ(caller.row(1), "Hello, John!");
-//   EXPECT_EQ(caller.look(1, 1), (Look{.fore = 6, .bold = true}));
+//   EXPECT_EQ(caller.look(1, 1), (CellLook{.fore = 6, .bold = true}));
 #pragma once
 
 #include <string>

@@ -11,9 +11,9 @@ constexpr int kDoorColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 }  // namespace
 
-Look look_of_attribute(std::uint8_t attribute) {
-  return Look{kDoorColour[attribute & 0x07], kDoorColour[(attribute >> 4) & 0x07],
-              (attribute & 0x08) != 0, (attribute & 0x80) != 0};
+CellLook look_of_attribute(std::uint8_t attribute) {
+  return CellLook{kDoorColour[attribute & 0x07], kDoorColour[(attribute >> 4) & 0x07],
+                  (attribute & 0x08) != 0, (attribute & 0x80) != 0};
 }
 
 std::string ScreenReader::row(int row) const {

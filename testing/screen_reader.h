@@ -18,18 +18,20 @@ namespace morvane::testing {
 
 // The look of a cell in a door's own terms: the colour numbers of
 // FORECOLOR and BACKCOLOR (0 black, 1 red, 2 green, 3 yellow, 4 blue, 5
-// magenta, 6 cyan, 7 white), BOLD (a bright foreground) and BLINK.
-struct Look {
+// magenta, 6 cyan, 7 white), BOLD (a bright foreground) and BLINK. (The door
+// interface's morvane::Look is the look a door gives a line; this is what a
+// cell shows.)
+struct CellLook {
   int fore = 7;
   int back = 0;
   bool bold = false;
   bool blink = false;
-  bool operator==(const Look&) const = default;
+  bool operator==(const CellLook&) const = default;
 };
 
 // The look a PC attribute byte gives: foreground bits 0-2 (blue 1, green 2,
 // red 4), bright bit 3, background bits 4-6, blink bit 7.
-Look look_of_attribute(std::uint8_t attribute);
+CellLook look_of_attribute(std::uint8_t attribute);
 
 class ScreenReader {
  public:
@@ -57,7 +59,7 @@ class ScreenReader {
   // The cell at (row, column): its character and attribute byte.
   platform::Cell cell(int row, int column) const { return screen_->cell(row, column); }
   // The look of the cell at (row, column).
-  Look look(int row, int column) const { return look_of_attribute(cell(row, column).attr); }
+  CellLook look(int row, int column) const { return look_of_attribute(cell(row, column).attr); }
 
   // Where the cursor stands, and the bells rung so far.
   int cursor_row() const { return screen_->cursor_row(); }

@@ -12,7 +12,9 @@
 // display. Status rows a file draws over are drawn again at the next prompt
 // and at the end. The status row's clock holds still while lines scroll
 // (TIMEHOLD) and catches up at every prompt. A missing file gets its
-// message and the any-key prompt; the door program goes on.
+// message and the any-key prompt; the door program goes on. SHOW_FILE tells
+// which of the two it was, so that a door that asks for a key after a file
+// does not ask a second time after the missing-file message.
 #pragma once
 
 #include "morvane/toolkit/session.h"
@@ -21,11 +23,12 @@ namespace toolkit {
 
 // Shows the text file `name` (a DOS name, found in any case of its letters)
 // page by page; it returns once the file is shown, stopped at a prompt, or
-// found missing. Reads: GRAPHICS, SCREENON, CLS_S. Sets: TIMEHOLD, ERRMODE
-// (0), OUTTEXT_S, ANSWER_S (the last prompt's key), the line attributes,
-// ROWPOS/COLPOS; channel #1 (opened, and closed at the end: a configuration
-// file still open there is closed first).
-void SHOW_FILE(Session& s, const Bytes& name);
+// found missing: true when the file (or its graphics version) was shown,
+// false after the missing-file message and its prompt. Reads: GRAPHICS,
+// SCREENON, CLS_S. Sets: TIMEHOLD, ERRMODE (0), OUTTEXT_S, ANSWER_S (the last
+// prompt's key), the line attributes, ROWPOS/COLPOS; channel #1 (opened, and
+// closed at the end: a configuration file still open there is closed first).
+bool SHOW_FILE(Session& s, const Bytes& name);
 // "Press <any key> to continue...", centred and blinking green, then any
 // key of the caller's or the sysop's, unseen. Sets: ANSWER_S (the key), and
 // what PROMPT_PUT and IN_ANYKEY set.

@@ -23,7 +23,7 @@ void check(bool holds, const char* what) {
 }  // namespace
 
 int main() {
-  using morvane::testing::Look;
+  using morvane::testing::CellLook;
   morvane::testing::DoorRig rig;
   rig.board.config_name = "HELLO.CFG";
   rig.board.remote_caller();
@@ -33,7 +33,7 @@ int main() {
   const morvane::testing::CallerScreen caller(rig.caller_bytes());
   const int hello = caller.row_of("Hello, John Smith!");
   check(hello > 0, "the caller is greeted by name");
-  check(caller.look(hello, 1) == Look{.fore = 6, .bold = true}, "in bright cyan");
+  check(caller.look(hello, 1) == CellLook{.fore = 6, .bold = true}, "in bright cyan");
   check(caller.row_of("Your favourite word? Zanzibar") == hello + 2, "the question, answered");
   check(caller.shows("You said \"Zanzibar\". A fine word."), "the answer shown back");
   check(caller.shows("Returning to Morvane Test Board."), "the farewell");

@@ -16,7 +16,7 @@
 namespace {
 
 using morvane::testing::CallerScreen;
-using morvane::testing::Look;
+using morvane::testing::CellLook;
 using testing_support::VtermScreen;
 
 // Every cell, as text and look, with the tunes and bells: what a person sees.
@@ -25,7 +25,7 @@ std::string picture(const CallerScreen& screen) {
   for (int row = 1; row <= 25; ++row) {
     all += screen.row(row) + "|";
     for (int column = 1; column <= 80; ++column) {
-      const Look look = screen.look(row, column);
+      const CellLook look = screen.look(row, column);
       all += std::to_string(look.fore) + std::to_string(look.back) + (look.bold ? "b" : "") +
              (look.blink ? "k" : "");
     }
@@ -56,7 +56,7 @@ TEST(CallerScreen, ShowsTheBusyDoorAsATerminalEmulatorDoes) {
     EXPECT_EQ(platform::cp437_to_utf8(ours.row(row)), theirs.row_text(row + below));
     for (int column = 1; column <= 80; ++column) {
       if (ours.cell(row, column).ch == ' ') continue;  // a blank's colour shows nothing
-      const Look look = ours.look(row, column);
+      const CellLook look = ours.look(row, column);
       EXPECT_EQ(look.fore, theirs.fg(row + below, column)) << "column " << column;
       EXPECT_EQ(look.bold, theirs.bold(row + below, column)) << "column " << column;
       EXPECT_EQ(look.blink, theirs.blink(row + below, column)) << "column " << column;
@@ -95,7 +95,7 @@ TEST(CallerScreen, FormFeedClearsAndMusicIsPlayedNotShown) {
   EXPECT_EQ(blue.look(12, 40).back, 4) << "cleared in the background of the moment";
   EXPECT_EQ(blue.cursor_row(), 1);
   const CallerScreen red("\x1b[0;1;31mred");
-  EXPECT_EQ(red.look(1, 1), (Look{.fore = 1, .bold = true}));
+  EXPECT_EQ(red.look(1, 1), (CellLook{.fore = 1, .bold = true}));
 }
 
 TEST(CallerScreen, BytesCutAnywhereDrawTheSameScreen) {

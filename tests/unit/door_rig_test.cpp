@@ -10,8 +10,8 @@
 
 namespace {
 
+using morvane::testing::CellLook;
 using morvane::testing::DoorRig;
-using morvane::testing::Look;
 
 // A door of a door author's: a greeting, one question, the answer, the close.
 void ask_door(toolkit::Session& s) {
@@ -47,7 +47,7 @@ TEST_F(DoorRigTest, RunsAWholeSessionAndLeavesBothScreensAndTheBoardsFiles) {
   const morvane::testing::CallerScreen caller = rig.caller_screen();
   const int hello = caller.row_of("Hello, John Smith (FAST MODE)");
   ASSERT_EQ(hello, 1) << caller.text();
-  EXPECT_EQ(caller.look(hello, 1), (Look{.fore = 6, .bold = true}));
+  EXPECT_EQ(caller.look(hello, 1), (CellLook{.fore = 6, .bold = true}));
   EXPECT_EQ(caller.row(2), "Your word? Zanzibar");
   EXPECT_EQ(caller.column_of(2, "Zanzibar"), 12);
   EXPECT_EQ(caller.row(3), "Word: Zanzibar");
@@ -58,7 +58,8 @@ TEST_F(DoorRigTest, RunsAWholeSessionAndLeavesBothScreensAndTheBoardsFiles) {
   const morvane::testing::ScreenReader local = rig.local_screen();
   EXPECT_EQ(local.rows(1, 3), caller.rows(1, 3)) << "the sysop sees what the caller sees";
   EXPECT_NE(local.row(24).find("Ask 2.1"), std::string::npos) << local.row(24);
-  EXPECT_EQ(local.look(24, 1), (Look{.fore = 0, .back = 7})) << "the status row, black on white";
+  EXPECT_EQ(local.look(24, 1), (CellLook{.fore = 0, .back = 7}))
+      << "the status row, black on white";
 
   EXPECT_EQ(rig.file("PCBOARD.SYS"), rig.board.drop.encode());
   EXPECT_FALSE(rig.has_file("MORVANE.ERR"));
