@@ -75,12 +75,16 @@ bool whole_program(const Block& block) {
   return block.text.find("#include") != std::string::npos;
 }
 
-// The settings of a door author whose toolkit is in `prefix`.
-std::vector<std::string> author_settings(const std::string& prefix) {
+// The settings of a door author whose toolkit is in `prefix`, with the
+// programs of `first` (when given) before any other on the PATH.
+std::vector<std::string> author_settings(const std::string& prefix, const std::string& first = {}) {
   const char* path = std::getenv("PATH");
-  return testing_support::door_author_environment(
-      {"PATH=" + prefix + "/bin:" + (path ? path : "/usr/bin:/bin"),
-       "PKG_CONFIG_PATH=" + prefix + "/lib/pkgconfig", "CMAKE_PREFIX_PATH=" + prefix});
+  std::vector<std::string> settings = {"PATH=" + (first.empty() ? "" : first + ":") + prefix +
+                                           "/bin:" + (path ? path : "/usr/bin:/bin"),
+                                       "PKG_CONFIG_PATH=" + prefix + "/lib/pkgconfig",
+                                       "CMAKE_PREFIX_PATH=" + prefix};
+  if (!first.empty()) settings.push_back("CXX=" + first + "/c++");
+  return testing_support::door_author_environment(settings);
 }
 
 bool have_pkg_config() {
@@ -164,7 +168,12 @@ TEST(DoorAuthorsGuide, CommandsRunAsWrittenOnATerminal) {
       script += "# " + kGuide + ":" + std::to_string(block.line) + "\n" + block.text;
   std::ofstream(work + "/guide.sh") << script;
 
-  std::vector<std::string> settings = author_settings(build.prefix());
+  // "c++" in the commands is this build's compiler, with the sanitizers'
+  // flags when the toolkit has them.
+  const std::string bin = build.scratch.file("bin");
+  std::filesystem::create_directory(bin);
+  testing_support::write_compiler(bin);
+  std::vector<std::string> settings = author_settings(build.prefix(), bin);
   settings.push_back("TERM=xterm-256color");
   testing_support::ChildSetup setup;
   setup.arguments = {"/bin/bash", work + "/guide.sh"};

@@ -13,9 +13,15 @@ namespace testing_support {
 // Building the template takes some seconds, more under the sanitizers.
 inline constexpr int kTemplateBuildTimeoutMs = 100000;
 
-// The settings a door author's commands get: this build's compiler and the
-// flags the toolkit was built with (CXX, CXXFLAGS, LDFLAGS), and `settings`.
+// The settings a door author's commands get: `settings`, and this build's
+// compiler and the flags the toolkit was built with (CXX, CXXFLAGS, LDFLAGS)
+// where `settings` name none of their own.
 std::vector<std::string> door_author_environment(const std::vector<std::string>& settings);
+
+// Writes `folder`/c++, this build's compiler with the flags the toolkit was
+// built with, for commands that name the compiler as a door author does
+// ("c++ ..."): put `folder` first on their PATH. The folder must exist.
+void write_compiler(const std::string& folder);
 
 struct ShellRun {
   int code = -1;       // the exit code; -1 when it did not end by exit() in time
