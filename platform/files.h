@@ -120,7 +120,7 @@ class FileSystem {
   // Deletes the file; failure 53 when it does not exist.
   virtual void remove(const Bytes& name) = 0;
   // The file this run holds and must not leave behind should the run end
-  // without its own clean-up (SIGTERM, SIGINT, an exit that does not unwind):
+  // without its own clean-up (SIGTERM, SIGINT, SIGQUIT, an exit that does not unwind):
   // the node-lock file. It is removed then, unless remove() has taken it
   // already. An empty name: none (the file is kept, as a lost carrier keeps
   // it for this node's next run). Without such ends, nothing.

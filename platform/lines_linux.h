@@ -176,7 +176,7 @@ class SocketLine : public DescriptorLine {
 // to a broken output never dies by SIGPIPE (the signal is held back during the
 // write and taken away unseen). When the input is a terminal it is put in
 // raw mode while the line is open and set back at close(), and by the
-// handlers of SIGTERM and SIGINT (the terminal restore record). Like the socket,
+// handlers of SIGTERM, SIGINT and SIGQUIT (the terminal restore record). Like the socket,
 // the descriptors handed in are never closed by the line.
 //
 // Writes never block the program on a caller who does not read: a socket is
