@@ -123,6 +123,19 @@ pid_t parent_of(pid_t pid) {
   return close == std::string::npos ? 0 : static_cast<pid_t>(std::atoi(text.c_str() + close + 4));
 }
 
+// The shell's process number once it is there, shown on `screen` and its
+// number written in `dir`; 0 when it does not come.
+pid_t shell_started(testing_support::ChildProcess& door, const testing_support::VtermScreen& screen,
+                    const morvane::testing::TempDir& dir) {
+  door.read_until(
+      [&] {
+        return screen.text().find(kInTheShell) != std::string::npos &&
+               number_in(dir, "shell.pid") > 0;
+      },
+      kRunTimeoutMs);
+  return screen.text().find(kInTheShell) != std::string::npos ? number_in(dir, "shell.pid") : 0;
+}
+
 // What the shell left: none of its processes, none of the session.
 void expect_nothing_left(pid_t shell, pid_t session) {
   ASSERT_GT(shell, 0);
@@ -154,14 +167,8 @@ void run_on_the_nodes_terminal(const Case& c) {
   ASSERT_TRUE(run.sysop_sees(kMenuPrompt)) << run.local_screen;
   ASSERT_TRUE(run.dir.exists("MORVDEMO.NET"));
   run.press(kF5);
-  ASSERT_TRUE(run.door->read_until(
-      [&] {
-        return run.screen.text().find(kInTheShell) != std::string::npos &&
-               number_in(run.dir, "shell.pid") > 0;
-      },
-      kRunTimeoutMs))
-      << run.screen.text();
-  const pid_t shell = number_in(run.dir, "shell.pid");
+  const pid_t shell = shell_started(*run.door, run.screen, run.dir);
+  ASSERT_GT(shell, 0) << run.screen.text();
   const pid_t door = parent_of(shell);
   ASSERT_GT(door, 0);
   send(door, c);
@@ -195,14 +202,8 @@ void run_on_a_watchers_terminal(const Case& c) {
   ASSERT_TRUE(watcher.sees(node, kMenuPrompt)) << watcher.screen.text() << watcher.told(node);
   ASSERT_TRUE(node.board_dir.exists("MORVDEMO.NET"));
   watcher.press(kF5);
-  ASSERT_TRUE(node.door->read_until(
-      [&] {
-        return watcher.screen.text().find(kInTheShell) != std::string::npos &&
-               number_in(node.board_dir, "shell.pid") > 0;
-      },
-      kRunTimeoutMs))
-      << watcher.screen.text();
-  const pid_t shell = number_in(node.board_dir, "shell.pid");
+  const pid_t shell = shell_started(*node.door, watcher.screen, node.board_dir);
+  ASSERT_GT(shell, 0) << watcher.screen.text();
   send(node.door->pid(), c);
   node.door->read_until([&] { return node.door->status().has_value(); }, kRunTimeoutMs);
   expect_killed_by(node.door->status(), c.signal);
