@@ -179,8 +179,12 @@ TEST_F(HeldFileTest, ASymbolicLinkInItsPlaceIsRefused) {
 
 // Claimants in processes of their own, started at once, onto no file and
 // onto one whose holder has ended, with links and where they are refused:
-// exactly one gets the file, and the others see it held with its contents
-// whole. Each keeps what it got until all have claimed.
+// exactly one gets the file, and the others see it held. Made by a link, the
+// file is whole and held from the moment it has its name, so it is created,
+// never taken over, and seen whole. Made in place, another claimant can come
+// between its create and its lock and take it over from its creator, or find
+// it held and not yet written (which the node lock retries).
+// Each keeps what it got until all have claimed.
 TEST_F(HeldFileTest, OfManyClaimantsAtOnceExactlyOneGetsTheFile) {
   constexpr int kChildren = 16;
   for (int round = 0; round < 8; ++round) {
@@ -211,10 +215,13 @@ TEST_F(HeldFileTest, OfManyClaimantsAtOnceExactlyOneGetsTheFile) {
     int holding = 0;
     int winner = -1;
     for (int child = 0; child < kChildren; ++child) {
-      if (reports[child] == (left_by_an_ended_run ? "taken over" : "created")) {
+      const bool taken_over = reports[child] == "taken over";
+      const bool created = reports[child] == "created";
+      if (left_by_an_ended_run ? taken_over : created || (links_refused && taken_over)) {
         ++winners;
         winner = child;
-      } else if (reports[child] == "held") {
+      } else if (reports[child] == "held" ||
+                 (links_refused && reports[child] == "held, not whole")) {
         ++holding;
       } else {
         ADD_FAILURE() << "round " << round << ", child " << child << ": " << reports[child];
