@@ -14,8 +14,10 @@ namespace platform {
 namespace {
 
 termios raw_mode(termios mode) {
-  mode.c_lflag &= ~(ICANON | ECHO | ECHONL | IEXTEN);  // ISIG stays: Ctrl-C is SIGINT
-  mode.c_iflag &= ~(IXON | IXOFF | ICRNL | INLCR | IGNCR | ISTRIP | INPCK | PARMRK);
+  mode.c_lflag &=
+      ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | IEXTEN);  // ISIG stays: Ctrl-C is SIGINT
+  mode.c_iflag &=
+      ~static_cast<tcflag_t>(IXON | IXOFF | ICRNL | INLCR | IGNCR | ISTRIP | INPCK | PARMRK);
   mode.c_cc[VMIN] = 0;  // read() returns what is there, never waits
   mode.c_cc[VTIME] = 0;
   mode.c_cc[VSUSP] = _POSIX_VDISABLE;  // Ctrl-Z is a key

@@ -60,7 +60,7 @@ std::optional<speed_t> termios_speed(long speed) {
 void clear_hangup_on_close(int fd) {
   termios settings;
   if (::tcgetattr(fd, &settings) != 0 || (settings.c_cflag & HUPCL) == 0) return;
-  settings.c_cflag &= ~HUPCL;
+  settings.c_cflag &= ~static_cast<tcflag_t>(HUPCL);
   ::tcsetattr(fd, TCSANOW, &settings);
 }
 
@@ -68,8 +68,8 @@ void clear_hangup_on_close(int fd) {
 
 void set_serial_format(termios& settings, const PortOpenRequest& request, speed_t speed) {
   ::cfmakeraw(&settings);
-  settings.c_iflag &= ~(IXON | IXOFF | IXANY | INPCK);
-  settings.c_cflag &= ~(CSIZE | PARENB | PARODD | CSTOPB | HUPCL | CRTSCTS);
+  settings.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY | INPCK);
+  settings.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | PARODD | CSTOPB | HUPCL | CRTSCTS);
   settings.c_cflag |= CREAD | CLOCAL | (request.data_bits == 7 ? CS7 : CS8);
   if (request.parity != 'N') settings.c_cflag |= PARENB;
   if (request.parity == 'O') settings.c_cflag |= PARODD;

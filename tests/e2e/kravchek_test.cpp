@@ -452,7 +452,7 @@ TEST(KravchekRace, ExactlyOneFlagonWins) {
       close(barrier[0]);
       close(barrier[1]);  // every racer is released at once
       int winners = 0;
-      for (int i = 0; i < c.racers; ++i) {
+      for (std::size_t i = 0; i < racers.size(); ++i) {
         EXPECT_EQ(drain(outputs[i]), run_bytes("")) << "racer " << i;
         close(outputs[i]);
         int code = exit_code_of(racers[i]);

@@ -186,15 +186,15 @@ TEST_F(FilesTest, ItemsAsACommaSeparatedReaderTakesThem) {
 
 TEST_F(FilesTest, OneHundredFiftyItemsOfABoardConfiguration) {
   std::vector<Bytes> lines(150);
-  for (int i = 0; i < 150; ++i) lines[i] = "value " + std::to_string(i + 1);
+  for (std::size_t i = 0; i < lines.size(); ++i) lines[i] = "value " + std::to_string(i + 1);
   lines[0] = "PCBoard Version 14.5";
   lines[28] = "C:\\PCB\\MAIN\\USERS";
   lines[76] = " 0";
   lines[89] = "-1";
   lines[109] = "37";
-  auto file_of = [](const std::vector<Bytes>& lines) {
+  auto file_of = [](const std::vector<Bytes>& of_lines) {
     Bytes contents;
-    for (const Bytes& line : lines) contents += line + "\r\n";
+    for (const Bytes& line : of_lines) contents += line + "\r\n";
     return contents;
   };
 
@@ -310,7 +310,9 @@ TEST_F(FilesTest, AppendFromManyProcessesKeepsEveryLineWhole) {
   auto line_of = [](int child, int line) {
     // Lines of differing lengths, so torn or interleaved writes would show.
     return "node " + std::to_string(child) + " entry " + std::to_string(line) + " " +
-           Bytes(static_cast<std::size_t>(10 + (child * 7 + line) % 90), 'a' + child % 26) + "\r\n";
+           Bytes(static_cast<std::size_t>(10 + (child * 7 + line) % 90),
+                 static_cast<char>('a' + child % 26)) +
+           "\r\n";
   };
   std::vector<pid_t> children;
   for (int child = 0; child < kChildren; ++child) {
@@ -559,8 +561,8 @@ TEST_F(FilesTest, CreateExclusiveRaceHasExactlyOneWinner) {
     close(go[0]);
     close(go[1]);  // go
     int winners = 0;
-    int winner = -1;
-    for (int child = 0; child < kChildren; ++child) {
+    std::size_t winner = children.size();
+    for (std::size_t child = 0; child < children.size(); ++child) {
       int status = 0;
       waitpid(children[child], &status, 0);
       ASSERT_TRUE(WIFEXITED(status));
