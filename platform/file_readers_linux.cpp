@@ -20,7 +20,7 @@ namespace platform {
 namespace {
 
 constexpr char kEndOfFileMark = 0x1A;  // Ctrl-Z
-constexpr std::size_t kReadChunk = 64 * 1024;
+constexpr std::size_t kReadChunk = std::size_t{64} * 1024;
 
 class LinuxFile : public File {
  public:

@@ -18,8 +18,6 @@
 #include "morvane/platform/shell_linux.h"
 #include "morvane/platform/watch_socket_linux.h"
 
-extern char** environ;
-
 namespace platform {
 
 using watch::Message;
@@ -29,7 +27,7 @@ namespace {
 // Output of the shell read at a time, and the most queued for the watcher
 // before the relay stops reading it (the shell then waits to write).
 constexpr std::size_t kChunk = 4096;
-constexpr std::size_t kMostQueued = 64 * 1024;
+constexpr std::size_t kMostQueued = std::size_t{64} * 1024;
 // After a hang-up, how long a shell is given to end before it is killed.
 constexpr int kHangUpGraceMs = 2000;
 
@@ -104,6 +102,7 @@ int relay_shell(WatcherTerminal& watcher, const std::string& program, bool& gone
   set_size(master, watcher.rows, watcher.columns);
   std::vector<std::string> entries = environment_for(watcher.term);
   std::vector<char*> environment;
+  environment.reserve(entries.size() + 1);
   for (std::string& entry : entries) environment.push_back(entry.data());
   environment.push_back(nullptr);
 
