@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "morvane/platform/descriptor_linux.h"
 #include "morvane/platform/dos_names_linux.h"
 #include "morvane/platform/failure.h"
 #include "morvane/platform/record_locks_linux.h"
@@ -54,18 +55,20 @@ void remove_stray_temporaries(const std::string& folder) {
     struct stat status;
     if (::lstat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
         now - status.st_mtime > kStrayAfterSeconds)
-      ::unlink(path.c_str());
+      (void)::unlink(path.c_str());  // another node's sweep may have taken it first
   }
 }
 
-// Writes `contents` to the new file `written` and closes it; on a failure
-// the half-written file is removed and the failure reported for `path`.
-void write_and_close(int descriptor, BytesView contents, const std::string& written,
+// Writes `contents` to the new file `written` and closes it, looking at what
+// the close says (a network file system may tell of a lost write only
+// then); on a failure the half-written file is removed, as far as it can be,
+// and the failure reported for `path`.
+void write_and_close(UniqueDescriptor descriptor, BytesView contents, const std::string& written,
                      const std::string& path) {
-  int error_number = write_all(descriptor, contents) ? 0 : errno;
-  if (::close(descriptor) != 0 && error_number == 0) error_number = errno;
+  int error_number = write_all(descriptor.get(), contents) ? 0 : errno;
+  if (::close(descriptor.release()) != 0 && error_number == 0) error_number = errno;
   if (error_number != 0) {
-    ::unlink(written.c_str());
+    (void)::unlink(written.c_str());  // the failure below is the one to report
     fail_on(error_number, path);
   }
 }
@@ -76,19 +79,19 @@ void write_and_close(int descriptor, BytesView contents, const std::string& writ
 // waits on the lock or finds the file short, which it takes for a lock
 // conflict. A lock the file system cannot give is done without.
 bool create_in_place(const std::string& path, BytesView contents) {
-  int descriptor;
+  UniqueDescriptor descriptor;
   do {
-    descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  } while (descriptor < 0 && errno == EINTR);
-  if (descriptor < 0 && errno == EEXIST) return false;
-  if (descriptor < 0) fail_on(errno, path);
+    descriptor.reset(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+  } while (!descriptor.valid() && errno == EINTR);
+  if (!descriptor.valid() && errno == EEXIST) return false;
+  if (!descriptor.valid()) fail_on(errno, path);
   try {
-    set_whole_file_lock(descriptor, F_WRLCK, path, true);
+    set_whole_file_lock(descriptor.get(), F_WRLCK, path, true);
   } catch (const Failure&) {
     // written without the lock; readers take a short file for a conflict
   }
   // Closing the descriptor, its only one, lets go of the lock.
-  write_and_close(descriptor, contents, path, path);
+  write_and_close(std::move(descriptor), contents, path, path);
   return true;
 }
 
@@ -102,16 +105,16 @@ bool create_complete(const std::string& path, BytesView contents, LinkCall make_
   // nodes on other machines sharing the folder never pick the same one.
   static std::atomic<unsigned> counter{0};
   std::string temporary;
-  int descriptor = -1;
-  for (int attempt = 0; descriptor < 0 && attempt < 100; ++attempt) {
+  UniqueDescriptor descriptor;
+  for (int attempt = 0; !descriptor.valid() && attempt < 100; ++attempt) {
     temporary = join(folder, std::string(kTemporaryPrefix) + machine_name() + "-" +
                                  std::to_string(::getpid()) + "-" + std::to_string(counter++) +
                                  std::string(kTemporarySuffix));
-    descriptor = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (descriptor < 0 && errno != EEXIST && errno != EINTR) break;
+    descriptor.reset(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    if (!descriptor.valid() && errno != EEXIST && errno != EINTR) break;
   }
-  if (descriptor < 0) fail_on(errno, path);
-  write_and_close(descriptor, contents, temporary, path);
+  if (!descriptor.valid()) fail_on(errno, path);
+  write_and_close(std::move(descriptor), contents, temporary, path);
   // link(2) is atomic even across network file systems: exactly one
   // creator gets the name. A lost reply over NFS can report a failure for a
   // link that was made; the link count of the temporary tells the truth.
@@ -121,7 +124,8 @@ bool create_complete(const std::string& path, BytesView contents, LinkCall make_
     struct stat status;
     made = ::stat(temporary.c_str(), &status) == 0 && status.st_nlink == 2;
   }
-  ::unlink(temporary.c_str());
+  // A temporary that cannot be removed now is a stray for a later sweep.
+  (void)::unlink(temporary.c_str());
   if (made) return true;
   if (error_number == EEXIST) return false;
   if (error_number == EPERM || error_number == EOPNOTSUPP || error_number == ENOSYS)

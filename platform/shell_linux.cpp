@@ -9,6 +9,7 @@
 #include <cerrno>
 
 #include "morvane/platform/cp437.h"
+#include "morvane/platform/descriptor_linux.h"
 #include "morvane/platform/failure.h"
 #include "morvane/platform/write_all_linux.h"
 
@@ -16,20 +17,25 @@ namespace platform {
 
 namespace {
 
-// The terminal's foreground group back to the door's own, when the door had it.
+// The terminal's foreground group back to the door's own, when the door had
+// it. Best effort: a terminal gone meanwhile (hung up) has no foreground to
+// give, and the door carries on without it. sigaction() cannot fail for a
+// signal that may be caught, as every one here may.
 void take_foreground(int fd, pid_t door_group) {
   if (fd < 0 || !isatty(fd) || tcgetpgrp(fd) == door_group) return;
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
   struct sigaction previous {};
   sigaction(SIGTTOU, &ignore, &previous);  // tcsetpgrp from outside the foreground
-  tcsetpgrp(fd, door_group);
+  (void)tcsetpgrp(fd, door_group);
   sigaction(SIGTTOU, &previous, nullptr);
 }
 
 }  // namespace
 
 void exec_sysop_program(const std::string& program, int report_fd) {
+  // SIGKILL, SIGSTOP and the C library's own refuse: they are at their
+  // default already.
   for (int number = 1; number < NSIG; ++number) signal(number, SIG_DFL);
   sigset_t none;
   sigemptyset(&none);
@@ -78,27 +84,29 @@ void LinuxShell::run(const std::string& program) {
   keyboard_.restore();
   if (on_terminal) write_all(1, shell_notice(screen_, false));
 
-  int report[2];
-  if (pipe2(report, O_CLOEXEC) != 0) report[0] = report[1] = -1;
+  // Without the pipe (the system refused one) a program that cannot start
+  // ends its child with code 127 unreported.
+  PipeEnds report = open_pipe(O_CLOEXEC);
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
   struct sigaction old_interrupt {
   }, old_quit{};
+  // sigaction() cannot fail for these two, which may be caught.
   sigaction(SIGINT, &ignore, &old_interrupt);
   sigaction(SIGQUIT, &ignore, &old_quit);
 
   int start_error = 0;
   pid_t child = fork();
-  if (child == 0) exec_sysop_program(program, report[1]);
+  if (child == 0) exec_sysop_program(program, report.write_end.get());
   if (child < 0) start_error = errno;
-  if (report[1] >= 0) close(report[1]);
+  report.write_end.reset();
   if (child > 0) {
-    if (report[0] >= 0) start_error = reported_start_error(report[0]);
+    if (report.read_end.valid()) start_error = reported_start_error(report.read_end.get());
     int status = 0;
     while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
   }
-  if (report[0] >= 0) close(report[0]);
+  report.read_end.reset();
 
   sigaction(SIGINT, &old_interrupt, nullptr);
   sigaction(SIGQUIT, &old_quit, nullptr);

@@ -46,9 +46,9 @@
 namespace {
 
 using morvane::testing::TempDir;
+using platform::UniqueDescriptor;
 using testing_support::ChildProcess;
 using testing_support::ChildSetup;
-using testing_support::Descriptor;
 using testing_support::ExitStatus;
 using testing_support::kRunTimeoutMs;
 using testing_support::Pipe;
@@ -335,8 +335,8 @@ class DoorRun {
   termios sysop_mode_{};
   std::optional<PseudoTerminal> modem_;  // the modem, or the caller's terminal on 0 and 1
   termios caller_mode_{};
-  Descriptor caller_socket_;
-  Descriptor door_socket_;
+  UniqueDescriptor caller_socket_;
+  UniqueDescriptor door_socket_;
   int caller_fd_ = -1;
   std::optional<ChildProcess> door_;
   VtermScreen screen_{25, 80};

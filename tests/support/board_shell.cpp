@@ -27,8 +27,8 @@ BoardRun run_as_board(const BoardCommand& c) {
   BoardRun run;
   tools::PseudoTerminal terminal(25, 80);  // the modem, the board's pseudo-terminal or the sysop's
   SocketPair local_socket;
-  Descriptor tcp_caller;
-  Descriptor tcp_door;
+  platform::UniqueDescriptor tcp_caller;
+  platform::UniqueDescriptor tcp_door;
   if (c.line == CallerLine::kSocketOnStdio) {
     auto [caller, door] = tcp_pair();
     tcp_caller.reset(caller);
