@@ -11,7 +11,7 @@
 #include <charconv>
 
 #include "morvane/platform/failure.h"
-#include "morvane/platform/shell_linux.h"
+#include "morvane/platform/shell_start_linux.h"
 #include "morvane/platform/watch_shell_linux.h"
 #include "morvane/platform/write_all_linux.h"
 

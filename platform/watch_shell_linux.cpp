@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "morvane/platform/descriptor_linux.h"
-#include "morvane/platform/shell_linux.h"
+#include "morvane/platform/shell_start_linux.h"
 #include "morvane/platform/watch_socket_linux.h"
 
 namespace platform {
