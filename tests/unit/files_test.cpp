@@ -2,12 +2,15 @@
 #include "morvane/platform/files.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -76,6 +79,45 @@ class FilesTest : public ::testing::Test {
   morvane::testing::TempDir dir;  // the current directory while the test runs
   std::unique_ptr<platform::FileSystem> files = platform::make_linux_file_system();
 };
+
+// Runs `body` as an account that the files' modes refuse. Not as root, this
+// process is one; root is refused nothing, so as root `body` runs in a child
+// switched to the account nobody, which is given `folder` first. The child's
+// failures are reported on its output and fail the test here. False when
+// the tests run as root and there is no account nobody.
+bool as_an_unprivileged_account(const std::filesystem::path& folder,
+                                const std::function<void()>& body) {
+  if (geteuid() != 0) {
+    body();
+    return true;
+  }
+  const passwd* nobody = getpwnam("nobody");
+  if (nobody == nullptr) return false;
+  EXPECT_EQ(chown(folder.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+    EXPECT_EQ(lchown(entry.path().c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+  std::fflush(stdout);
+  const pid_t child = fork();
+  if (child == 0) {
+    if (setgroups(0, nullptr) != 0 || setgid(nobody->pw_gid) != 0 || setuid(nobody->pw_uid) != 0) {
+      ADD_FAILURE() << "cannot switch to the account nobody";
+    } else {
+      try {
+        body();
+      } catch (...) {
+        ADD_FAILURE() << "an exception left the checks made as nobody";
+      }
+    }
+    std::fflush(stdout);
+    _exit(::testing::Test::HasFailure() ? 1 : 0);
+  }
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+      << "the checks made as the account nobody failed (reported above)";
+  return true;
+}
 
 // --- Text input by lines -------------------------------------------------
 
@@ -664,22 +706,24 @@ TEST_F(FilesTest, LinuxConditionsGiveTheBoardsFailureNumbers) {
 }
 
 TEST_F(FilesTest, NoPermissionIsFailure75) {
-  if (geteuid() == 0) GTEST_SKIP() << "root is never refused";
-  dir.write("SECRET.TXT", "x");
-  chmod(dir.file("SECRET.TXT").c_str(), 0);
-  EXPECT_EQ(failure_of([&] { files->open("SECRET.TXT", input()); }), 75);
-  EXPECT_EQ(failure_of([&] { files->open("secret.txt", output()); }), 75);
-  std::filesystem::create_directories(dir.path() / "LOCKED");
-  chmod(dir.file("LOCKED").c_str(), 0500);
-  EXPECT_EQ(failure_of([&] { files->open("LOCKED/NEW.TXT", output()); }), 75);
-  EXPECT_EQ(failure_of([&] { files->create_exclusive("LOCKED/NODE.NET", "x"); }), 75);
-  // A record file that cannot be written opens for reading, as DOS does.
-  dir.write("LOCKED2/USERS", "0123");
-  chmod(dir.file("LOCKED2/USERS").c_str(), 0400);
-  auto users = files->open("LOCKED2/USERS", random_file(4));
-  EXPECT_EQ(users->get_record(1), "0123");
-  EXPECT_EQ(failure_of([&] { users->put_record(1, "x"); }), 54);
-  chmod(dir.file("LOCKED").c_str(), 0700);
+  const bool ran = as_an_unprivileged_account(dir.path(), [&] {
+    dir.write("SECRET.TXT", "x");
+    chmod(dir.file("SECRET.TXT").c_str(), 0);
+    EXPECT_EQ(failure_of([&] { files->open("SECRET.TXT", input()); }), 75);
+    EXPECT_EQ(failure_of([&] { files->open("secret.txt", output()); }), 75);
+    std::filesystem::create_directories(dir.path() / "LOCKED");
+    chmod(dir.file("LOCKED").c_str(), 0500);
+    EXPECT_EQ(failure_of([&] { files->open("LOCKED/NEW.TXT", output()); }), 75);
+    EXPECT_EQ(failure_of([&] { files->create_exclusive("LOCKED/NODE.NET", "x"); }), 75);
+    // A record file that cannot be written opens for reading, as DOS does.
+    dir.write("LOCKED2/USERS", "0123");
+    chmod(dir.file("LOCKED2/USERS").c_str(), 0400);
+    auto users = files->open("LOCKED2/USERS", random_file(4));
+    EXPECT_EQ(users->get_record(1), "0123");
+    EXPECT_EQ(failure_of([&] { users->put_record(1, "x"); }), 54);
+    chmod(dir.file("LOCKED").c_str(), 0700);
+  });
+  if (!ran) GTEST_SKIP() << "root is never refused, and there is no account nobody to run as";
 }
 
 TEST_F(FilesTest, OperationsTheModeDoesNotAllowAreFailure54) {
