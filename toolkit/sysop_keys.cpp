@@ -293,7 +293,7 @@ void PAUSE_TENTHS(Session& s) {
     if (key == 1) s.KEY_S.clear();  // an ordinary key is taken and dropped
     CLOCK_READ(s);
     if (seconds_between(start, s.SECSNOW) >= s.PAUSE / 10.0) return;
-    if (key == 0) WAIT_STEP(s);
+    if (key == 0) wait_step(s);
   }
 }
 

@@ -4,7 +4,7 @@
 // Every waiting loop of the toolkit (the pause, the farewell's dots, the
 // input engine, the chat, a write held up by a caller who does not read)
 // runs its turn as its routine says and, when a turn found nothing to do,
-// calls WAIT_STEP. The step lets the status row's clock catch up
+// calls wait_step. The step lets the status row's clock catch up
 // (TIME_UPDATE, which does its work once a clock minute), tells the
 // watchers' side who is on, in which door, with how much time left (for
 // the list of running nodes), sounds the next
@@ -24,10 +24,10 @@
 
 namespace toolkit {
 
-void WAIT_STEP(Session& s, const platform::WaitRequest& request = {});
+void wait_step(Session& s, const platform::WaitRequest& request = {});
 
 // The wait of a loop that reads the caller (the input engine, the chat):
-// WAIT_STEP wanting the caller's bytes, then, unless the caller is local, a
+// wait_step wanting the caller's bytes, then, unless the caller is local, a
 // look at the carrier (CARRIER_CHECK, which ends the run when it is gone).
 // A caller who hangs up at a prompt sends nothing more to be read, so
 // without this look the node would stay held until the inactivity limit.
