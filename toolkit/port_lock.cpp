@@ -46,7 +46,7 @@ void expect_lock_conflicts(Session& s) {
 std::optional<Bytes> read_lock_holder(Session& s, const Bytes& name) {
   expect_lock_conflicts(s);
   std::optional<Bytes> holder;
-  STEP(s, label::kPortAndLock, [&] {
+  run_step(s, label::kPortAndLock, [&] {
     s.channel2.reset();
     try {
       s.channel2 = s.pc.files.open(name, {platform::FileMode::Input, platform::FileAccess::Read});
@@ -123,7 +123,7 @@ void open_port(Session& s) {
   tell_line_settings_left_aside(s);
   if (s.LOCALMODE == 1) return;  // a local caller has no line
   build_port_open_text(s);
-  STEP(s, label::kPortAndLock, [&] { s.pc.line.open(s.PORTOPEN_S); });
+  run_step(s, label::kPortAndLock, [&] { s.pc.line.open(s.PORTOPEN_S); });
   s.USEPUT = 1;
 }
 
@@ -142,7 +142,8 @@ void take_node_lock(Session& s) {
   for (int tries = 1; !holder; ++tries) {
     expect_lock_conflicts(s);
     bool created = false;
-    STEP(s, label::kPortAndLock, [&] { created = s.pc.files.create_exclusive(name, contents); });
+    run_step(s, label::kPortAndLock,
+             [&] { created = s.pc.files.create_exclusive(name, contents); });
     if (created) {
       s.NODESTATE = 2;
       s.pc.files.remove_at_abrupt_end(name);
@@ -151,7 +152,7 @@ void take_node_lock(Session& s) {
     holder = read_lock_holder(s, name);
     if (!holder && tries == kCreateTries) {
       expect_lock_conflicts(s);
-      STEP(s, label::kPortAndLock, [&] {
+      run_step(s, label::kPortAndLock, [&] {
         throw platform::Failure(platform::failure::kFileNotFound, name + ": made and gone again");
       });
     }

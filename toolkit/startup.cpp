@@ -5,7 +5,7 @@
 // the configuration file, then the board's files (drop_file.cpp,
 // board_files.cpp; the node's watch socket opens once PCBOARD.SYS has named
 // the node), the line and the node lock (port_lock.cpp), the start-up
-// screen and the chat-time check. Every file step runs inside STEP with the
+// screen and the chat-time check. Every file step runs inside run_step with the
 // label of its group, so its failures reach the trap with that label.
 #include "morvane/toolkit/startup.h"
 
@@ -99,12 +99,12 @@ Bytes read_command_line(Session& s) {
 
 // Step 8: lines 1 to 4 of the configuration file on channel #1, left open.
 void read_configuration(Session& s, const Bytes& name) {
-  STEP(s, label::kStartup, [&] {
+  run_step(s, label::kStartup, [&] {
     s.channel1 = s.pc.files.open(name, {platform::FileMode::Input, platform::FileAccess::Read});
   });
   Bytes* lines[] = {&s.PCBSYS_S, &s.BBSNAME_S, &s.SYSOPFIRST_S, &s.SYSOPLAST_S};
   for (Bytes* line : lines) {
-    STEP(s, label::kStartup, [&] {
+    run_step(s, label::kStartup, [&] {
       if (!s.channel1) throw Failure(failure::kBadFileMode, name + ": not open");
       *line = s.channel1->read_line();
     });
@@ -116,7 +116,7 @@ void read_configuration(Session& s, const Bytes& name) {
 // file name PCBOARD.SYS.
 void derive_board_paths(Session& s) {
   s.WORKNAME_S = "ENDMON";
-  STEP(s, label::kStartup, [&] {
+  run_step(s, label::kStartup, [&] {
     if (s.PCBSYS_S.size() < kDropFileNameLength)
       throw Failure(
           failure::kIllegalFunctionCall,
@@ -179,7 +179,7 @@ void check_chat_time(Session& s) {
 }
 
 void INITIALIZE(Session& s) {
-  // From here on every failure goes to ERROR_TRAP: each step runs under STEP.
+  // From here on every failure goes to ERROR_TRAP: each step runs under run_step.
   CLOCK_READ(s);
   set_start_values(s);
   check_base_name(s);

@@ -122,7 +122,7 @@ void sysop_shell(Session& s) {
   WINDOW_SCROLL(s);
 
   const Bytes program = command_processor(s);
-  STEP(s, label::kSysopKeys, [&] { s.pc.shell.run(program); });
+  run_step(s, label::kSysopKeys, [&] { s.pc.shell.run(program); });
 
   SCREEN_RESTORE(s);
   put_piece(s, 7, s.SYSOPFIRST_S);

@@ -37,7 +37,7 @@ struct Display {
 void status_check(Session& s, Display& d) {
   if (s.SCREENON != 1 || d.status_colour == kStatusColour) return;
   auto& screen = s.pc.screen;
-  STEP(s, label::kShowStatusCheck, [&] {
+  run_step(s, label::kShowStatusCheck, [&] {
     int row = 0, column = 0, page = 0;
     prim::CURSOR_POS(screen, row, column, page);
     STATUS_DRAW(s);
@@ -52,7 +52,7 @@ void status_check(Session& s, Display& d) {
 // line and the status check.
 void next_line(Session& s, Display& d) {
   bool at_end = false;
-  STEP(s, label::kShowNextLine, [&] { at_end = s.channel1->at_end(); });
+  run_step(s, label::kShowNextLine, [&] { at_end = s.channel1->at_end(); });
   if (at_end) {
     d.done = true;
     s.TIMEHOLD = 0;
@@ -60,7 +60,7 @@ void next_line(Session& s, Display& d) {
     status_check(s, d);
     return;
   }
-  STEP(s, label::kShowNextLine, [&] { s.OUTTEXT_S = s.channel1->read_line(); });
+  run_step(s, label::kShowNextLine, [&] { s.OUTTEXT_S = s.channel1->read_line(); });
 }
 
 void page_step(Session& s, Display& d) {
@@ -92,7 +92,7 @@ bool exists(Session& s, const Bytes& name) {
 
 bool open_for_display(Session& s, const Bytes& name, int step_label) {
   bool opened = false;
-  STEP(s, step_label, [&] {
+  run_step(s, step_label, [&] {
     s.channel1 = s.pc.files.open(name, {platform::FileMode::Input, platform::FileAccess::Read});
     opened = true;
   });
