@@ -54,7 +54,7 @@ void SYSOP_CHAT(Session& s) {
   put_line(s, 3, "");
   put_piece(s, 3, ">");
   prim::CURSOR_POS(s.pc.screen, s.CURROW, s.CURCOL, s.CURPAGE);
-  prim::CURSOR_PLACE(s.pc.screen, s.CURROW, s.CURCOL, 1, s.CURSTART, s.CURSTOP);
+  prim::place_cursor(s.pc.screen, s.CURROW, s.CURCOL, 1, s.CURSTART, s.CURSTOP);
 
   for (;;) {
     TIME_CHECK(s);
@@ -73,7 +73,7 @@ void SYSOP_CHAT(Session& s) {
   s.KEY_S.clear();
   s.INMODE = interrupted_mode;
   prim::CURSOR_POS(s.pc.screen, s.CURROW, s.CURCOL, s.CURPAGE);
-  prim::CURSOR_PLACE(s.pc.screen, s.CURROW, s.CURCOL, s.CURSORON, s.CURSTART, s.CURSTOP);
+  prim::place_cursor(s.pc.screen, s.CURROW, s.CURCOL, s.CURSORON, s.CURSTART, s.CURSTOP);
   s.CHATSECS += s.CHATRUN;
   s.CHATRUN = 0;
 }

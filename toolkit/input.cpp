@@ -81,7 +81,7 @@ void IN_PUT(Session& s) {
   }
 
   s.CURSORON = 0;
-  prim::CURSOR_PLACE(screen, s.CURROW, s.CURCOL, 0, s.CURSTART, s.CURSTOP);
+  prim::place_cursor(screen, s.CURROW, s.CURCOL, 0, s.CURSTART, s.CURSTOP);
   prim::CURSOR_POS(screen, s.CURROW, s.CURCOL, s.CURPAGE);
   if (asks(s)) {
     apply_case(s);

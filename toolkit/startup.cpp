@@ -66,7 +66,7 @@ void prepare_screen(Session& s) {
   int columns = 0;
   prim::VIDEO_TYPE(s.pc.screen, adapter, columns);
   s.CURSTART = s.CURSTOP = adapter == 0 ? 13 : 7;
-  prim::CURSOR_PLACE(s.pc.screen, 1, 1, s.CURSORON, s.CURSTART, s.CURSTOP);
+  prim::place_cursor(s.pc.screen, 1, 1, s.CURSORON, s.CURSTART, s.CURSTOP);
 }
 
 // Step 7: DOORPARMS_S and the configuration file's name.

@@ -55,12 +55,12 @@ void local_line(Session& s, const Bytes& text) {
 
 void function_key_not_operational(Session& s) {
   if (s.SCREENON == 1) {
-    prim::CURSOR_PLACE(s.pc.screen, layout::kPageRow, 1, 0, s.CURSTART, s.CURSTOP);
+    prim::place_cursor(s.pc.screen, layout::kPageRow, 1, 0, s.CURSTART, s.CURSTOP);
     s.FIELD_S = Bytes(layout::kStatusWidth, ' ');
     STATUS_FIELD(s);
     Bytes message = "Function Key NOT Operational";
     CENTER_LINE(s, message);
-    prim::CURSOR_PLACE(s.pc.screen, layout::kPageRow, 1, 0, s.CURSTART, s.CURSTOP);
+    prim::place_cursor(s.pc.screen, layout::kPageRow, 1, 0, s.CURSTART, s.CURSTOP);
     s.FIELD_S = message;
     STATUS_FIELD(s);
   }
@@ -107,7 +107,7 @@ void sysop_shell(Session& s) {
   }
   s.WINBOTTOM = layout::kRows;
   blank_whole_screen(s);
-  prim::CURSOR_PLACE(s.pc.screen, 1, 1, s.CURSORON, s.CURSTART, s.CURSTOP);
+  prim::place_cursor(s.pc.screen, 1, 1, s.CURSORON, s.CURSTART, s.CURSTOP);
   prim::CURSOR_POS(s.pc.screen, s.CURROW, s.CURCOL, s.CURPAGE);
   s.COLORSEQ_S.clear();
   s.OUTTEXT_S.clear();
@@ -168,7 +168,7 @@ void local_display(Session& s) {
     s.WINBOTTOM = layout::kRows;
     blank_whole_screen(s);
     s.CURSORON = 0;
-    prim::CURSOR_PLACE(s.pc.screen, 1, 1, 0, s.CURSTART, s.CURSTOP);
+    prim::place_cursor(s.pc.screen, 1, 1, 0, s.CURSTART, s.CURSTOP);
     prim::CURSOR_POS(s.pc.screen, s.CURROW, s.CURCOL, s.CURPAGE);
   }
   common_exit(s);
@@ -220,7 +220,7 @@ void program_resumed_lines(Session& s) {
 void SYSOP_KEYS(Session& s) {
   auto& screen = s.pc.screen;
   prim::CURSOR_POS(screen, s.CURROW, s.CURCOL, s.CURPAGE);
-  prim::CURSOR_PLACE(screen, s.CURROW, s.CURCOL, 0);
+  prim::place_cursor(screen, s.CURROW, s.CURCOL, 0);
   const int code = s.KEY_S.empty() ? 0 : static_cast<unsigned char>(s.KEY_S[0]);
   switch (code) {
     case scan::kAltX:

@@ -41,7 +41,7 @@ void status_check(Session& s, Display& d) {
     int row = 0, column = 0, page = 0;
     prim::CURSOR_POS(screen, row, column, page);
     STATUS_DRAW(s);
-    prim::CURSOR_PLACE(screen, row, column, s.CURSORON, s.CURSTART, s.CURSTOP);
+    prim::place_cursor(screen, row, column, s.CURSORON, s.CURSTART, s.CURSTOP);
     prim::CURSOR_POS(screen, s.CURROW, s.CURCOL, s.CURPAGE);
   });
   s.ROWPOS = layout::kWindowBottom;

@@ -38,7 +38,7 @@ double left_by_the_bound(const Session& s) {
 }
 
 void status_time_field(Session& s, int column, const Bytes& text) {
-  prim::CURSOR_PLACE(s.pc.screen, layout::kStatusRow, column, 0, s.CURSTART, s.CURSTOP);
+  prim::place_cursor(s.pc.screen, layout::kStatusRow, column, 0, s.CURSTART, s.CURSTOP);
   s.FIELD_S = text.substr(0, 5);
   STATUS_FIELD(s);
 }
