@@ -3,14 +3,14 @@
 //
 //   #include <morvane/door.h>
 //
-//   [[noreturn]] void HELLO_MAIN(toolkit::Session& s) {
+//   [[noreturn]] void hello_main(toolkit::Session& s) {
 //     s.PROGNAME_S = "Hello"; s.PROGB_S = "HELLO"; s.PROGVER_S = "1.0";
 //     toolkit::INITIALIZE(s);
 //     ...
 //     toolkit::DOOR_CLOSE(s);
 //   }
 //   int main(int argc, char** argv) {
-//     return toolkit::run_door_on_linux(argc, argv, "hello", HELLO_MAIN);
+//     return toolkit::run_door_on_linux(argc, argv, "hello", hello_main);
 //   }
 #pragma once
 

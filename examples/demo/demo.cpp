@@ -105,7 +105,7 @@ void favourite_word(Session& s) {
 
 }  // namespace
 
-void DEMO_MAIN(Session& s) {
+void demo_main(Session& s) {
   s.PROGNAME_S = "Morvane Demo";
   s.PROGB_S = "MORVDEMO";
   s.PROGVER_S = "1.0";

@@ -37,7 +37,7 @@ struct BusyDoorTest : ::testing::Test {
   }
   int run() {
     rig.write_board();
-    return morvane::testing::exit_code_of([&] { door::KRAVMSGS_MAIN(rig.s); });
+    return morvane::testing::exit_code_of([&] { door::kravmsgs_main(rig.s); });
   }
 };
 
@@ -104,7 +104,7 @@ TEST_F(BusyDoorTest, PcboardSysIsWrittenBackUnchanged) {
   rig.board.drop.extension = "EXTENSION BYTES";
   rig.write_board();
   std::string before = rig.machine.dir.read("PCBOARD.SYS");
-  EXPECT_EQ(morvane::testing::exit_code_of([&] { door::KRAVMSGS_MAIN(rig.s); }), 0);
+  EXPECT_EQ(morvane::testing::exit_code_of([&] { door::kravmsgs_main(rig.s); }), 0);
   EXPECT_EQ(rig.machine.dir.read("PCBOARD.SYS"), before);
   EXPECT_FALSE(rig.machine.dir.exists("MORVANE.ERR"));
   EXPECT_FALSE(rig.machine.dir.exists("KRAVMSGS.NET"));
@@ -154,7 +154,7 @@ TEST(BusyDoorStalledCaller, CallerWhoTakesNothingIsLetGoAfterAboutFiveMinutes) {
   board.drop.comm_port = "1";
   board.write(machine.dir);
 
-  EXPECT_EQ(morvane::testing::exit_code_of([&] { door::KRAVMSGS_MAIN(s); }), 0);
+  EXPECT_EQ(morvane::testing::exit_code_of([&] { door::kravmsgs_main(s); }), 0);
   EXPECT_GT(machine.clock.monotonic_ms(), 4 * 60 * 1000) << "given up too soon";
   EXPECT_LE(machine.clock.monotonic_ms(), 5 * 60 * 1000);
   EXPECT_NE(machine.screen.text().find("MV01: Device Timed out - Comm Port CD, DSR, or CTS"),
