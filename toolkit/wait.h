@@ -6,12 +6,12 @@
 // runs its turn as its routine says and, when a turn found nothing to do,
 // calls wait_step. The step lets the status row's clock catch up
 // (TIME_UPDATE, which does its work once a clock minute), tells the
-// watchers' side who is on, in which door, with how much time left (for
-// the list of running nodes), sounds the next
-// note of a tune playing on the local speaker, and sleeps in the machine's
-// event wait until a local key, the next clock second, a pending lone Esc, a
-// hang-up of the line, the end of the sounding note or what the loop asks
-// for: a byte from the caller, the line taking bytes again, a deadline.
+// watchers' side who is on, in which door, with how much time left (for the
+// list of running nodes), sounds the next note of a tune playing on the
+// local speaker, and sleeps in the machine's event wait until a local key,
+// the next clock second, a pending lone Esc, a hang-up of the line, the end
+// of the sounding note or what the loop asks for: a byte from the caller,
+// the line taking bytes again, a deadline.
 //
 // Reads: TIMEHOLD, FULLNAME_S, PROGNAME_S, PROGVER_S, REMAIN_S and what
 // TIME_UPDATE reads. Sets: what TIME_UPDATE sets.
