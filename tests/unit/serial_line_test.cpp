@@ -158,8 +158,16 @@ struct Modem {
   }
 };
 
-#define NEED_MODEM(modem) \
-  if (!(modem).ready()) GTEST_SKIP() << "no pseudo-terminal to play the modem"
+// The line on a pseudo-terminal playing the modem, with a clock that moves
+// only when told to.
+class SerialLineOnAModem : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!modem.ready()) GTEST_SKIP() << "no pseudo-terminal to play the modem";
+  }
+  Modem modem;
+  FakeClock clock;
+};
 
 SerialLineSettings on(const Modem& modem) {
   SerialLineSettings settings;
@@ -183,10 +191,7 @@ Bytes read_from(platform::Line& line, std::size_t count) {
 
 constexpr const char* kOpenText = "COM1:2400 ,N,8,1,DS,CD,CS";
 
-TEST(SerialLine, OpenFailures) {
-  Modem modem;
-  NEED_MODEM(modem);
-  FakeClock clock;
+TEST_F(SerialLineOnAModem, OpenFailures) {
   SerialLineSettings settings = on(modem);
   SerialLine line(settings, clock);
   EXPECT_EQ(failure_of([&] { line.open("COM3:2400 ,N,8,1,DS,CD,CS"); }), 68) << "no COM3 device";
@@ -211,10 +216,7 @@ TEST(SerialLine, NothingHappensBeforeOpen) {
   EXPECT_EQ(failure_of([&] { line.write("x"); }), platform::failure::kBadFileMode);
 }
 
-TEST(SerialLine, BytesArriveInOrderBothWays) {
-  Modem modem;
-  NEED_MODEM(modem);
-  FakeClock clock;
+TEST_F(SerialLineOnAModem, BytesArriveInOrderBothWays) {
   SerialLine line(on(modem), clock);
   line.open(kOpenText);
   ASSERT_TRUE(line.is_open());
@@ -277,10 +279,7 @@ TEST(SerialFormat, FollowsTheOpenText) {
 
 // What a pseudo-terminal keeps of those settings (it has no data format of
 // its own: it stays at 8 bits without parity whatever is asked).
-TEST(SerialLine, SetsRawModeSpeedAndStopBits) {
-  Modem modem;
-  NEED_MODEM(modem);
-  FakeClock clock;
+TEST_F(SerialLineOnAModem, SetsRawModeSpeedAndStopBits) {
   SerialLine line(on(modem), clock);
   line.open("COM1:19200,E,7,2,DS,CD,CS");
   termios settings;
@@ -294,20 +293,14 @@ TEST(SerialLine, SetsRawModeSpeedAndStopBits) {
   EXPECT_EQ(::cfgetospeed(&settings), static_cast<speed_t>(B19200));
 }
 
-TEST(SerialLine, CountWaitingIsZeroWithoutWaiting) {
-  Modem modem;
-  NEED_MODEM(modem);
-  FakeClock clock;
+TEST_F(SerialLineOnAModem, CountWaitingIsZeroWithoutWaiting) {
   SerialLine line(on(modem), clock);
   line.open(kOpenText);
   for (int i = 0; i < 1000; ++i) ASSERT_EQ(line.waiting(), 0);
   EXPECT_EQ(clock.monotonic_ms(), 0);
 }
 
-TEST(SerialLine, CarrierGoesWhenTheFarSideCloses) {
-  Modem modem;
-  NEED_MODEM(modem);
-  FakeClock clock;
+TEST_F(SerialLineOnAModem, CarrierGoesWhenTheFarSideCloses) {
   SerialLine line(on(modem), clock);
   line.open(kOpenText);
   EXPECT_TRUE(line.modem_status() & platform::modem::kStatusCarrierDetect);
@@ -323,10 +316,7 @@ TEST(SerialLine, CarrierGoesWhenTheFarSideCloses) {
 // Without modem lines a write that went through stands for the next look at
 // the carrier; the caller's hang-up then shows at the write after it, whose
 // bytes are dropped without a failure, and the look after that.
-TEST(SerialLine, WithoutModemLinesAWriteStandsForTheNextCarrierLook) {
-  Modem modem;
-  NEED_MODEM(modem);
-  FakeClock clock;
+TEST_F(SerialLineOnAModem, WithoutModemLinesAWriteStandsForTheNextCarrierLook) {
   SerialLine line(on(modem), clock);
   line.open(kOpenText);
   line.write("first");
@@ -338,10 +328,7 @@ TEST(SerialLine, WithoutModemLinesAWriteStandsForTheNextCarrierLook) {
   EXPECT_EQ(line.poll_descriptor(), -1);
 }
 
-TEST(SerialLine, ModemRegistersStayUsableAfterClose) {
-  Modem modem;
-  NEED_MODEM(modem);
-  FakeClock clock;
+TEST_F(SerialLineOnAModem, ModemRegistersStayUsableAfterClose) {
   SerialLine line(on(modem), clock);
   line.open(kOpenText);
   line.close();
@@ -355,10 +342,7 @@ TEST(SerialLine, ModemRegistersStayUsableAfterClose) {
   EXPECT_FALSE(line.modem_status() & platform::modem::kStatusCarrierDetect);
 }
 
-TEST(SerialLine, ReopensAfterClose) {
-  Modem modem;
-  NEED_MODEM(modem);
-  FakeClock clock;
+TEST_F(SerialLineOnAModem, ReopensAfterClose) {
   SerialLine line(on(modem), clock);
   line.open(kOpenText);
   EXPECT_EQ(failure_of([&] { line.open(kOpenText); }), platform::failure::kFileAlreadyOpen);
@@ -373,7 +357,7 @@ TEST(SerialLine, ReopensAfterClose) {
 // (DTR and the handshake lines are shown with the modem stand-in below.)
 TEST(SystemSerialControl, ADeviceWithoutModemLines) {
   Modem modem;
-  NEED_MODEM(modem);
+  if (!modem.ready()) GTEST_SKIP() << "no pseudo-terminal to play the modem";
   platform::SystemSerialControl control;
   int fd = ::open(modem.device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
   ASSERT_GE(fd, 0);
@@ -424,10 +408,7 @@ class ModemStandIn : public platform::SerialControl {
   FakeClock& clock_;
 };
 
-TEST(SerialLine, ClearToSendTimesOutAtOpen) {
-  Modem modem;
-  NEED_MODEM(modem);
-  FakeClock clock;
+TEST_F(SerialLineOnAModem, ClearToSendTimesOutAtOpen) {
   ModemStandIn stand_in(clock);
   stand_in.lines &= ~TIOCM_CTS;
   SerialLine line(on(modem), clock, stand_in);
@@ -445,10 +426,7 @@ TEST(SerialLine, ClearToSendTimesOutAtOpen) {
   EXPECT_EQ(clock.monotonic_ms(), platform::kHandshakeTimeoutMs + 3000);
 }
 
-TEST(SerialLine, WithCsClearToSendIsNotWaitedFor) {
-  Modem modem;
-  NEED_MODEM(modem);
-  FakeClock clock;
+TEST_F(SerialLineOnAModem, WithCsClearToSendIsNotWaitedFor) {
   ModemStandIn stand_in(clock);
   stand_in.lines &= ~TIOCM_CTS;
   SerialLine line(on(modem), clock, stand_in);
@@ -459,10 +437,7 @@ TEST(SerialLine, WithCsClearToSendIsNotWaitedFor) {
   EXPECT_EQ(clock.monotonic_ms(), 0);
 }
 
-TEST(SerialLine, WithoutDsAndCdThoseLinesAreWaitedFor) {
-  Modem modem;
-  NEED_MODEM(modem);
-  FakeClock clock;
+TEST_F(SerialLineOnAModem, WithoutDsAndCdThoseLinesAreWaitedFor) {
   ModemStandIn stand_in(clock);
   stand_in.lines &= ~TIOCM_DSR;
   SerialLine line(on(modem), clock, stand_in);
@@ -473,10 +448,7 @@ TEST(SerialLine, WithoutDsAndCdThoseLinesAreWaitedFor) {
   EXPECT_TRUE(line.is_open());
 }
 
-TEST(SerialLine, WriteWaitsForClearToSendAndSendsNothingOnTimeOut) {
-  Modem modem;
-  NEED_MODEM(modem);
-  FakeClock clock;
+TEST_F(SerialLineOnAModem, WriteWaitsForClearToSendAndSendsNothingOnTimeOut) {
   ModemStandIn stand_in(clock);
   SerialLine line(on(modem), clock, stand_in);
   line.open("COM1:2400 ,N,8,1,DS,CD");
@@ -488,10 +460,7 @@ TEST(SerialLine, WriteWaitsForClearToSendAndSendsNothingOnTimeOut) {
   EXPECT_EQ(modem.receive(12), "first line\r\n");
 }
 
-TEST(SerialLine, StatusRegisterFromTheModemLines) {
-  Modem modem;
-  NEED_MODEM(modem);
-  FakeClock clock;
+TEST_F(SerialLineOnAModem, StatusRegisterFromTheModemLines) {
   ModemStandIn stand_in(clock);
   SerialLine line(on(modem), clock, stand_in);
   line.open(kOpenText);
@@ -502,10 +471,7 @@ TEST(SerialLine, StatusRegisterFromTheModemLines) {
   EXPECT_FALSE(line.modem_status() & platform::modem::kStatusCarrierDetect);
 }
 
-TEST(SerialLine, DtrIsRaisedOnTheKeptDescriptorAfterClose) {
-  Modem modem;
-  NEED_MODEM(modem);
-  FakeClock clock;
+TEST_F(SerialLineOnAModem, DtrIsRaisedOnTheKeptDescriptorAfterClose) {
   ModemStandIn stand_in(clock);
   SerialLine line(on(modem), clock, stand_in);
   line.open(kOpenText);
@@ -529,10 +495,7 @@ TEST(SerialLine, DtrIsRaisedOnTheKeptDescriptorAfterClose) {
   EXPECT_FALSE(settings.c_cflag & HUPCL);
 }
 
-TEST(SerialLine, LostBytesAreABufferOverflow) {
-  Modem modem;
-  NEED_MODEM(modem);
-  FakeClock clock;
+TEST_F(SerialLineOnAModem, LostBytesAreABufferOverflow) {
   ModemStandIn stand_in(clock);
   SerialLine line(on(modem), clock, stand_in);
   line.open(kOpenText);
