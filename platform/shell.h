@@ -20,8 +20,8 @@ class Shell {
  public:
   virtual ~Shell() = default;
   // Whether the one at the sysop's keys now (the node's own keyboard, or a
-  // watcher: watch.h) may have a shell; one who may not is shown the
-  // shell-refused status page instead.
+  // watcher: watch.h) may have a shell; one who may not is told so on the
+  // status row instead.
   virtual bool may_run() { return true; }
   virtual void run(const std::string& program) = 0;
 };

@@ -124,7 +124,9 @@ void echo_outside_chat(Session& s) {
 
 void line_end_check(Session& s) {
   if (s.CHATACTIVE == 1) {
-    if (s.CURCOL > kLineEnd) new_chat_line(s);
+    if (s.CURCOL <= kLineEnd) return;
+    new_chat_line(s);
+    s.ANSWER_S.clear();  // the answer is the chat line: backspace stops at its prompt
     return;
   }
   if (s.CURCOL <= kLineEnd) return;
@@ -167,8 +169,8 @@ void take(Session& s) {
   else
     echo_outside_chat(s);
   if (s.KEY_S != "\r") {
-    line_end_check(s);
     s.ANSWER_S += s.KEY_S;
+    line_end_check(s);
   } else if (s.INMODE == 3) {
     s.ANSWER_S += s.KEY_S;
   }

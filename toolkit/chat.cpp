@@ -53,6 +53,9 @@ void SYSOP_CHAT(Session& s) {
   put_line(s, 3, "SysOp CHAT active at " + s.TIMENOW_S.substr(0, 5));
   put_line(s, 3, "");
   put_piece(s, 3, ">");
+  // What the caller had typed at the door's prompt is not on this line:
+  // backspace must not reach back into it.
+  s.ANSWER_S.clear();
   prim::CURSOR_POS(s.pc.screen, s.CURROW, s.CURCOL, s.CURPAGE);
   prim::place_cursor(s.pc.screen, s.CURROW, s.CURCOL, 1, s.CURSTART, s.CURSTOP);
 

@@ -1,7 +1,10 @@
 // Sysop chat: with F10 the sysop breaks into a door that waits for the
 // caller's input and types with the caller line by line; Esc on the sysop's
 // keyboard ends it and the caller is back where the door was waiting. The
-// time spent chatting is not charged to the caller.
+// time spent chatting is not charged to the caller. ANSWER_S is the chat
+// line being typed: it starts empty with every chat line (the first one too,
+// whatever the caller had typed at the door's prompt), so backspace stops at
+// the line's ">" and never reaches a line above.
 //
 // SYSOP_CHAT refuses (returns at once, nothing shown) for a local caller,
 // during a chat, with the local display off, and when no input is waited

@@ -1,17 +1,22 @@
 // Everything an ordinary door includes: the session record, the routines a
-// door calls and the door program's main() on Linux.
+// door calls, the door interface over them (door_interface.h) and the door
+// program's main() on Linux.
 //
 //   #include <morvane/door.h>
 //
-//   [[noreturn]] void hello_main(toolkit::Session& s) {
-//     s.PROGNAME_S = "Hello"; s.PROGB_S = "HELLO"; s.PROGVER_S = "1.0";
-//     toolkit::INITIALIZE(s);
+//   [[noreturn]] void hello(toolkit::Session& s) {
+//     morvane::Door door(s);
+//     door.start({.name = "Hello", .short_name = "HELLO", .version = "1.0"});
+//     door.line("Hello, " + s.FIRSTNAME_S, morvane::cyan);
 //     ...
-//     toolkit::DOOR_CLOSE(s);
+//     door.close();
 //   }
 //   int main(int argc, char** argv) {
-//     return toolkit::run_door_on_linux(argc, argv, "hello", hello_main);
+//     return toolkit::run_door_on_linux(argc, argv, "hello", hello);
 //   }
+//
+// The same door the long way sets the session variables and calls the
+// routines: s.PROGNAME_S = "Hello"; ...; toolkit::INITIALIZE(s); and so on.
 #pragma once
 
 #include "morvane/prim/date.h"
@@ -26,6 +31,7 @@
 #include "morvane/toolkit/closing.h"
 #include "morvane/toolkit/colours.h"
 #include "morvane/toolkit/date_check.h"
+#include "morvane/toolkit/door_interface.h"
 #include "morvane/toolkit/door_main_linux.h"
 #include "morvane/toolkit/exit.h"
 #include "morvane/toolkit/input.h"

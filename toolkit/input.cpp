@@ -6,6 +6,8 @@
 #include "morvane/toolkit/char_in.h"
 #include "morvane/toolkit/clock.h"
 #include "morvane/toolkit/colours.h"
+#include "morvane/toolkit/failure_trap.h"
+#include "morvane/toolkit/labels.h"
 #include "morvane/toolkit/output.h"
 #include "morvane/toolkit/prompt.h"
 #include "morvane/toolkit/sysop_keys.h"
@@ -70,13 +72,19 @@ void IN_PUT(Session& s) {
   s.BLINK = 0;
   COLOR_SEQ(s);
 
+  // Each turn, with its wait, is a step of IN_PUT's own: a failure no routine
+  // of the turn takes as its own is IN_PUT's (a port failure in the wait is
+  // repeated by the trap, with the next turn).
   if (s.INMODE == 4 || s.INMODE == 5) {
-    turn(s);
+    run_step(s, label::kInPut, [&] { turn(s); });
   } else {
-    for (;;) {
-      const bool found = turn(s);
-      if (finished(s)) break;
-      if (!found) wait_for_caller(s);
+    bool done = false;
+    while (!done) {
+      run_step(s, label::kInPut, [&] {
+        const bool found = turn(s);
+        done = finished(s);
+        if (!done && !found) wait_for_caller(s);
+      });
     }
   }
 

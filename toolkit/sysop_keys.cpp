@@ -53,12 +53,13 @@ void local_line(Session& s, const Bytes& text) {
   LOCAL_PUT(s);
 }
 
-void function_key_not_operational(Session& s) {
+// A message centred on row 25 (the message page, 0), until row 25 is next
+// drawn.
+void row25_message(Session& s, Bytes message) {
   if (s.SCREENON == 1) {
     prim::place_cursor(s.pc.screen, layout::kPageRow, 1, 0, s.CURSTART, s.CURSTOP);
     s.FIELD_S = Bytes(layout::kStatusWidth, ' ');
     STATUS_FIELD(s);
-    Bytes message = "Function Key NOT Operational";
     CENTER_LINE(s, message);
     prim::place_cursor(s.pc.screen, layout::kPageRow, 1, 0, s.CURSTART, s.CURSTOP);
     s.FIELD_S = message;
@@ -96,10 +97,14 @@ Bytes command_processor(Session& s) {
 
 void sysop_shell(Session& s) {
   if (s.STATUSBUSY == 1) return common_exit(s);
+  // A watcher of the watch group may watch and type but has no shell, which
+  // would run as the door's account: told why, on row 25.
+  if (!s.pc.shell.may_run()) {
+    row25_message(s, "No shell for this watcher: only the door's own user or root may have one");
+    return common_exit(s);
+  }
   s.FREEMEM = s.pc.process.free_memory();
-  // The shell-refused page also for one at the keys who may have no shell
-  // (a watcher of the watch group: the shell would run as the door's account).
-  if (s.FREEMEM < kShellMemory || !s.pc.shell.may_run()) {
+  if (s.FREEMEM < kShellMemory) {
     s.STATUSPAGE = 6;
     STATUS_PAGE(s);
     s.KEY_S.clear();
@@ -230,7 +235,7 @@ void SYSOP_KEYS(Session& s) {
       break;
     case scan::kF1: show_page(s, 5); break;
     case scan::kF2: show_page(s, 10); break;
-    case scan::kF3: function_key_not_operational(s); break;
+    case scan::kF3: row25_message(s, "Function Key NOT Operational"); break;
     case scan::kF4:
       if (toggle(s, s.PAGEBELL_S, s.BELLTAG_S, "(B)")) return;
       break;

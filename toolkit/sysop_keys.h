@@ -4,9 +4,9 @@
 // local display, F4 the page bell, F7 the caller alarm, Alt-N and Alt-X the
 // sysop flag, F1/F2/F6/Home/PgUp/PgDn/End the status pages, F3 a message,
 // Up and Down five minutes more or less, F5 the sysop's shell (the
-// shell-refused page when memory is short or the one at the keys may have
-// no shell), F10 a chat,
-// F8 the caller back to the board (which does not return). A key it does
+// shell-refused page when memory is short; a notice on row 25 when the one
+// at the keys is a watcher who may have no shell), F10 a chat, F8 the
+// caller back to the board (which does not return). A key it does
 // not know is left in KEY_S for the type-ahead. Keys come only from the
 // local keyboard: nothing a caller sends is ever handed to SYSOP_KEYS.
 // PAUSE_TENTHS waits PAUSE tenths of a second on the whole-second clock,

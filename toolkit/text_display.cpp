@@ -5,6 +5,10 @@
 // status rows' colour is sampled at row 25, column 79 while it still reads
 // black on white; once a file has drawn over it, the rows are drawn again
 // before the next prompt and the next line is asked for at row 23.
+//
+// Each step runs under its own label (the choice of the file, every line
+// written, the page step, the close; the prompts under theirs): a failure
+// that no routine it calls takes as its own is reported with the step's.
 #include "morvane/toolkit/text_display.h"
 
 #include "morvane/prim/screen.h"
@@ -64,26 +68,52 @@ void next_line(Session& s, Display& d) {
 }
 
 void page_step(Session& s, Display& d) {
+  run_step(s, label::kShowPageStep, [&] {
+    OUT_PUT(s);
+    d.lines = 0;
+    d.page_ends = false;
+    s.TIMEHOLD = 0;
+    status_check(s, d);
+    s.CENTER = 1;
+    PRESS_ENTER(s);
+    if (s.ANSWER_S == "E") {
+      d.done = true;
+      return;
+    }
+    s.TIMEHOLD = 1;
+    CLEAR_SCREEN(s);
+    d.status_colour = kStatusColour;
+    if (!d.held.empty()) {
+      s.OUTTEXT_S = d.held;  // the first line of the new page
+      d.held.clear();
+      return;
+    }
+    next_line(s, d);
+  });
+}
+
+// One line of the file written, and the page step or the next line.
+void show_line(Session& s, Display& d) {
+  const std::size_t clear = s.OUTTEXT_S.find(s.CLS_S);
+  if (!s.CLS_S.empty() && clear != Bytes::npos) {
+    d.lines = 0;
+    s.OUTTEXT_S.erase(0, clear + s.CLS_S.size());  // the text before it goes too
+    CLEAR_SCREEN(s);  // with the display on, its OUT_NOCR writes the rest
+  }
+  const std::size_t form_feed = s.OUTTEXT_S.find(kFormFeed);
+  if (form_feed != Bytes::npos) {
+    d.held = s.OUTTEXT_S.substr(form_feed + 1);
+    s.OUTTEXT_S.erase(form_feed);
+    d.page_ends = true;
+  }
   OUT_PUT(s);
-  d.lines = 0;
-  d.page_ends = false;
-  s.TIMEHOLD = 0;
-  status_check(s, d);
-  s.CENTER = 1;
-  PRESS_ENTER(s);
-  if (s.ANSWER_S == "E") {
-    d.done = true;
-    return;
-  }
-  s.TIMEHOLD = 1;
-  CLEAR_SCREEN(s);
-  d.status_colour = kStatusColour;
-  if (!d.held.empty()) {
-    s.OUTTEXT_S = d.held;  // the first line of the new page
-    d.held.clear();
-    return;
-  }
-  next_line(s, d);
+  ++d.lines;
+  if (s.SCREENON == 1 && d.status_colour == kStatusColour)
+    d.status_colour = prim::SCREEN_ATTR(s.pc.screen, layout::kPageRow, layout::kStatusWidth);
+  if (d.page_ends || d.lines >= kPageLines)
+    page_step(s, d);
+  else
+    next_line(s, d);
 }
 
 bool exists(Session& s, const Bytes& name) {
@@ -111,6 +141,16 @@ void missing(Session& s, const Bytes& name) {
   PRESS_ANYKEY(s);
 }
 
+// The two prompts' look: centred, green, the words in angle brackets
+// highlighted and blinking.
+void continue_prompt(Session& s, const Bytes& text) {
+  s.FORECOLOR = 2;
+  s.BLINK = 1;
+  s.CENTER = 1;
+  s.OUTTEXT_S = text;
+  PROMPT_PUT(s);
+}
+
 }  // namespace
 
 Bytes graphics_name(const Bytes& name) {
@@ -121,7 +161,7 @@ Bytes graphics_name(const Bytes& name) {
   return name.substr(0, dot) + "G" + name.substr(dot);
 }
 
-void SHOW_FILE(Session& s, const Bytes& name) {
+bool SHOW_FILE(Session& s, const Bytes& name) {
   s.TIMEHOLD = 1;
   Display d;
   bool opened = false;
@@ -130,53 +170,32 @@ void SHOW_FILE(Session& s, const Bytes& name) {
     if (exists(s, graphics)) opened = open_for_display(s, graphics, label::kShowGraphics);
   }
   if (!opened && exists(s, name)) opened = open_for_display(s, name, label::kShowPlain);
-  if (!opened) return missing(s, name);
+  if (!opened) {
+    missing(s, name);
+    return false;
+  }
 
   s.ERRMODE = 0;
   s.OUTTEXT_S.clear();
   next_line(s, d);
-  while (!d.done) {
-    const std::size_t clear = s.OUTTEXT_S.find(s.CLS_S);
-    if (!s.CLS_S.empty() && clear != Bytes::npos) {
-      d.lines = 0;
-      s.OUTTEXT_S.erase(0, clear + s.CLS_S.size());  // the text before it goes too
-      CLEAR_SCREEN(s);  // with the display on, its OUT_NOCR writes the rest
-    }
-    const std::size_t form_feed = s.OUTTEXT_S.find(kFormFeed);
-    if (form_feed != Bytes::npos) {
-      d.held = s.OUTTEXT_S.substr(form_feed + 1);
-      s.OUTTEXT_S.erase(form_feed);
-      d.page_ends = true;
-    }
-    OUT_PUT(s);
-    ++d.lines;
-    if (s.SCREENON == 1 && d.status_colour == kStatusColour)
-      d.status_colour = prim::SCREEN_ATTR(s.pc.screen, layout::kPageRow, layout::kStatusWidth);
-    if (d.page_ends || d.lines >= kPageLines)
-      page_step(s, d);
-    else
-      next_line(s, d);
-  }
-  s.channel1.reset();
+  while (!d.done) run_step(s, label::kShowFile, [&] { show_line(s, d); });
+  run_step(s, label::kShowFile, [&] { s.channel1.reset(); });
+  return true;
 }
 
 void PRESS_ANYKEY(Session& s) {
-  s.FORECOLOR = 2;
-  s.BLINK = 1;
-  s.CENTER = 1;
-  s.OUTTEXT_S = "Press <any key> to continue...";
-  PROMPT_PUT(s);
-  IN_ANYKEY(s);
+  run_step(s, label::kPressAnyKey, [&] {
+    continue_prompt(s, "Press <any key> to continue...");
+    IN_ANYKEY(s);
+  });
 }
 
 void PRESS_ENTER(Session& s) {
-  s.FORECOLOR = 2;
-  s.BLINK = 1;
-  s.CENTER = 1;
-  s.OUTTEXT_S = "Press <ENTER> to continue <E> to end...";
-  PROMPT_PUT(s);
-  IN_ONEKEY(s);
-  OUT_PUT(s);
+  run_step(s, label::kPressEnter, [&] {
+    continue_prompt(s, "Press <ENTER> to continue <E> to end...");
+    IN_ONEKEY(s);
+    OUT_PUT(s);
+  });
 }
 
 }  // namespace toolkit

@@ -12,7 +12,9 @@
 // display. Status rows a file draws over are drawn again at the next prompt
 // and at the end. The status row's clock holds still while lines scroll
 // (TIMEHOLD) and catches up at every prompt. A missing file gets its
-// message and the any-key prompt; the door program goes on.
+// message and the any-key prompt; the door program goes on. SHOW_FILE tells
+// which of the two it was, so that a door that asks for a key after a file
+// does not ask a second time after the missing-file message.
 //
 // Reads: GRAPHICS, SCREENON. Sets: TIMEHOLD, ERRMODE, OUTTEXT_S, ANSWER_S,
 // FORECOLOR, BLINK, CENTER, ROWPOS/COLPOS; channel #1 (opened and closed).
@@ -22,7 +24,9 @@
 
 namespace toolkit {
 
-void SHOW_FILE(Session& s, const Bytes& name);
+// True when the file (or its graphics version) was shown, false after the
+// missing-file message and its prompt.
+bool SHOW_FILE(Session& s, const Bytes& name);
 // "Press <any key> to continue...", centred, then any key.
 void PRESS_ANYKEY(Session& s);
 // "Press <ENTER> to continue <E> to end...", centred, then one key, which

@@ -383,9 +383,11 @@ TEST(WatchShell, F5FromAWatcherRunsTheShellOnItsTerminalOnlyForTheDoorsUser) {
       EXPECT_NE(watcher.screen.text().find("Enter EXIT to return to the KravMsgs DOOR"),
                 std::string::npos);
     } else {
-      // (The shell-refused page; "(Home)=Help" covers its end when the memory's figure is long.)
-      ASSERT_TRUE(watcher.sees(node, "    Insufficient memory (")) << watcher.last_screen;
-      EXPECT_TRUE(watcher.sees(node, "bytes) available for DOS"));
+      ASSERT_TRUE(watcher.sees(
+          node, "No shell for this watcher: only the door's own user or root may have one"))
+          << watcher.last_screen;
+      EXPECT_EQ(watcher.screen.text().find("Insufficient memory"), std::string::npos)
+          << "memory is not what is short";
     }
     node.finish();
     if (c.shell) {

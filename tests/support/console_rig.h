@@ -25,6 +25,13 @@ struct ConsoleRig : StartupRig {
     ASSERT_EQ(initialize(), -1) << screen();
     machine.line.clear_sent();
   }
+  // A remote caller, started, the start-up's minute looked at: the door as
+  // at its first wait for the caller.
+  void start_remote() {
+    remote_caller();
+    start();
+    s.MINUTETICK = 0;
+  }
   // Hands one extended key to SYSOP_KEYS, as a loop that polled it does.
   void key(int scan_code) {
     s.KEY_S.assign(1, static_cast<char>(scan_code));

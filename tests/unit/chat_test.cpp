@@ -146,6 +146,57 @@ TEST_F(ChatTest, BackspaceErasesOnlyWhatWasTypedAndStrangersAreIgnored) {
   EXPECT_EQ(rig.machine.line.sent().find("\xe9"), std::string::npos);
 }
 
+// Backspace erases nothing before the start of the chat line it is on: not
+// its prompt, not a line a word filled or a line end broke, not what was
+// typed at the door's prompt before the chat.
+TEST(ChatBackspace, StopsAtTheStartOfTheCurrentChatLine) {
+  struct Case {
+    const char* title;
+    std::string before_the_chat;  // typed at the door's prompt
+    std::string in_the_chat;
+    std::string kept_line;  // the chat's line above, untouched ("" for none)
+  };
+  const std::string filled = std::string(76, 'b') + "x";  // the word fills its line: a line end
+  const Case cases[] = {
+      {"after a word that filled its line", "", filled + std::string(100, '\b') + "ok",
+       ">" + filled},
+      {"after what was typed at the prompt", "abc", "\b\b\b\bok", ""},
+      {"after a line ended with Enter", "", "first\r\b\bok", ">first"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    ConsoleRig rig;
+    rig.start_remote();
+    auto& wait = rig.machine.wait;
+    wait.at(0.5, [&] { rig.machine.line.type(c.before_the_chat); });
+    wait.at(1, [&] { rig.machine.keyboard.press_extended(scan::kF10); });
+    wait.at(2, [&] { rig.machine.line.type(c.in_the_chat); });
+    wait.at(3, [&] { rig.machine.keyboard.type("\x1b"); });
+    wait.at(4, [&] { rig.machine.line.type("\r"); });
+    rig.s.OUTTEXT_S = "Command: ";
+    toolkit::IN_PUT(rig.s);
+
+    VtermScreen caller(25, 80, VtermScreen::Encoding::Cp437);
+    caller.feed(rig.machine.line.sent());
+    SCOPED_TRACE(caller.text());
+    const int line = row_of(caller, ">ok");
+    if (line <= 0) {
+      ADD_FAILURE() << "the prompt kept, and the typing after the backspaces behind it";
+      continue;
+    }
+    EXPECT_EQ(caller.row_text(line), ">ok");
+    if (c.kept_line.empty()) {
+      EXPECT_EQ(line, row_of(caller, "SysOp CHAT active at") + 2) << "the chat's first line";
+    } else {
+      EXPECT_EQ(caller.row_text(line - 1), c.kept_line);
+    }
+    EXPECT_EQ(rig.row(local_row_of(rig, ">ok")), ">ok") << "the same on the local screen";
+    if (!c.before_the_chat.empty()) {
+      EXPECT_GT(row_of(caller, "Command: abc"), 0) << "the prompt's line as it was";
+    }
+  }
+}
+
 TEST_F(ChatTest, F9DuringAChatChangesNothingAndF10AgainIsRefused) {
   at(2, [this] {
     rig.machine.keyboard.press_extended(scan::kF9);

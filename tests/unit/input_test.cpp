@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include "morvane/platform/failure.h"
 #include "morvane/tests/support/console_rig.h"
 #include "morvane/tests/support/session_fixture.h"
 #include "morvane/tests/support/vterm_screen.h"
@@ -123,6 +127,39 @@ TEST(InputHangUp, ACallerWhoHangsUpWhileTheDoorWaitsEndsTheRunAtOnce) {
     EXPECT_NE(
         testing_support::screen_text(rig.machine.screen).find("Carrier Lost...... Returning to"),
         std::string::npos);
+  }
+}
+
+// A failure in the wait of an input request, which no routine of the turn
+// takes as its own, is IN_PUT's: a port failure there is repeated and the
+// request goes on; any other is reported in line 60230.
+TEST(InputFailure, AFailureInTheWaitIsReportedInInPutsLine) {
+  struct Case {
+    const char* title;
+    int number;
+    int exit_code;  // -1: the request returned
+  };
+  const Case cases[] = {
+      {"a port failure, repeated", platform::failure::kDeviceIo, -1},
+      {"a failure that is reported", platform::failure::kBadFileName, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    ConsoleRig rig;
+    rig.start_remote();
+    rig.machine.process.standard_error.clear();  // what start-up told
+    rig.machine.wait.at(1, [&] { throw platform::Failure(c.number, "in the wait"); });
+    rig.machine.wait.at(2, [&] { rig.machine.line.type("ok\r"); });
+    rig.s.OUTTEXT_S = "Command: ";
+    EXPECT_EQ(morvane::testing::exit_code_of([&] { toolkit::IN_PUT(rig.s); }), c.exit_code);
+    if (c.exit_code == -1) {
+      EXPECT_EQ(rig.s.ANSWER_S, "OK");
+      EXPECT_TRUE(rig.machine.process.standard_error.empty());
+    } else {
+      EXPECT_EQ(rig.machine.process.standard_error,
+                std::vector<std::string>{"failure 64 in line 60230: in the wait"});
+      EXPECT_NE(rig.machine.dir.read("MORVANE.ERR").find(" 64 At Line  60230 "), std::string::npos);
+    }
   }
 }
 

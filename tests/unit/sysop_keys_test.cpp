@@ -195,18 +195,19 @@ TEST(SysopBackToTheBoard, F8SendsTheCallerBackOnceAndForGood) {
   EXPECT_TRUE(rig.machine.shell.programs.empty());
 }
 
-TEST(SysopShell, TooLittleMemoryOrAWatcherWithoutAShellIsShownAndTheDoorStays) {
+TEST(SysopShell, TooLittleMemoryOrAWatcherWithoutAShellIsToldWhyAndTheDoorStays) {
   struct Case {
     const char* title;
     double memory;
     bool shell_allowed;  // for the one at the keys
-    const char* shown;
+    const char* row25;   // row 25 as the sysop reads it, blanks at both ends trimmed
   };
   const Case cases[] = {
       {"too little memory", 25000, true,
-       "Insufficient memory (25000 bytes) available for DOS exit !"},
-      {"a watcher who may have no shell", 655360, false,
-       "Insufficient memory (655360 bytes) available for DOS exit !"},
+       "Insufficient memory (25000 bytes) available for DOS exit !     (Home)=Help"},
+      // Not page 6: memory is not what is short.
+      {"a watcher who may have no shell", 1e12, false,
+       "No shell for this watcher: only the door's own user or root may have one"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.title);
@@ -215,9 +216,13 @@ TEST(SysopShell, TooLittleMemoryOrAWatcherWithoutAShellIsShownAndTheDoorStays) {
     rig.machine.process.memory = c.memory;
     rig.machine.shell.allowed = c.shell_allowed;
     rig.key(scan::kF5);
-    EXPECT_EQ(rig.at(25, 5, std::string(c.shown).size()), c.shown);
+    const std::string row25 = rig.row(25);
+    EXPECT_EQ(row25.substr(row25.find_first_not_of(' ')), c.row25);
+    EXPECT_EQ(rig.attr(25, 79), testing_support::kStatusColour) << "inside the 79 columns";
+    EXPECT_EQ(rig.attr(25, 80), 0x07);
     EXPECT_TRUE(rig.machine.shell.programs.empty());
     EXPECT_TRUE(rig.s.KEY_S.empty());
+    EXPECT_EQ(rig.s.WINBOTTOM, 23) << "the door's screen stays";
   }
 }
 

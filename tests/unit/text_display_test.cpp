@@ -32,7 +32,7 @@ struct TextDisplayTest : ::testing::Test {
       rig.machine.wait.at(1.0 + static_cast<double>(n),
                           [this, key = keys.substr(n, 1)] { rig.machine.line.type(key); });
   }
-  void show(const std::string& name) { toolkit::SHOW_FILE(rig.s, name); }
+  bool show(const std::string& name) { return toolkit::SHOW_FILE(rig.s, name); }
   std::string sent() const { return rig.machine.line.sent(); }
   std::size_t prompts() const {
     std::size_t count = 0;
@@ -135,7 +135,7 @@ TEST_F(TextDisplayTest, GraphicsVersionForAnAnsiCallerOnly) {
 TEST_F(TextDisplayTest, BoxDrawingGoesByteForByte) {
   const std::string box = "\xc9\xcd\xcd\xbb\r\n\xc8\xcd\xcd\xbc\r\n";  // code page 437
   rig.machine.dir.write("BOX.TXT", box);
-  show("BOX.TXT");
+  EXPECT_TRUE(show("BOX.TXT")) << "the file was shown";
   EXPECT_NE(sent().find("\xc9\xcd\xcd\xbb\r\n"), std::string::npos);
   VtermScreen caller(25, 80, VtermScreen::Encoding::Cp437);
   caller.feed(sent());
@@ -145,7 +145,7 @@ TEST_F(TextDisplayTest, BoxDrawingGoesByteForByte) {
 
 TEST_F(TextDisplayTest, AMissingFileIsSaidAndTheDoorGoesOn) {
   answers("x");
-  show("BULL9");
+  EXPECT_FALSE(show("BULL9")) << "the door is told that the file was not shown";
   VtermScreen caller(25, 80, VtermScreen::Encoding::Cp437);
   caller.feed(sent());
   const std::string text = caller.text();

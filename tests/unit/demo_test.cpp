@@ -1,0 +1,140 @@
+// The example door in one process over the fake line and the fake timeline:
+// its menu under a flood of keys that choose nothing, a bulletin that is
+// missing, and its ANSI bulletin as the caller's terminal shows it.
+#include "morvane/examples/demo/demo.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "morvane/tests/support/test_board.h"
+#include "morvane/tests/support/text_checks.h"
+#include "morvane/tests/support/vterm_screen.h"
+
+namespace {
+
+using testing_support::VtermScreen;
+
+const std::string kMenuPrompt = "Your choice (B,D,M,N,Q)?";
+
+// A caller on COM1 who takes ANSI, at the example door's menu.
+struct DemoTest : ::testing::Test {
+  testing_support::StartupRig rig;
+  void SetUp() override {
+    rig.board.drop.connect = "2400";
+    rig.board.drop.port_speed = "2400";
+    rig.board.drop.comm_port = "1";
+    rig.write_board();
+  }
+  // The example door's bulletin `name`, beside the board's files.
+  void bulletin(const std::string& name) {
+    std::filesystem::copy_file(std::string(MORVANE_SOURCE_DIR) + "/examples/demo/board/" + name,
+                               rig.machine.dir.path() / name);
+  }
+  void caller_types(double seconds, std::string bytes) {
+    rig.machine.wait.at(seconds, [this, bytes] { rig.machine.line.type(bytes); });
+  }
+  // Runs the door to its end; the exit code.
+  int run() {
+    return morvane::testing::exit_code_of([&] { demo::demo_main(rig.s); });
+  }
+};
+
+// The caller's bytes without their colour and cursor sequences: the texts
+// as they were written, highlighted prompts in one piece.
+std::string words_of(const platform::Bytes& sent) {
+  std::string words;
+  for (std::size_t at = 0; at < sent.size(); ++at) {
+    if (sent[at] != '\x1b' || at + 1 >= sent.size() || sent[at + 1] != '[') {
+      words += sent[at];
+      continue;
+    }
+    at += 2;
+    while (at < sent.size() && !(sent[at] >= '@' && sent[at] <= '~')) ++at;
+  }
+  return words;
+}
+
+int row_of(const VtermScreen& screen, const std::string& text) {
+  for (int row = 1; row <= screen.rows(); ++row)
+    if (screen.row_text(row).find(text) != std::string::npos) return row;
+  return -1;
+}
+
+TEST_F(DemoTest, KeysThatChooseNothingAreIgnoredAndQStillEndsTheRunAtOnce) {
+  // Line noise, a stuck key, a script: 20,000 keys that are no choice of the
+  // menu (Enter, blanks, backspaces and control bytes among them), then Q,
+  // all waiting at once at 1 s.
+  const std::string noise = "xX1 \r\b\x1bzZ?";
+  std::string keys;
+  while (keys.size() < 20'000) keys += noise;
+  keys.resize(20'000);
+  caller_types(1, keys + "q");
+  platform::Bytes before_the_keys;
+  platform::Bytes at_two_seconds;
+  rig.machine.wait.at(1, [&] { before_the_keys = rig.machine.line.sent(); });
+  rig.machine.wait.at(2, [&] { at_two_seconds = rig.machine.line.sent(); });
+
+  EXPECT_EQ(run(), 0);
+  ASSERT_TRUE(testing_support::shows(words_of(before_the_keys), kMenuPrompt)) << "the menu at 1 s";
+  // Within a second of the keys the farewell is under way: nothing of the
+  // door's piled up before Q was read.
+  const std::size_t farewell = at_two_seconds.find("Thank you for using");
+  ASSERT_NE(farewell, std::string::npos) << "Q read within a second";
+  // The menu is drawn once: what went to the caller between it and the
+  // farewell is the choice itself, not a redraw (or anything) per key.
+  EXPECT_LT(farewell - before_the_keys.size(), 64u)
+      << at_two_seconds.substr(before_the_keys.size(), 400);
+  EXPECT_EQ(testing_support::count_of(words_of(rig.machine.line.sent()), kMenuPrompt), 1);
+}
+
+TEST_F(DemoTest, AMissingBulletinAsksForAKeyOnce) {
+  caller_types(1, "b1");  // BULL1.TXT is not there
+  caller_types(2, " ");
+  caller_types(3, "q");
+  EXPECT_EQ(run(), 0);
+  const std::string sent = words_of(rig.machine.line.sent());
+  ASSERT_TRUE(testing_support::shows(sent, "BULL1.TXT is missing from disk!"));
+  EXPECT_EQ(testing_support::count_of(sent, "Press <any key> to continue..."), 1) << sent;
+  EXPECT_EQ(testing_support::count_of(sent, kMenuPrompt), 2) << "back at the menu after the key";
+}
+
+TEST_F(DemoTest, TheAnsiBulletinIsFramedWithItsBulletsInOneColumn) {
+  bulletin("BULL2.TXT");
+  bulletin("BULL2G.TXT");
+  caller_types(1, "b2");
+  platform::Bytes shown;
+  rig.machine.wait.at(2, [&] { shown = rig.machine.line.sent(); });
+  caller_types(3, " q");
+  EXPECT_EQ(run(), 0);
+  VtermScreen screen(25, 80, VtermScreen::Encoding::Cp437);
+  screen.feed(shown);
+  SCOPED_TRACE(screen.text());
+  // The column of `glyph` in `row`, or 0.
+  auto column_of = [&](int row, const std::string& glyph) {
+    for (int column = 1; column <= screen.columns(); ++column)
+      if (screen.cell_text(row, column) == glyph) return column;
+    return 0;
+  };
+  const int top = row_of(screen, "\u2554");  // the frame's corners: top left, top right
+  ASSERT_GT(top, 0);
+  const int left = column_of(top, "\u2554");
+  const int right = column_of(top, "\u2557");
+  std::vector<int> bullets;
+  int row = top + 1;
+  for (; column_of(row, "\u255a") == 0; ++row) {  // down to the bottom left corner
+    ASSERT_LT(row, 24) << "the frame's bottom";
+    EXPECT_NE(screen.cell_text(row, left), " ") << "the left border, row " << row;
+    EXPECT_NE(screen.cell_text(row, right), " ") << "the right border, row " << row;
+    EXPECT_EQ(screen.cell_text(row, right + 1), " ") << "nothing beyond the border, row " << row;
+    if (int bullet = column_of(row, "\u25a0")) bullets.push_back(bullet);
+  }
+  EXPECT_EQ(column_of(row, "\u255d"), right);
+  ASSERT_EQ(bullets.size(), 2u);
+  EXPECT_EQ(bullets[0], bullets[1]) << "both bullets in one column";
+  EXPECT_GT(bullets[0], left + 1) << "not against the border";
+}
+
+}  // namespace
