@@ -40,7 +40,8 @@ TerminalKeyboard::~TerminalKeyboard() {
 void TerminalKeyboard::restore() {
   if (!raw_) return;
   raw_ = false;
-  if (active_) tcsetattr(fd_, TCSANOW, &saved_);
+  // A terminal that refuses (hung up meanwhile) has no mode to go back to.
+  if (active_) (void)tcsetattr(fd_, TCSANOW, &saved_);
   forget_terminal_mode(fd_);
 }
 
@@ -49,7 +50,10 @@ void TerminalKeyboard::resume() {
   save_terminal_mode(fd_);
   const termios raw = raw_mode(saved_);
   // TCSANOW: keys typed before the run started are kept, not flushed.
-  tcsetattr(fd_, TCSANOW, &raw);
+  if (tcsetattr(fd_, TCSANOW, &raw) != 0) {
+    forget_terminal_mode(fd_);  // the terminal is as it was: nothing to put back
+    return;
+  }
   raw_ = true;
 }
 

@@ -16,7 +16,7 @@ void exec_sysop_program(const std::string& program, int report_fd) {
   for (int number = 1; number < NSIG; ++number) signal(number, SIG_DFL);
   sigset_t none;
   sigemptyset(&none);
-  sigprocmask(SIG_SETMASK, &none, nullptr);
+  sigprocmask(SIG_SETMASK, &none, nullptr);  // fails only for an unknown first argument
   char* const arguments[] = {const_cast<char*>(program.c_str()), nullptr};
   execvp(program.c_str(), arguments);
   int error_number = errno;
