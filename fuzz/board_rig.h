@@ -23,7 +23,7 @@ namespace fuzzing {
 
 // `arrange` may change the board before it is written; then `file` gets `bytes`.
 inline void run_start_up(const std::string& file, const std::string& bytes,
-                         const std::function<void(testing_support::TestBoard&)>& arrange = {}) {
+                         const std::function<void(morvane::testing::Board&)>& arrange = {}) {
   testing_support::StartupRig rig;
   if (arrange) arrange(rig.board);
   rig.write_board();

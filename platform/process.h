@@ -20,6 +20,7 @@ struct ProgramEnd {
   int code;  // already cut to its low 8 bits
 };
 
+// Ends the run with exit code `code` (its low 8 bits): throws ProgramEnd.
 [[noreturn]] inline void end_program(int code) {
   throw ProgramEnd{code & 0xFF};
 }

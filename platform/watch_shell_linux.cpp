@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "morvane/platform/descriptor_linux.h"
+#include "morvane/platform/shell_end_linux.h"
 #include "morvane/platform/shell_start_linux.h"
 #include "morvane/platform/watch_socket_linux.h"
 
@@ -120,14 +121,18 @@ int relay_shell(WatcherTerminal& watcher, const std::string& program, bool& gone
   if (child == 0) start_on(name, environment.data(), program, report.write_end.get());
   const int fork_error = errno;
   report.write_end.reset();
+  // None on a kernel without pidfd_open: the shell's end is then looked for.
+  const UniqueDescriptor pidfd(child > 0 ? static_cast<int>(syscall(SYS_pidfd_open, child, 0))
+                                         : -1);
+  // The shell's session is its process group: an end signal ends it with the run.
+  arm_shell_end(child, pidfd.get(), -1, -1);
   const int start_error = child < 0 ? fork_error : reported_start_error(report.read_end.get());
   report.read_end.reset();
   if (child < 0 || start_error != 0) {
     if (child > 0) end_child(child, -1, false);
+    disarm_shell_end();
     return start_error;
   }
-  // None on a kernel without pidfd_open: the shell's end is then looked for.
-  const UniqueDescriptor pidfd(static_cast<int>(syscall(SYS_pidfd_open, child, 0)));
 
   std::string input;  // keys for the shell not yet taken by its terminal
   bool shell_writes = true;
@@ -193,6 +198,7 @@ int relay_shell(WatcherTerminal& watcher, const std::string& program, bool& gone
   }
   master.reset();  // a shell still running gets SIGHUP, as from a terminal that hung up
   end_child(child, pidfd.get(), !ended);
+  disarm_shell_end();  // before the process descriptor closes, on the way out
   return 0;
 }
 

@@ -1,20 +1,27 @@
 #!/usr/bin/env bash
-# Installs the build as a sysop would and runs the programs from there.
+# Installs the build as a sysop and a door author would and runs the
+# programs from there.
 #
 #   tests/install_check.sh prefix BUILD-FOLDER
 #       a clean "cmake --install" into a scratch prefix
 #   tests/install_check.sh package BUILD-FOLDER
-#       "cpack -G DEB", the package's fields and contents, and the programs
-#       run from its unpacked tree; exit code 77 (skipped) without dpkg-deb
+#       "cpack -G DEB": the two packages' fields and contents (dpkg-deb -c),
+#       and the programs run from the unpacked tree; exit code 77 (skipped)
+#       without dpkg-deb
 #
-# Either way the tree must hold exactly the programs, their man pages, the
-# sample boards, the batch file and the board recipes; every program answers
+# The runtime part (the package morvane) must hold exactly the programs,
+# their man pages (compressed), the sample boards, the batch file, the board
+# recipes, the licence as the copyright file and the changelog; the
+# development part (morvane-dev) exactly the door author's headers, the
+# libraries, the CMake package, the pkg-config files, the guide, the door
+# template, the copyright file and the changelog. Every program answers
 # --version from there, the busy door runs on a copy of the installed sample
 # board, and the installed batch file sets and clears a flag with the
 # installed kravchek.
 set -euo pipefail
 mode=${1:?usage: install_check.sh prefix|package BUILD-FOLDER}
 build=${2:?usage: install_check.sh prefix|package BUILD-FOLDER}
+source=$(cd "$(dirname "$0")/.." && pwd)
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/morvane-install-XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
 
@@ -23,35 +30,18 @@ fail() {
   exit 1
 }
 
-case "$mode" in
-  prefix)
-    root=$scratch/prefix
-    cmake --install "$build" --prefix "$root" >/dev/null
-    ;;
-  package)
-    command -v dpkg-deb >/dev/null || { echo "skipped: dpkg-deb is not installed"; exit 77; }
-    (cd "$build" && cpack -G DEB -B "$scratch/package" >/dev/null)
-    debs=("$scratch"/package/*.deb)
-    [ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || fail "cpack made no single .deb: ${debs[*]}"
-    version=$(sed -n 's/.*kMorvaneVersion = "\(.*\)";/\1/p' "$(dirname "$0")/../platform/version.h")
-    [ "$(dpkg-deb --field "${debs[0]}" Package)" = morvane ] || fail "package name"
-    [ "$(dpkg-deb --field "${debs[0]}" Version)" = "$version" ] || fail "package version"
-    dpkg-deb --extract "${debs[0]}" "$scratch/unpacked"
-    root=$scratch/unpacked/usr
-    ;;
-  *) fail "unknown mode $mode" ;;
-esac
-
-expected="bin/kravchek
+runtime="bin/kravchek
 bin/kravmsgs
 bin/morvane-demo
 bin/morvane-dropfile
 bin/morvane-watch
-share/man/man1/kravchek.1
-share/man/man1/kravmsgs.1
-share/man/man1/morvane-demo.1
-share/man/man1/morvane-dropfile.1
-share/man/man1/morvane-watch.1
+share/doc/morvane/changelog.gz
+share/doc/morvane/copyright
+share/man/man1/kravchek.1.gz
+share/man/man1/kravmsgs.1.gz
+share/man/man1/morvane-demo.1.gz
+share/man/man1/morvane-dropfile.1.gz
+share/man/man1/morvane-watch.1.gz
 share/morvane/board/KRAVMSGS.CFG
 share/morvane/board/PCBOARD.DAT
 share/morvane/board/PCBOARD.SYS
@@ -68,9 +58,88 @@ share/morvane/demo/board/PCBOARD.DAT
 share/morvane/demo/board/PCBOARD.SYS
 share/morvane/demo/board/USERS
 share/morvane/krav-door.sh"
-installed=$(cd "$root" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)
-[ "$installed" = "$expected" ] || fail "installed files differ:
-$(diff <(echo "$expected") <(echo "$installed") || true)"
+development="include/morvane/door.h
+$(printf 'include/morvane/platform/%s.h\n' bytes clock console console_interpreter \
+  console_parser event_wait failure files keyboard line machine process shared_flag shell \
+  speaker version video watch)
+$(printf 'include/morvane/prim/%s.h\n' date highlight keys screen system text)
+$(printf 'include/morvane/testing/%s.h\n' board caller_screen door_rig fake_clock fake_files \
+  fake_keyboard fake_line fake_machine fake_process fake_shared_flag fake_shell fake_speaker \
+  fake_wait fake_watch screen_reader)
+$(printf 'include/morvane/toolkit/%s.h\n' carrier char_in chat clock closing colours \
+  date_check door_interface door_main_linux exit failure_trap input labels music name_split output prompt \
+  session startup sysop_keys text_display time_limits wait)
+include/morvane/tools/board_writer.h
+$(printf 'lib/libmorvane_%s.a\n' platform prim testing toolkit tools)
+lib/cmake/Morvane/MorvaneConfig.cmake
+lib/cmake/Morvane/MorvaneConfigVersion.cmake
+lib/cmake/Morvane/MorvaneTargets.cmake
+lib/cmake/Morvane/MorvaneTargets-CONFIG.cmake
+lib/pkgconfig/morvane-testing.pc
+lib/pkgconfig/morvane.pc
+share/doc/morvane-dev/changelog.gz
+share/doc/morvane-dev/copyright
+$(cd "$source" && printf 'share/doc/morvane-dev/%s\n' examples/hello-door/*)
+share/doc/morvane-dev/writing-a-door.md"
+
+# The files of a tree, one a line, sorted; the targets' file for the build
+# type is named for it, written CONFIG here.
+files_of() {
+  sed -E 's|^\./||; s|(MorvaneTargets-)[a-z]+(\.cmake)$|\1CONFIG\2|' | LC_ALL=C sort
+}
+sorted() { printf '%s\n' "$@" | LC_ALL=C sort; }
+same_files() {  # what, expected, found
+  [ "$2" = "$3" ] || fail "$1 differ:
+$(diff <(echo "$2") <(echo "$3") || true)"
+}
+
+case "$mode" in
+  prefix)
+    root=$scratch/prefix
+    cmake --install "$build" --prefix "$root" >/dev/null
+    same_files "installed files" "$(sorted "$runtime" "$development")" \
+      "$(cd "$root" && find . -type f | files_of)"
+    ;;
+  package)
+    command -v dpkg-deb >/dev/null || { echo "skipped: dpkg-deb is not installed"; exit 77; }
+    (cd "$build" && cpack -G DEB -B "$scratch/package" >"$scratch/cpack.log" 2>&1) ||
+      fail "cpack failed: $(cat "$scratch/cpack.log")"
+    version=$(sed -n 's/.*kMorvaneVersion = "\(.*\)";/\1/p' "$source/platform/version.h")
+    for package in morvane morvane-dev; do
+      deb=$scratch/package/${package}_${version}_$(dpkg --print-architecture).deb
+      [ -f "$deb" ] || fail "cpack made no $deb: $(ls "$scratch/package")"
+      [ "$(dpkg-deb --field "$deb" Package)" = "$package" ] || fail "$deb: package name"
+      [ "$(dpkg-deb --field "$deb" Version)" = "$version" ] || fail "$deb: package version"
+      listed=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $6 }' | sed 's|^\./usr/|./|' | files_of)
+      if [ "$package" = morvane ]; then expected=$runtime; else expected=$development; fi
+      same_files "the files of $package" "$(sorted "$expected")" "$listed"
+      dpkg-deb --extract "$deb" "$scratch/unpacked"
+    done
+    depends=$(dpkg-deb --field "$scratch/package/morvane-dev_${version}_"*.deb Depends)
+    [ "$depends" = "morvane (= $version)" ] || fail "morvane-dev depends on: $depends"
+    root=$scratch/unpacked/usr
+    ;;
+  *) fail "unknown mode $mode" ;;
+esac
+
+# The licence is each part's copyright file; the changelog and the man pages
+# are compressed and read back whole.
+for doc in share/doc/morvane share/doc/morvane-dev; do
+  cmp -s "$root/$doc/copyright" "$source/LICENSE" || fail "$doc/copyright is not the licence"
+  gzip -dc "$root/$doc/changelog.gz" | cmp -s - "$source/CHANGELOG.md" ||
+    fail "$doc/changelog.gz is not the changelog"
+done
+for page in "$source"/man/*.1; do
+  gzip -dc "$root/share/man/man1/$(basename "$page").gz" | cmp -s - "$page" ||
+    fail "share/man/man1/$(basename "$page").gz is not $page"
+done
+
+# The pkg-config files name the headers and libraries of the tree they are in.
+if command -v pkg-config >/dev/null; then
+  flags=$(PKG_CONFIG_PATH=$root/lib/pkgconfig pkg-config --cflags --libs morvane-testing)
+  include=$(echo "$flags" | grep -oE -- '-I[^ ]+' | head -1)
+  [ -f "${include#-I}/morvane/door.h" ] || fail "pkg-config's include folder: $flags"
+fi
 
 # Every program answers --version, and its man page is found by man.
 for program in kravmsgs kravchek morvane-dropfile morvane-demo morvane-watch; do

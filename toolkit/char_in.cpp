@@ -10,6 +10,7 @@
 
 #include "morvane/prim/screen.h"
 #include "morvane/toolkit/carrier.h"
+#include "morvane/toolkit/channels.h"
 #include "morvane/toolkit/clock.h"
 #include "morvane/toolkit/colours.h"
 #include "morvane/toolkit/failure_trap.h"

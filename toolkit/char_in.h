@@ -11,11 +11,6 @@
 // nothing at all); in a chat, lines wrap at the right margin with the last
 // word moved whole. An answer stops growing at kLongestAnswer bytes; further
 // characters are ignored like filtered ones.
-//
-// Reads: KEY_S, ANSWER_S, INMODE, CHATACTIVE, CHATFORE, LOCALMODE, SCREENON,
-// WARNPENDING, GRCYAN_S, LOCALCYAN_S, FORECOLOR.
-// Sets: KEY_S, ANSWER_S, LASTKEYSECS, IDLEWARN, FORECOLOR, CHATFORE, the
-// colour sequences, CURROW/CURCOL/CURPAGE.
 #pragma once
 
 #include <cstddef>
@@ -28,10 +23,15 @@ namespace toolkit {
 inline constexpr std::size_t kLongestAnswer = 32767;
 
 // True when there was a character to take (a key in KEY_S or a byte on the
-// line), whatever became of it; false when the turn found none.
+// line), whatever became of it; false when the turn found none. Reads:
+// KEY_S, ANSWER_S, INMODE, CHATACTIVE, CHATFORE, LOCALMODE, SCREENON,
+// WARNPENDING, GRCYAN_S, LOCALCYAN_S, FORECOLOR. Sets: KEY_S, ANSWER_S,
+// LASTKEYSECS, IDLEWARN, FORECOLOR, CHATFORE, the colour sequences,
+// CURROW/CURCOL/CURPAGE.
 bool CHAR_IN(Session& s);
 // Removes the last character of ANSWER_S and erases it on both screens;
-// nothing when ANSWER_S is empty. Empties KEY_S.
+// nothing when ANSWER_S is empty. Reads: ANSWER_S, SCREENON, LOCALMODE.
+// Sets: ANSWER_S, KEY_S (emptied), LASTKEYSECS, IDLEWARN.
 void BACK_SPACE(Session& s);
 
 }  // namespace toolkit

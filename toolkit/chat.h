@@ -12,16 +12,17 @@
 // an Esc from the type-ahead or from the caller is an ignored control
 // character. The session may end during the chat (time, inactivity,
 // carrier, F8); SYSOP_CHAT then does not return.
-//
-// Reads: LOCALMODE, CHATACTIVE, SCREENON, INMODE, KEYBUF_S, PROGNAME_S.
-// Sets: CHATACTIVE, CHATSTART, CHATRUN, CHATSECS, INMODE (kept aside and put
-// back), ANSWER_S (emptied), KEY_S, LASTCLOCK_S, FORECOLOR, BELL, CURSORON.
 #pragma once
 
 #include "morvane/toolkit/session.h"
 
 namespace toolkit {
 
+// The chat, from the sysop's F10 (SYSOP_KEYS calls it) to Esc. Reads:
+// LOCALMODE, CHATACTIVE, SCREENON, INMODE, KEYBUF_S, PROGNAME_S. Sets:
+// CHATACTIVE, CHATSTART, CHATRUN, CHATSECS (the chat's seconds added),
+// INMODE (kept aside and put back), ANSWER_S (emptied), KEY_S,
+// LASTCLOCK_S, FORECOLOR, BELL, CURSORON, and what OUT_PUT and CHAR_IN set.
 void SYSOP_CHAT(Session& s);
 
 }  // namespace toolkit

@@ -12,11 +12,22 @@
 
 namespace toolkit {
 
+// Builds the colour sequences of the next line, only when its look differs
+// from the last one built. Reads: FORECOLOR, BACKCOLOR, BOLD, BLINK, the
+// last-built LASTFORE, LASTBACK, LASTBOLD, LASTBLINK, GRAPHICS, DISPMODE,
+// LOCALFORE, ESC_S. Sets: COLORSEQ_S (empty for a caller who takes no ANSI),
+// LOCALSEQ_S, LASTFORE, LASTBACK, LASTBOLD, LASTBLINK; FORECOLOR and
+// BACKCOLOR as DISPMODE -1 and equal colours change them.
 void COLOR_SEQ(Session& s);
+// Puts a cursor-position sequence in front of both colour sequences when
+// ROWPOS 1 to 23 and COLPOS 1 to 79 ask for one, and places the local
+// cursor there. Reads: ROWPOS, COLPOS, CURSORON, ESC_S. Sets: COLORSEQ_S,
+// LOCALSEQ_S, ROWPOS and COLPOS (negated: the request is used up), TABCOL
+// (0), CURROW/CURCOL/CURPAGE.
 void CURSOR_SEQ(Session& s);
-// The console cursor back where the caller's text goes on (CURROW, CURCOL),
-// shown or hidden as CURSORON says in the shape CURSTART / CURSTOP; then
-// CURROW, CURCOL and CURPAGE read back from the screen.
+// The console cursor back where the caller's text goes on. Reads: CURROW,
+// CURCOL, shown or hidden as CURSORON says, in the shape CURSTART /
+// CURSTOP. Sets: CURROW, CURCOL and CURPAGE, read back from the screen.
 void put_cursor_back(Session& s);
 
 }  // namespace toolkit

@@ -13,6 +13,8 @@
 
 namespace toolkit {
 
+// Reads: `date`. Sets: `day_number`; for a malformed date, what OUT_PUT
+// sets instead.
 void DATE_DAYNUM(Session& s, const Bytes& date, int& day_number);
 
 }  // namespace toolkit

@@ -1,6 +1,7 @@
-// Everything an ordinary door includes: the session record, the routines a
-// door calls, the door interface over them (door_interface.h) and the door
-// program's main() on Linux.
+// Everything an ordinary door includes: the session record, every routine a
+// door calls, the door interface over them (door_interface.h), the failure
+// trap and its step labels, the sysop's scan codes, and the door program's
+// main() on Linux. docs/writing-a-door.md is the guide.
 //
 //   #include <morvane/door.h>
 //
@@ -26,6 +27,7 @@
 #include "morvane/prim/system.h"
 #include "morvane/prim/text.h"
 #include "morvane/toolkit/carrier.h"
+#include "morvane/toolkit/char_in.h"
 #include "morvane/toolkit/chat.h"
 #include "morvane/toolkit/clock.h"
 #include "morvane/toolkit/closing.h"
@@ -34,12 +36,16 @@
 #include "morvane/toolkit/door_interface.h"
 #include "morvane/toolkit/door_main_linux.h"
 #include "morvane/toolkit/exit.h"
+#include "morvane/toolkit/failure_trap.h"
 #include "morvane/toolkit/input.h"
+#include "morvane/toolkit/labels.h"
 #include "morvane/toolkit/music.h"
 #include "morvane/toolkit/name_split.h"
 #include "morvane/toolkit/output.h"
 #include "morvane/toolkit/prompt.h"
 #include "morvane/toolkit/session.h"
 #include "morvane/toolkit/startup.h"
+#include "morvane/toolkit/sysop_keys.h"
 #include "morvane/toolkit/text_display.h"
 #include "morvane/toolkit/time_limits.h"
+#include "morvane/toolkit/wait.h"

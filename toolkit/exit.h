@@ -10,13 +10,6 @@
 // 16: nothing reaches the caller and no file is written. Beside the system's
 // own words, one line on standard error says why in plain terms: the file and
 // the system's error text where a file is missing.
-//
-// Reads: ERR, ERL, ERRMODE, RETRIES (negative: a failure of the door
-// program's own main module), failure_logged, PROGNAME_S, MCRPORT, MSRPORT,
-// LOCALMODE, BBSNAME_S, NODESTATE, PROGB_S. Sets: door_exit_entries,
-// WORKNAME_S, TIMENOW_S, failure_logged, ABORTED, USEPUT, FORECOLOR,
-// BACKCOLOR, LOCALTEXT_S; releases the line (#3), closes #2 to write the log
-// and #1 on a clean end.
 #pragma once
 
 #include <string>
@@ -25,12 +18,23 @@
 
 namespace toolkit {
 
+// Ends the run with exit code 0, without the farewell or the PCBOARD.SYS
+// write-back (DOOR_CLOSE does those first). Reads: ERR, ERL, ERRMODE,
+// RETRIES (negative: a failure of the door program's own main module, with
+// ERRMODE above 0, is logged as a "Main Module Error"), failure_logged,
+// PROGNAME_S, MCRPORT, MSRPORT, LOCALMODE, BBSNAME_S, NODESTATE, PROGB_S.
+// Sets: door_exit_entries, WORKNAME_S, TIMENOW_S, failure_logged, ABORTED,
+// USEPUT, FORECOLOR, BACKCOLOR, LOCALTEXT_S; releases the line (#3), closes
+// #2 to write the log and #1 on a clean end; removes the node-lock file
+// when NODESTATE is 2.
 [[noreturn]] void DOOR_EXIT(Session& s);
 // Prints a start-up message on the local screen, tells `why` on standard
-// error and ends with exit code 16.
+// error and ends with exit code 16. Reads and sets nothing of the session
+// but the local screen.
 [[noreturn]] void startup_fail(Session& s, const Bytes& message, const std::string& why);
 // The same for a file that a start-up check did not find: `why` is the file
-// system's reason ("KRAVMSGS.CFG: No such file or directory").
+// system's reason ("KRAVMSGS.CFG: No such file or directory"). Reads and
+// sets nothing of the session but the local screen.
 [[noreturn]] void startup_fail_missing(Session& s, const Bytes& message, const Bytes& name);
 // A text read from a board file, in double quotes, each byte as the PC's
 // screen shows it (in UTF-8), for a line on standard error: no byte of it can

@@ -11,8 +11,6 @@
 // A report also tells the failure on standard error in one line, with what
 // failed in plain terms (the failure's detail: the file or device and the
 // system's error text).
-//
-// Reads and sets: ERR, ERL, ERRMODE, RETRIES, PAUSE, USEPUT, OUTTEXT_S.
 #pragma once
 
 #include <string>
@@ -24,15 +22,22 @@ namespace toolkit {
 
 enum class TrapOutcome { Repeat, Skip };
 
-// Returns Repeat or Skip; a report never returns. `detail` is what failed,
-// for the line on standard error.
+// Decides on failure `number` at step `step_label`: returns Repeat (after a
+// pause) or Skip; a report never returns. `detail` is what failed, for the
+// line on standard error. Reads: ERRMODE (70: lock conflicts are repeated;
+// 53: a missing file is skipped), RETRIES, USEPUT, reporting. Sets: ERR and
+// ERL (the failure, 0 again when cured), RETRIES (counted up to 75), ERRMODE
+// (1 after a skip), OUTTEXT_S, failure_logged, reporting.
 TrapOutcome ERROR_TRAP(Session& s, int number, int step_label, const std::string& detail = {});
 // Shows OUTTEXT_S as one report line (through OUT_PUT when USEPUT is 1,
-// else with a plain screen print) and empties it.
+// else with a plain screen print). Reads: OUTTEXT_S, USEPUT. Sets: OUTTEXT_S
+// (emptied), and what OUT_PUT sets.
 void REPORT_LINE(Session& s);
 
-// Runs `operation` under the trap. True when it was done, false when the
-// trap skipped it.
+// Runs `operation` (any code that may throw platform::Failure: a file or
+// line operation of the door's own) under the trap, labelled `step_label`.
+// True when it was done, false when the trap skipped it. Reads and sets
+// what ERROR_TRAP reads and sets.
 template <class Operation>
 bool run_step(Session& s, int step_label, Operation&& operation) {
   for (;;) {

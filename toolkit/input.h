@@ -13,20 +13,34 @@
 // key or a byte comes. The caller and the sysop type into the same answer.
 // INCASE (1 upper case, -1 lower case, 0 as typed) applies to the answer of
 // modes 1 to 3 and returns to 1 afterwards.
-//
-// Reads: INMODE, OUTTEXT_S, INCASE, KEYBUF_S, SCREENON, CURROW/CURCOL.
-// Sets: ANSWER_S, ONEKEY_S, KEY_S, KEYBUF_S, INMODE (0 at the end), INCASE,
-// LASTKEYSECS, IDLEWARN, CURSORON, FORECOLOR, BACKCOLOR, BOLD, BLINK.
+
 #pragma once
 
 #include "morvane/toolkit/session.h"
 
 namespace toolkit {
 
+// Asks as INMODE says (0 or 1 a line), with OUTTEXT_S as the prompt in the
+// line's colours; the line ends after the answer. Reads: INMODE, OUTTEXT_S,
+// the line attributes, INCASE, KEYBUF_S, SCREENON, CURROW/CURCOL. Sets:
+// ANSWER_S (the answer, in INCASE's letter case), KEY_S, KEYBUF_S, INMODE
+// (0 at the end), INCASE (1), LASTKEYSECS, IDLEWARN, CURSORON, FORECOLOR,
+// BACKCOLOR, BOLD, BLINK, and what OUT_PUT sets.
 void IN_PUT(Session& s);
+// Any key, unseen: INMODE 2, then IN_PUT. Sets: ANSWER_S (the key), and what
+// IN_PUT sets.
 void IN_ANYKEY(Session& s);
+// One key or Enter, echoed (the line stays open): INMODE 3, then IN_PUT.
+// Sets: ANSWER_S (the key; a carriage return for Enter), and what IN_PUT
+// sets.
 void IN_ONEKEY(Session& s);
+// One turn, echoed, for a door that does its own looping: INMODE 4, then
+// IN_PUT. Reads: ANSWER_S (the answer so far). Sets: ANSWER_S (the key
+// appended), ONEKEY_S (the key, or empty when none came), and what IN_PUT
+// sets.
 void IN_POLLECHO(Session& s);
+// One turn, nothing shown or kept: INMODE 5, then IN_PUT. Sets: ONEKEY_S
+// (the key, or empty when none came), and what IN_PUT sets.
 void IN_POLL(Session& s);
 
 }  // namespace toolkit

@@ -18,8 +18,6 @@
 // (each half as long again), MN / ML / MS the note sounding 7/8, all or 3/4
 // of its time, MF / MB in the foreground or background. Blanks and anything
 // else are skipped; numbers are held to their ranges.
-//
-// Reads: MUSIC_S, LOCALMODE, NETWORK, ESC_S. Sets: MUSIC_S, the tune state.
 #pragma once
 
 #include <vector>
@@ -29,16 +27,24 @@
 
 namespace toolkit {
 
+// Plays the tune in MUSIC_S, as the caller's place says (above). Reads:
+// MUSIC_S, LOCALMODE, NETWORK, ESC_S. Sets: MUSIC_S (emptied, but on a
+// multi-node board for a local caller), LASTFORE (-1 after a tune to the
+// caller: the next line sends its colours), the tune's state.
 void PLAY_MUSIC(Session& s);
 
+// A tune as the speaker plays it: its notes and rests, in order.
 struct Tune {
   std::vector<platform::Tone> tones;  // each note's sound and its silence, in order
   bool foreground = false;            // MF: played before PLAY_MUSIC returns
 };
+// The tune of a music text in the notation above.
 Tune parse_tune(const Bytes& music);
 
 // Starts the notes whose time has come and gives the moment the sounding
 // note is over (kNoDeadline when nothing plays). The wait step calls it.
+// Reads and sets: the tune's state (tune, tone_ends_ms, tone_sounding,
+// tone_hertz).
 std::int64_t play_due_tones(Session& s);
 
 }  // namespace toolkit

@@ -3,6 +3,7 @@
 
 #include "morvane/prim/highlight.h"
 #include "morvane/toolkit/carrier.h"
+#include "morvane/toolkit/channels.h"
 #include "morvane/toolkit/colours.h"
 #include "morvane/toolkit/failure_trap.h"
 #include "morvane/toolkit/labels.h"

@@ -19,12 +19,24 @@
 
 namespace toolkit {
 
+// The whole start-up; returns only after a complete one. Reads: PROGNAME_S,
+// PROGB_S, PROGVER_S, NODESTATE, the command line, the configuration file,
+// PCBOARD.SYS, PCBOARD.DAT, the USERS file, the line settings. Sets: nearly
+// every session variable (start values, the fixed texts, the caller, the
+// board, the clock), PROGB_S (a dot appended), DOORPARMS_S (the command
+// line's words after the configuration file), channel #1 (the configuration
+// file, positioned after line 4), USEPUT (1 once the line is open),
+// NODESTATE (2 when this run took the node lock).
 void INITIALIZE(Session& s);
 
-// INITIALIZE step 4: the session's start values and fixed texts.
+// INITIALIZE step 4: the start values and fixed texts. Reads: SECSNOW. Sets:
+// STARTSECS, DOORSTART, LASTKEYSECS, TABCOL, BOLD, INCASE, STATUSPAGE,
+// USEPUT, DATABITS, GRAPHICS, SYSOPUSER, CHATSECS, SCREENON, WINBOTTOM, CR_S,
+// LF_S, ESC_S, CLS_S, GRTAG_S, REVERSE_S, REVBLINK_S, ALERT_S, TOOLVER_S,
+// TOOLDATE_S, TOOLNAME_S, CREDIT_S.
 void set_start_values(Session& s);
 // INITIALIZE step 15: a chat-minutes field above 1440 minutes shows MV26
-// and closes the door.
+// and closes the door (does not return then). Reads: CHATMIN_S.
 void check_chat_time(Session& s);
 
 }  // namespace toolkit

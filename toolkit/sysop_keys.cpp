@@ -10,6 +10,7 @@
 #include <string>
 
 #include "morvane/prim/screen.h"
+#include "morvane/toolkit/channels.h"
 #include "morvane/toolkit/chat.h"
 #include "morvane/toolkit/clock.h"
 #include "morvane/toolkit/closing.h"

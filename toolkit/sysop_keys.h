@@ -11,27 +11,34 @@
 // local keyboard: nothing a caller sends is ever handed to SYSOP_KEYS.
 // PAUSE_TENTHS waits PAUSE tenths of a second on the whole-second clock,
 // serving the sysop's keys meanwhile.
-//
-// Reads: KEY_S, STATUSPAGE, ROW24SHOWN, STATUSBUSY, CHATACTIVE, INMODE,
-// SCREENON, the drop-file switches, SYSOPFIRST_S, BBSNAME_S, PROGNAME_S,
-// PAUSE. Sets: KEY_S, KEYBUF_S (PAUSE_TENTHS), STATUSPAGE, ROW24SHOWN,
-// STATUSBUSY, ABORTED, SCREENON, DISPLAY_S, PAGEBELL_S, BELLTAG_S, ALARM_S,
-// ALARMTAG_S, SYSOPFLAG_S, KEYLETTER_S, FREEMEM, TIMELEFT, WARNLEVEL,
-// WINBOTTOM, CURSORON, CURROW/CURCOL/CURPAGE, LASTFORE.
 #pragma once
 
 #include "morvane/toolkit/session.h"
 
 namespace toolkit {
 
+// Acts on the sysop's extended key in KEY_S (its scan code, one byte).
+// Reads: KEY_S, STATUSPAGE, ROW24SHOWN, STATUSBUSY, CHATACTIVE, INMODE,
+// SCREENON, the drop-file switches, SYSOPFIRST_S, BBSNAME_S, PROGNAME_S.
+// Sets: KEY_S (emptied, or kept for a key it does not know), STATUSPAGE,
+// ROW24SHOWN, STATUSBUSY, ABORTED, SCREENON, DISPLAY_S, PAGEBELL_S,
+// BELLTAG_S, ALARM_S, ALARMTAG_S, SYSOPFLAG_S, KEYLETTER_S, FREEMEM,
+// TIMELEFT, WARNLEVEL, WINBOTTOM, CURSORON, CURROW/CURCOL/CURPAGE, LASTFORE.
 void SYSOP_KEYS(Session& s);
-// SYSOPFLAG_S by KEYLETTER_S ("N" or "X"), then shown on row 24.
+// The sysop flag steps on by the Alt key just pressed, then shows on row
+// 24. Reads: KEYLETTER_S ("N" or "X"), SYSOPFLAG_S. Sets: SYSOPFLAG_S (" ",
+// "N" or "X").
 void SYSOP_NEXT(Session& s);
-// The whole screen blanked and both status rows drawn again (display on).
+// The whole screen blanked and both status rows drawn again, when the
+// display is on. Reads: SCREENON. Sets: WINBOTTOM, CURROW/CURCOL/CURPAGE.
 void SCREEN_RESTORE(Session& s);
+// Waits PAUSE tenths of a second, counted on the whole-second clock,
+// serving the sysop's keys meanwhile; an ordinary key is dropped. Reads:
+// PAUSE. Sets: KEY_S, KEYBUF_S, and what CLOCK_READ and SYSOP_KEYS set.
 void PAUSE_TENTHS(Session& s);
 // "The <door> DOOR program has been resumed . . ." in white, cyan, green and
 // white, and an empty line: the door is back after the shell or a chat.
+// Reads: PROGNAME_S. Sets: what OUT_PUT sets.
 void program_resumed_lines(Session& s);
 
 // Scan codes of the sysop's keys.

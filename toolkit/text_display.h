@@ -15,22 +15,28 @@
 // message and the any-key prompt; the door program goes on. SHOW_FILE tells
 // which of the two it was, so that a door that asks for a key after a file
 // does not ask a second time after the missing-file message.
-//
-// Reads: GRAPHICS, SCREENON. Sets: TIMEHOLD, ERRMODE, OUTTEXT_S, ANSWER_S,
-// FORECOLOR, BLINK, CENTER, ROWPOS/COLPOS; channel #1 (opened and closed).
 #pragma once
 
 #include "morvane/toolkit/session.h"
 
 namespace toolkit {
 
-// True when the file (or its graphics version) was shown, false after the
-// missing-file message and its prompt.
+// Shows the text file `name` (a DOS name, found in any case of its letters)
+// page by page; it returns once the file is shown, stopped at a prompt, or
+// found missing: true when the file (or its graphics version) was shown,
+// false after the missing-file message and its prompt. Reads: GRAPHICS,
+// SCREENON, CLS_S. Sets: TIMEHOLD, ERRMODE (0), OUTTEXT_S, ANSWER_S (the last
+// prompt's key), the line attributes, ROWPOS/COLPOS; channel #1 (opened, and
+// closed at the end: a configuration file still open there is closed first).
 bool SHOW_FILE(Session& s, const Bytes& name);
-// "Press <any key> to continue...", centred, then any key.
+// "Press <any key> to continue...", centred and blinking green, then any
+// key of the caller's or the sysop's, unseen. Sets: ANSWER_S (the key), and
+// what PROMPT_PUT and IN_ANYKEY set.
 void PRESS_ANYKEY(Session& s);
-// "Press <ENTER> to continue <E> to end...", centred, then one key, which
-// comes back in ANSWER_S (upper case).
+// "Press <ENTER> to continue <E> to end...", centred and blinking green,
+// then one key, echoed, and the line ended. Sets: ANSWER_S (the key in upper
+// case; a carriage return for Enter), and what PROMPT_PUT, IN_ONEKEY and
+// OUT_PUT set.
 void PRESS_ENTER(Session& s);
 
 // The name of a file's graphics version: "G" added to the base name of the

@@ -7,28 +7,32 @@
 // charged. All differences wrap at midnight. Everything is polled: the
 // input and chat loops call TIME_CHECK on every turn, OUT_PUT and the wait
 // step call TIME_UPDATE, and both do their work once per clock minute.
-//
-// Reads: STARTSECS, TIMELEFT, CHATACTIVE, CHATSTART, CHATSECS, LASTKEYSECS,
-// IDLEWARN, WARNLEVEL, TIMEHOLD, SCREENON, LASTCLOCK_S.
-// Sets: LASTCLOCK_S, REMAIN_S, TIMENOW_S, HOURS/MINUTES, ELAPSED, SECSLEFT,
-// CHATRUN, MINUTETICK, IDLEWARN, WARNLEVEL, WARNTEXT_S, WARNPENDING,
-// ABORTED, TIMELEFT (the sysop's steps).
 #pragma once
 
 #include "morvane/toolkit/session.h"
 
 namespace toolkit {
 
-// Once per clock minute (or when LASTCLOCK_S was emptied): time left and
-// the time of day on status row 24; raises MINUTETICK for TIME_CHECK.
+// Once per clock minute (or when LASTCLOCK_S was emptied), unless TIMEHOLD
+// is 1: time left and the time of day on status row 24; raises MINUTETICK
+// for TIME_CHECK. Reads: LASTCLOCK_S, TIMEHOLD, STARTSECS, TIMELEFT,
+// CHATACTIVE, CHATSTART, CHATSECS, SCREENON, FORECOLOR, BACKCOLOR. Sets:
+// LASTCLOCK_S, REMAIN_S, TIMENOW_S, HOURS/MINUTES, ELAPSED, SECSLEFT,
+// CHATRUN, MINUTETICK, LASTFORE, the colour sequences,
+// CURROW/CURCOL/CURPAGE.
 void TIME_UPDATE(Session& s);
-// TIME_UPDATE, then, once per minute change: the inactivity bells, the
-// five-minute idle cut-off, the time warnings and the end of the caller's
-// time. Ending the session, it does not return.
+// TIME_UPDATE, then, once per minute change: the inactivity bells (after 2,
+// 3 and 4 idle minutes), the cut-off after 5, the time warnings (5, 2 and 1
+// minutes left) and the end of the caller's time. Ending the session, it
+// does not return. Reads: what TIME_UPDATE reads, MINUTETICK, LASTKEYSECS,
+// IDLEWARN, WARNLEVEL. Sets: what TIME_UPDATE sets, MINUTETICK (0),
+// IDLEWARN, WARNLEVEL, WARNTEXT_S, WARNPENDING, ABORTED.
 void TIME_CHECK(Session& s);
 
 // The sysop's Up and Down keys: five minutes more or less, at most a day
-// and at least five minutes left; Up gives every warning again.
+// and at least five minutes left; Up gives every warning again. Reads:
+// TIMELEFT, ELAPSED, CHATSECS. Sets: TIMELEFT, WARNLEVEL (Up), and what
+// TIME_UPDATE sets.
 void sysop_time_up(Session& s);
 void sysop_time_down(Session& s);
 

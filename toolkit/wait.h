@@ -11,10 +11,9 @@
 // local speaker, and sleeps in the machine's event wait until a local key,
 // the next clock second, a pending lone Esc, a hang-up of the line, the end
 // of the sounding note or what the loop asks for: a byte from the caller,
-// the line taking bytes again, a deadline.
-//
-// Reads: TIMEHOLD, FULLNAME_S, PROGNAME_S, PROGVER_S, REMAIN_S and what
-// TIME_UPDATE reads. Sets: what TIME_UPDATE sets.
+// the line taking bytes again, a deadline. A door's own waiting loop does
+// the same: its turn, and wait_step when the turn found nothing to do; it
+// never sleeps or spins by itself.
 #pragma once
 
 #include <cstdint>
@@ -24,6 +23,9 @@
 
 namespace toolkit {
 
+// One wait, until what `request` asks for or the next clock second. Reads:
+// FULLNAME_S, PROGNAME_S, PROGVER_S, REMAIN_S (for the watchers) and what
+// TIME_UPDATE reads. Sets: what TIME_UPDATE sets, and the tune's state.
 void wait_step(Session& s, const platform::WaitRequest& request = {});
 
 // The wait of a loop that reads the caller (the input engine, the chat):
@@ -31,18 +33,22 @@ void wait_step(Session& s, const platform::WaitRequest& request = {});
 // look at the carrier (CARRIER_CHECK, which ends the run when it is gone).
 // A caller who hangs up at a prompt sends nothing more to be read, so
 // without this look the node would stay held until the inactivity limit.
+// Reads: LOCALMODE and what wait_step reads. Sets: what wait_step sets.
 void wait_for_caller(Session& s);
 
 // The sysop's keyboard, looked at once: KEY_S = one blank and KEY_POLL. No
 // key: KEY_S empty. An extended key: SYSOP_KEYS, then KEY_S as it left it
 // appended to the type-ahead KEYBUF_S. An ordinary key stays in KEY_S.
-// Returns KEY_POLL's result (0, 1, -1).
+// Returns KEY_POLL's result (0, 1, -1). Sets: KEY_S, KEYBUF_S, and what
+// SYSOP_KEYS sets.
 int poll_sysop_keyboard(Session& s);
 
 // Gives the caller's line the toolkit's stall wait: while a write waits for
 // a caller who does not read, the local screen stays live and the sysop's
 // extended keys are served (F9 and F8 act on a stuck caller); ordinary keys
-// are left for whoever reads the keyboard next. KEY_S is kept as it was.
+// are left for whoever reads the keyboard next. INITIALIZE does this. Reads
+// and sets, while a write is held up: what SYSOP_KEYS and wait_step read and
+// set; KEY_S and the line being written are kept as they were.
 void serve_sysop_while_line_stalls(Session& s);
 
 }  // namespace toolkit

@@ -14,11 +14,7 @@ namespace testing_support {
 
 struct ConsoleRig : StartupRig {
   // A caller on COM1 at 2400 with a terminal that takes ANSI colour.
-  void remote_caller() {
-    board.drop.connect = "2400";
-    board.drop.port_speed = "2400";
-    board.drop.comm_port = "1";
-  }
+  void remote_caller() { board.remote_caller(); }
   // Writes the board and runs INITIALIZE, which must return.
   void start() {
     write_board();

@@ -27,7 +27,7 @@ void ConsoleRun::start(std::vector<std::string> settings, bool read_the_caller) 
   ChildSetup setup =
       door_setup(program, dir, settings,
                  {{0, sysop.terminal()}, {1, sysop.terminal()}, {2, errors.write_end.get()}},
-                 {"KRAVMSGS.CFG"});
+                 {board.config_name});
   setup.controlling_terminal = 0;
   door = std::make_unique<ChildProcess>(setup);
   ASSERT_TRUE(door->started());

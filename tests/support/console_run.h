@@ -30,7 +30,8 @@ inline constexpr std::string_view kAltN = "\x1bn";
 void make_raw(int fd);
 
 struct ConsoleRun {
-  // `program` run as "program KRAVMSGS.CFG" on `board`, written into `dir`.
+  // `program` run as "program KRAVMSGS.CFG" (the board's configuration file)
+  // on `board`, written into `dir`.
   explicit ConsoleRun(std::string to_run) : program(std::move(to_run)) {}
 
   std::string program;

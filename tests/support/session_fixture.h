@@ -3,6 +3,7 @@
 #pragma once
 
 #include "morvane/testing/fake_machine.h"
+#include "morvane/testing/screen_reader.h"
 #include "morvane/toolkit/session.h"
 
 namespace testing_support {
@@ -13,24 +14,16 @@ struct CallerSetup {
   bool screen_on = true;  // SCREENON: the local display shows the session
 };
 
-// The screen's text with the empty rows at its end left out.
+// The screen's text with the empty rows at its end left out, as the testing
+// kit's reader gives it.
 inline std::string screen_text(const platform::VirtualScreen& screen) {
-  std::string text = screen.text();
-  text.erase(text.find_last_not_of('\n') + 1);
-  return text;
+  return morvane::testing::ScreenReader(screen).text();
 }
 
 // The caller's window, rows 1 to 23, as text with the empty rows at its end
 // left out.
 inline std::string window_text(const platform::VirtualScreen& screen) {
-  std::string text;
-  for (int row = 1; row <= 23; ++row) {
-    std::string line = screen.row_text(row);
-    line.erase(line.find_last_not_of(' ') + 1);
-    text += line + "\n";
-  }
-  text.erase(text.find_last_not_of('\n') + 1);
-  return text;
+  return morvane::testing::ScreenReader(screen).rows(1, 23);
 }
 
 // Sets the session as a successful start-up would: start-up's start values

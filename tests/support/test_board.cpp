@@ -7,21 +7,6 @@
 
 namespace testing_support {
 
-void TestBoard::write(const morvane::testing::TempDir& dir) const {
-  tools::BoardData with_paths = data;
-  if (with_paths.items.size() >= 29) with_paths.item(29) = dir.file("USERS");
-  std::string cfg;
-  for (std::size_t n = 0; n < config.size(); ++n) {
-    std::string line = config[n];
-    if (n == 0 && line.empty()) line = dir.file("PCBOARD.SYS");
-    cfg += line + "\r\n";
-  }
-  dir.write("KRAVMSGS.CFG", cfg);
-  dir.write("PCBOARD.SYS", drop.encode());
-  dir.write("PCBOARD.DAT", with_paths.encode());
-  dir.write("USERS", tools::users_file(users));
-}
-
 std::map<std::string, std::string> folder_snapshot(const morvane::testing::TempDir& dir) {
   std::map<std::string, std::string> files;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path())) {
@@ -32,8 +17,8 @@ std::map<std::string, std::string> folder_snapshot(const morvane::testing::TempD
   return files;
 }
 
-StartupRig::StartupRig()
-    : real_files(platform::make_linux_file_system()), files(*real_files), machine(&files) {
+StartupRig::StartupRig() : DoorRig(&files) {
+  board.config_name = "KRAVMSGS.CFG";
   s.PROGNAME_S = "KravMsgs";
   s.PROGB_S = "KRAVMSGS";
   s.PROGVER_S = "1.0";

@@ -1,47 +1,44 @@
-// A board for tests: the door's configuration file, PCBOARD.SYS, PCBOARD.DAT
-// and USERS written by the board writer into a FakeMachine's folder; a
-// snapshot of the folder for tests that check nothing was written; and a rig
-// that starts the door's session over them.
+// A board for tests: the testing kit's board (testing/board.h) with the busy
+// door's configuration file; a snapshot of the folder for tests that check
+// nothing was written; and the kit's rig (testing/door_rig.h) set up to
+// start the busy door's session over them.
 #pragma once
 
 #include <map>
 #include <memory>
 #include <string>
-#include <vector>
 
+#include "morvane/testing/board.h"
+#include "morvane/testing/door_rig.h"
 #include "morvane/testing/fake_files.h"
 #include "morvane/testing/fake_machine.h"
 #include "morvane/toolkit/session.h"
-#include "morvane/tools/board_writer.h"
 
 namespace testing_support {
 
-struct TestBoard {
-  tools::DropFile drop = tools::sample_drop_file();
-  tools::BoardData data;  // item 29 is pointed at the folder's USERS when written
-  std::vector<tools::UsersRecord> users = tools::sample_users();
-  // Lines of the configuration file; an empty line 1 stands for the path of
-  // the folder's PCBOARD.SYS.
-  std::vector<std::string> config = {"", "Morvane Test Board", "Sam", "Sysop"};
-
-  // Writes KRAVMSGS.CFG, PCBOARD.SYS, PCBOARD.DAT and USERS into `dir`.
-  void write(const morvane::testing::TempDir& dir) const;
+// The testing kit's board with the busy door's configuration file,
+// KRAVMSGS.CFG.
+struct TestBoard : morvane::testing::Board {
+  TestBoard() { config_name = "KRAVMSGS.CFG"; }
 };
 
 // Every file in the folder (names relative to it) with its bytes.
 std::map<std::string, std::string> folder_snapshot(const morvane::testing::TempDir& dir);
 
-// The busy door's session on a FakeMachine whose files go through a
-// FaultyFileSystem over the real file layer, with the command tail
-// " KRAVMSGS.CFG" and the board's files not yet written.
-struct StartupRig {
+// The real file layer behind a FaultyFileSystem, made before the rig that
+// uses it.
+struct FaultyFiles {
+  std::unique_ptr<platform::FileSystem> real_files = platform::make_linux_file_system();
+  morvane::testing::FaultyFileSystem files{*real_files};
+};
+
+// The busy door's session in the testing kit's rig, its files going through
+// a FaultyFileSystem over the real file layer: the busy door's identity set,
+// the command tail " KRAVMSGS.CFG", the board's files not yet written.
+struct StartupRig : FaultyFiles, morvane::testing::DoorRig {
   StartupRig();
 
-  std::unique_ptr<platform::FileSystem> real_files;
-  morvane::testing::FaultyFileSystem files;
-  morvane::testing::FakeMachine machine;
-  toolkit::Session s{machine.pc};
-  TestBoard board;
+  toolkit::Session& s = session;
 
   void write_board() { board.write(machine.dir); }
   // Runs INITIALIZE; the exit code, or -1 when it returned.

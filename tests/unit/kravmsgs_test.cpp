@@ -10,13 +10,11 @@
 #include "morvane/platform/lines_linux.h"
 #include "morvane/testing/fake_machine.h"
 #include "morvane/testing/fake_wait.h"
-#include "morvane/tests/support/session_fixture.h"
 #include "morvane/tests/support/test_board.h"
 #include "morvane/tests/support/vterm_screen.h"
 
 namespace {
 
-using morvane::testing::exit_code_of;
 using testing_support::StartupRig;
 using testing_support::VtermScreen;
 
@@ -28,17 +26,11 @@ int row_of(const VtermScreen& screen, const std::string& starts_with) {
   return -1;
 }
 
+// The busy door's whole run in the testing kit's rig.
 struct BusyDoorTest : ::testing::Test {
   StartupRig rig;
-  void remote_caller() {
-    rig.board.drop.connect = "2400";
-    rig.board.drop.port_speed = "2400";
-    rig.board.drop.comm_port = "1";
-  }
-  int run() {
-    rig.write_board();
-    return morvane::testing::exit_code_of([&] { door::kravmsgs_main(rig.s); });
-  }
+  void remote_caller() { rig.board.remote_caller(); }
+  int run() { return rig.run(door::kravmsgs_main); }
 };
 
 TEST_F(BusyDoorTest, CallerSeesTheNoticeInColourAndTheFarewell) {
@@ -114,9 +106,8 @@ TEST_F(BusyDoorTest, LocalCallerGetsNoPortAndEverythingOnTheLocalScreen) {
   EXPECT_EQ(run(), 0);
   EXPECT_EQ(rig.machine.line.opens(), 0);
   EXPECT_TRUE(rig.machine.line.sent().empty());
-  std::string shown = testing_support::screen_text(rig.machine.screen);
-  EXPECT_NE(shown.find(kNotice), std::string::npos);
-  EXPECT_NE(shown.find("Returning to Morvane Test Board."), std::string::npos);
+  EXPECT_TRUE(rig.local_screen().shows(kNotice)) << rig.local_screen().text();
+  EXPECT_TRUE(rig.local_screen().shows("Returning to Morvane Test Board."));
 }
 
 TEST_F(BusyDoorTest, NeverTakesTheNodeLockEvenOnANetworkBoard) {
@@ -149,9 +140,7 @@ TEST(BusyDoorStalledCaller, CallerWhoTakesNothingIsLetGoAfterAboutFiveMinutes) {
   toolkit::Session s{pc};
   machine.process.tail = " KRAVMSGS.CFG";
   testing_support::TestBoard board;
-  board.drop.connect = "2400";
-  board.drop.port_speed = "2400";
-  board.drop.comm_port = "1";
+  board.remote_caller();
   board.write(machine.dir);
 
   EXPECT_EQ(morvane::testing::exit_code_of([&] { door::kravmsgs_main(s); }), 0);

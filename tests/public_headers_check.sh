@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# Checks the door author's headers as they are installed.
+#
+#   tests/public_headers_check.sh alone|documented BUILD-FOLDER
+#
+# The development part of BUILD-FOLDER is installed into a scratch prefix.
+# "alone": every installed header compiles on its own with only the
+# prefix's include folder, so none leans on a header that is not installed
+# or on one a door happened to include first, and with the warnings a
+# careful door turns on. "documented": every routine
+# of the installed headers (a function declared at namespace level) has a
+# comment right above it, or above the group of declarations it belongs to,
+# and every routine that acts on the session says in that comment what it
+# reads and sets ("Reads" / "Sets").
+set -euo pipefail
+mode=${1:?usage: public_headers_check.sh alone|documented BUILD-FOLDER}
+build=${2:?usage: public_headers_check.sh alone|documented BUILD-FOLDER}
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/morvane-headers-XXXXXX")
+trap 'rm -rf "$scratch"' EXIT
+cmake --install "$build" --prefix "$scratch" --component development >/dev/null
+include=$scratch/include
+cd "$include"
+headers=$(find morvane -name '*.h' | LC_ALL=C sort)
+[ -n "$headers" ] || { echo "no headers installed in $include"; exit 1; }
+
+case "$mode" in
+  alone)
+    # -Werror: a door built with warnings as errors must not fail in them.
+    echo "$headers" | CXX=${CXX:-c++} xargs -P 4 -I{} sh -c \
+      'echo "#include <{}>" | "$CXX" -std=c++20 -fsyntax-only -Wall -Wextra -Werror -I "$0" -x c++ - ||
+         { echo "{}: does not compile on its own"; exit 255; }' "$include"
+    ;;
+  documented)
+    status=0
+    for header in $headers; do
+      awk -v file="$header" '
+        function undocumented(why) { printf "%s:%d: %s\n", file, NR, why; bad = 1 }
+        # Namespace braces do not count: a routine is declared at namespace level.
+        {
+          line = $0
+          depth_before = depth
+          opens = gsub(/\{/, "{", line); closes = gsub(/\}/, "}", line)
+          if ($0 ~ /^namespace /) opens = 0
+          if ($0 ~ /^}  \/\/ namespace/) closes = 0
+        }
+        depth_before == 0 && $0 ~ /^(\[\[[a-z]+\]\] )?[A-Za-z_][^=]*[A-Za-z0-9_]\(/ &&
+            $0 !~ /^(using|namespace|struct|class|enum|return|template|typedef|static_assert) / {
+          # Back over the declarations of its group to the comment above them.
+          i = NR - 1
+          while (i > 0 && seen[i] != "" && seen[i] !~ /^\/\// && seen[i] !~ /^[{}#]/) i--
+          if (i == 0 || seen[i] !~ /^\/\//) undocumented("no comment above " $0)
+          else if ($0 ~ /Session& /) {
+            said = 0
+            for (j = i; j > 0 && seen[j] ~ /^\/\//; j--) if (seen[j] ~ /(Reads|Sets)/) said = 1
+            if (!said) undocumented("no word of what it reads and sets above " $0)
+          }
+        }
+        { seen[NR] = $0; depth = depth_before + opens - closes }
+        END { exit bad }
+      ' "$header" || status=1
+    done
+    exit $status
+    ;;
+  *) echo "unknown mode $mode"; exit 2 ;;
+esac
