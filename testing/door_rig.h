@@ -17,7 +17,7 @@
 //   rig.caller_types(1.5, "N");
 //   rig.caller_types(3, "Zanzibar\r");
 //   rig.sysop_presses(40, toolkit::scan::kF10);
-//   EXPECT_EQ(rig.run(HELLO_MAIN), 0);
+//   EXPECT_EQ(rig.run(hello_main), 0);
 //   EXPECT_TRUE(rig.caller_screen().shows("Zanzibar"));
 //   EXPECT_EQ(rig.file("PCBOARD.SYS"), rig.board.drop.encode());
 #pragma once
