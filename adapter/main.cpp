@@ -29,6 +29,7 @@
 
 #include "morvane/adapter/board_drop_file.h"
 #include "morvane/adapter/door_settings.h"
+#include "morvane/adapter/kept_configuration_linux.h"
 #include "morvane/adapter/node_files.h"
 #include "morvane/adapter/node_folder_linux.h"
 #include "morvane/platform/failure.h"
@@ -166,8 +167,12 @@ int main(int argc, char** argv) {
       request.caller.board_software.empty() ? "the board" : request.caller.board_software);
   request.now = now();
   try {
-    request.door_lines = adapter::door_lines_of(folder + "/" + config_name);
+    adapter::KeptLines kept = adapter::door_lines_of(folder + "/" + config_name);
+    if (!kept.warning.empty()) std::fprintf(stderr, "morvane-dropfile: %s\n", kept.warning.c_str());
+    request.door_lines = std::move(kept.lines);
     adapter::write_node_folder(folder, adapter::node_files(request), config_name);
+  } catch (const adapter::UnusableConfiguration& error) {
+    return refuse(error.what());
   } catch (const adapter::FolderError& error) {
     std::fprintf(stderr, "morvane-dropfile: %s\n", error.what());
     return kNotWritten;

@@ -85,30 +85,4 @@ void write_node_folder(const std::string& folder, const NodeFiles& files,
   for (Replacement* file : {&drop, &data, &users, &config}) file->put_in_place();
 }
 
-std::vector<std::string> door_lines_of(const std::string& path) {
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    if (errno == ENOENT) return {};
-    fail(path, errno);
-  }
-  std::string text;
-  char buffer[4096];
-  for (;;) {
-    ssize_t count = read(fd, buffer, sizeof buffer);
-    if (count < 0 && errno == EINTR) continue;
-    if (count < 0) {
-      int error = errno;
-      close(fd);
-      fail(path, error);
-    }
-    if (count == 0) break;
-    text.append(buffer, static_cast<std::size_t>(count));
-  }
-  close(fd);
-  std::vector<std::string> lines;
-  std::vector<std::string_view> all = text_lines(text);
-  for (std::size_t n = 4; n < all.size(); ++n) lines.emplace_back(all[n]);
-  return lines;
-}
-
 }  // namespace adapter

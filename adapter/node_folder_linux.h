@@ -28,8 +28,4 @@ class FolderError : public std::runtime_error {
 void write_node_folder(const std::string& folder, const NodeFiles& files,
                        const std::string& config_name);
 
-// The door program's lines of the configuration file at `path` (line 5 on),
-// without their line ends; none when there is no such file.
-std::vector<std::string> door_lines_of(const std::string& path);
-
 }  // namespace adapter

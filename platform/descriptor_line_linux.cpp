@@ -97,16 +97,18 @@ bool DescriptorLine::send_unsent() {
 }
 
 void DescriptorLine::wait_writable(int ms) {
-  if (!stall_wait_ || in_stall_wait_) {
-    poll_writable(ms);
-    return;
-  }
+  if (!sleep_in_stall_wait(ms)) poll_writable(ms);
+}
+
+bool DescriptorLine::sleep_in_stall_wait(int ms) {
+  if (!stall_wait_ || in_stall_wait_) return false;
   struct Inside {
     bool& flag;
     explicit Inside(bool& f) : flag(f) { flag = true; }
     ~Inside() { flag = false; }
   } inside(in_stall_wait_);
   stall_wait_(ms);
+  return true;
 }
 
 void DescriptorLine::poll_writable(int ms) {

@@ -64,6 +64,10 @@ class DescriptorLine : public Line {
   virtual int write_descriptor() const = 0;
   // Runs before each write: the serial line waits for its handshake lines.
   virtual void before_send() {}
+  // Sleeps up to `ms` in the toolkit's stall wait (the screen kept live, the
+  // sysop's keys served), when there is one and this is not a call from
+  // inside it; false, without sleeping, otherwise.
+  bool sleep_in_stall_wait(int ms);
   // Runs after each look at the receive side: the serial line checks overruns.
   virtual void after_receive() {}
 

@@ -11,8 +11,9 @@ namespace platform {
 namespace {
 
 constexpr short kTrouble = POLLHUP | POLLERR | POLLNVAL;
-// The keyboard, the line, the line's write side, and the watch socket with its connections.
-constexpr int kMostPolled = 3 + 1 + WatchServer::kMostConnections;
+// The keyboard, the line, the line's write side, the sysop's terminal taking
+// the mirror's bytes, and the watch socket with its connections.
+constexpr int kMostPolled = 4 + 1 + WatchServer::kMostConnections;
 
 // The sooner of two Esc time-outs, -1 standing for none.
 int sooner(int a, int b) {
@@ -76,6 +77,12 @@ void LinuxEventWait::wait(const WaitRequest& request) {
     const int write_fd = line_.write_poll_descriptor();
     if (write_fd >= 0) descriptors[count++] = pollfd{write_fd, POLLOUT, 0};
   }
+  // The sysop's terminal has the rest of an update to take: it goes once it can.
+  int mirror_slot = -1;
+  if (mirror_ != nullptr && mirror_->write_descriptor() >= 0) {
+    mirror_slot = count;
+    descriptors[count++] = pollfd{mirror_->write_descriptor(), POLLOUT, 0};
+  }
   const int watch_slot = count;
   if (watch_ != nullptr)
     count += watch_->poll_descriptors(descriptors + count, kMostPolled - count, request.local_keys);
@@ -88,6 +95,7 @@ void LinuxEventWait::wait(const WaitRequest& request) {
   if (poll(descriptors, static_cast<nfds_t>(count), timeout) <= 0) return;  // time-out or EINTR
 
   if (watch_ != nullptr) watch_->handle(descriptors + watch_slot, count - watch_slot);
+  if (mirror_slot >= 0 && descriptors[mirror_slot].revents != 0) mirror_->refresh();
 
   // A terminal that hung up: let the keyboard find out and go headless.
   if (keyboard_slot >= 0 && (descriptors[keyboard_slot].revents & kTrouble))

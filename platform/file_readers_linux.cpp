@@ -2,13 +2,16 @@
 //
 // Input is read through a buffer in chunks and taken one byte at a time;
 // records are read and written at their offsets with pread(2) and pwrite(2),
-// so a record file has no position of its own.
+// so a record file has no position of its own. The buffer holds one chunk
+// and the text being taken at most kLongestLine bytes, so a file of one
+// endless line costs no more memory than any other.
 #include "morvane/platform/file_readers_linux.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 
@@ -29,6 +32,7 @@ class LinuxFile : public File {
         path_(std::move(path)),
         mode_(request.mode),
         record_length_(request.record_length),
+        input_bound_(request.input_bound),
         writable_(writable) {}
   ~LinuxFile() override { ::close(descriptor_); }
 
@@ -39,9 +43,11 @@ class LinuxFile : public File {
     for (;;) {
       int c = next();
       if (c < 0 || c == '\n') break;
+      if (line.size() > kLongestLine) too_long("a line");  // room for the CR of a CR LF
       line.push_back(static_cast<char>(c));
     }
     if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.size() > kLongestLine) too_long("a line");
     return line;
   }
 
@@ -53,6 +59,7 @@ class LinuxFile : public File {
     if (peek() == '"') {
       next();
       for (int c = peek(); c >= 0 && c != '"' && !at_line_end(); c = peek()) {
+        if (item.size() >= kLongestLine) too_long("an item");
         item.push_back(static_cast<char>(next()));
       }
       if (peek() == '"') next();
@@ -60,8 +67,10 @@ class LinuxFile : public File {
       end_item();
       return item;
     }
-    while (peek() >= 0 && peek() != ',' && !at_line_end())
+    while (peek() >= 0 && peek() != ',' && !at_line_end()) {
+      if (item.size() >= kLongestLine) too_long("an item");
       item.push_back(static_cast<char>(next()));
+    }
     end_item();
     while (!item.empty() && (item.back() == ' ' || item.back() == '\t')) item.pop_back();
     return item;
@@ -146,6 +155,10 @@ class LinuxFile : public File {
   [[noreturn]] void bad_mode() {
     throw Failure(failure::kBadFileMode, path_ + ": not open for that");
   }
+  [[noreturn]] void too_long(const char* what) {
+    throw Failure(failure::kOverflow,
+                  path_ + ": " + what + " longer than " + std::to_string(kLongestLine) + " bytes");
+  }
 
   std::int64_t record_offset(std::int64_t number) {
     if (record_length_ < 1) throw Failure(failure::kBadRecordNumber, path_ + ": record length 0");
@@ -166,15 +179,27 @@ class LinuxFile : public File {
     if (c >= 0) ++position_;
     return c;
   }
+  // Reads the next chunk; false at the end of the input. With an input
+  // bound, one byte past it is read, to tell a file that ends there from one
+  // that goes on: the reader that needs that byte gets failure 6.
   bool fill() {
-    if (ended_) return false;
+    if (ended_) {
+      if (past_bound_)
+        throw Failure(failure::kOverflow, path_ + ": more is read of it than its first " +
+                                              std::to_string(input_bound_) + " bytes");
+      return false;
+    }
     buffer_.erase(0, position_);
     position_ = 0;
     std::size_t old_size = buffer_.size();
-    buffer_.resize(old_size + kReadChunk);
+    std::size_t chunk = kReadChunk;
+    if (input_bound_ > 0)
+      chunk = static_cast<std::size_t>(
+          std::min<std::int64_t>(static_cast<std::int64_t>(chunk), input_bound_ + 1 - taken_));
+    buffer_.resize(old_size + chunk);
     ssize_t got;
     do {
-      got = ::read(descriptor_, buffer_.data() + old_size, kReadChunk);
+      got = ::read(descriptor_, buffer_.data() + old_size, chunk);
     } while (got < 0 && errno == EINTR);
     if (got < 0) {
       int error_number = errno;
@@ -182,10 +207,14 @@ class LinuxFile : public File {
       fail_on(error_number, path_);
     }
     buffer_.resize(old_size + static_cast<std::size_t>(got));
+    taken_ += got;
     std::size_t mark = buffer_.find(kEndOfFileMark, old_size);
     if (mark != Bytes::npos) {
       buffer_.resize(mark);
       ended_ = true;
+    } else if (input_bound_ > 0 && taken_ > input_bound_) {
+      buffer_.pop_back();  // the byte past the bound
+      ended_ = past_bound_ = true;
     }
     if (got == 0) ended_ = true;
     return buffer_.size() > position_;
@@ -211,10 +240,13 @@ class LinuxFile : public File {
   std::string path_;
   FileMode mode_;
   int record_length_;
+  std::int64_t input_bound_;  // 0: none
   bool writable_;
   Bytes buffer_;
   std::size_t position_ = 0;
+  std::int64_t taken_ = 0;  // bytes read from the file so far
   bool ended_ = false;
+  bool past_bound_ = false;  // the input goes on past its bound
 };
 
 }  // namespace

@@ -16,7 +16,9 @@
 //
 // Text input: lines end in CR LF or LF, so files written by DOS and by Linux
 // tools read the same; a Ctrl-Z (0x1A) ends the input, as DOS's end-of-file
-// mark; the last line needs no line end.
+// mark; the last line needs no line end. What a file holds never sets how
+// much memory reading it takes: a line or an item longer than kLongestLine
+// is failure 6, and a read past a file's input bound (OpenRequest) too.
 //
 // Locks are whole-file POSIX record locks (open-file-description locks where
 // the system has them), which network file systems carry between machines.
@@ -30,6 +32,10 @@
 #include "morvane/platform/bytes.h"
 
 namespace platform {
+
+// The longest line or item an Input file gives: the longest text the door
+// holds (its length is a 16-bit count), as long as a PCBOARD.SYS may be.
+inline constexpr std::size_t kLongestLine = 32767;
 
 enum class FileMode { Input, Output, Append, Random };
 enum class FileAccess { Unspecified, Read, ReadWrite };
@@ -50,6 +56,11 @@ struct OpenRequest {
   FileSharing sharing = FileSharing::Compatibility;
   int record_length = 128;  // Random only; below 1 every record is failure 63
   bool create_missing = true;
+  // Input: the most bytes the reads may take from the start of the file, for
+  // a file whose lines or items the door keeps; a read that needs a byte
+  // beyond is failure 6. 0: no bound (a file read a line at a time and let
+  // go, such as a text shown to the caller).
+  std::int64_t input_bound = 0;
 };
 
 // An operation the file's mode does not allow is failure 54.
@@ -57,14 +68,14 @@ class File {
  public:
   virtual ~File() = default;
   // Input: one whole line, without its CR LF or LF (a lone CR inside a line
-  // is kept); failure 62 past the end.
+  // is kept); failure 62 past the end, 6 when longer than kLongestLine.
   virtual Bytes read_line() = 0;
   // Input: one item as a comma-separated reader takes it: leading blanks and
   // tabs skipped, ends at a comma or the line end, trailing blanks and tabs
   // dropped; an empty line is one empty item. An item that begins with a
   // double quote runs to the next double quote (or the line end) and keeps
   // its blanks and commas; what follows it up to the next comma or line end
-  // is dropped. Failure 62 past the end.
+  // is dropped. Failure 62 past the end, 6 when longer than kLongestLine.
   virtual Bytes read_item() = 0;
   // Input: true when no byte is left before the end of the file (or Ctrl-Z).
   virtual bool at_end() = 0;
@@ -109,7 +120,7 @@ class FileSystem {
   // Deletes the file; failure 53 when it does not exist.
   virtual void remove(const Bytes& name) = 0;
   // The file this run holds and must not leave behind should the run end
-  // without its own clean-up (SIGTERM, SIGINT, an exit that does not unwind):
+  // without its own clean-up (SIGTERM, SIGINT, SIGQUIT, an exit that does not unwind):
   // the node-lock file. It is removed then, unless remove() has taken it
   // already. An empty name: none (the file is kept, as a lost carrier keeps
   // it for this node's next run). Without such ends, nothing.

@@ -90,7 +90,13 @@ inline constexpr std::size_t kStdioWriteChunk = 256;
 // clear-to-send and RTS/CTS flow control is switched on; with "CS" the line
 // neither waits for nor checks it. "DS" and "CD" do the same for
 // data-set-ready and carrier detect; without them open and write wait for
-// those lines as well.
+// those lines as well. A write's wait looks at the lines every
+// kHandshakePollMs and sleeps in between in the toolkit's stall wait, so the
+// local screen stays live and the sysop's keys are served meanwhile (a write
+// from inside that wait, and the open, which comes before the toolkit gives
+// one, sleep in SerialControl::pause_ms()); the line then says it takes no
+// bytes (write_poll_descriptor() is -1), since its device takes them into
+// its buffer whatever the lines say.
 //
 // On a pseudo-terminal there are no modem lines (the device says so once, at
 // open): every handshake line counts as present, the carrier as present until
@@ -111,6 +117,10 @@ class SerialLine : public DescriptorLine {
   std::uint8_t modem_status() override;
   std::uint8_t modem_control() override;
   void set_modem_control(std::uint8_t value) override;
+  // -1 while a write waits for the handshake lines.
+  int write_poll_descriptor() const override {
+    return awaiting_handshake_ ? -1 : DescriptorLine::write_poll_descriptor();
+  }
 
  protected:
   TransferResult receive_raw(char* into, std::size_t room) override;
@@ -136,6 +146,7 @@ class SerialLine : public DescriptorLine {
   int required_lines_ = 0;
   bool modem_lines_ = false;  // the device answered for its modem lines at open
   bool transfer_showed_carrier_ = false;
+  bool awaiting_handshake_ = false;  // a write waits for the handshake lines
   std::optional<long> overruns_at_start_;
   std::uint8_t control_bits_ = 0;
   std::string name_;  // the device and its COM port, for failure details
@@ -176,7 +187,7 @@ class SocketLine : public DescriptorLine {
 // to a broken output never dies by SIGPIPE (the signal is held back during the
 // write and taken away unseen). When the input is a terminal it is put in
 // raw mode while the line is open and set back at close(), and by the
-// handlers of SIGTERM and SIGINT (the terminal restore record). Like the socket,
+// handlers of SIGTERM, SIGINT and SIGQUIT (the terminal restore record). Like the socket,
 // the descriptors handed in are never closed by the line.
 //
 // Writes never block the program on a caller who does not read: a socket is

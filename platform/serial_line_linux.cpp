@@ -210,12 +210,21 @@ void SerialLine::wait_for_handshake() {
       throw Failure(failure::kPortTimeout, name_ + ": " + down + " stayed down for " +
                                                std::to_string(kHandshakeTimeoutMs / 1000) + " s");
     }
-    control_.pause_ms(
-        static_cast<int>(std::min<std::int64_t>(kHandshakePollMs, kHandshakeTimeoutMs - waited)));
+    const int pause =
+        static_cast<int>(std::min<std::int64_t>(kHandshakePollMs, kHandshakeTimeoutMs - waited));
+    if (!awaiting_handshake_ || !sleep_in_stall_wait(pause)) control_.pause_ms(pause);
   }
 }
 
 void SerialLine::before_send() {
+  // Set while this write waits; a write from inside its wait (a sysop's key)
+  // leaves it as it found it.
+  struct Awaiting {
+    bool& flag;
+    bool before;
+    explicit Awaiting(bool& f) : flag(f), before(f) { flag = true; }
+    ~Awaiting() { flag = before; }
+  } awaiting(awaiting_handshake_);
   wait_for_handshake();
 }
 

@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,6 +11,8 @@
 
 #include "morvane/platform/cp437.h"
 #include "morvane/platform/failure.h"
+#include "morvane/platform/shell_end_linux.h"
+#include "morvane/platform/terminal_restore_linux.h"
 #include "morvane/platform/write_all_linux.h"
 
 namespace platform {
@@ -76,32 +79,40 @@ void LinuxShell::run(const std::string& program) {
   const bool on_terminal = mirror_ != nullptr && mirror_->active();
   if (mirror_ != nullptr) mirror_->restore();
   keyboard_.restore();
+  // The terminal's own mode, as the shell gets it: what an end signal puts
+  // back after ending a shell that changed it.
+  const bool mode_saved = save_terminal_mode(0);
   if (on_terminal) write_all(1, shell_notice(screen_, false));
 
   int report[2];
   if (pipe2(report, O_CLOEXEC) != 0) report[0] = report[1] = -1;
-  struct sigaction ignore {};
-  ignore.sa_handler = SIG_IGN;
-  struct sigaction old_interrupt {
-  }, old_quit{};
-  sigaction(SIGINT, &ignore, &old_interrupt);
-  sigaction(SIGQUIT, &ignore, &old_quit);
-
   int start_error = 0;
   pid_t child = fork();
-  if (child == 0) exec_sysop_program(program, report[1]);
+  if (child == 0) {
+    // A process group of its own, the terminal's foreground while it runs:
+    // the sysop's Ctrl-C and Ctrl-\ reach the shell, never the door, and
+    // the door's end signals can end the shell's whole group.
+    setpgid(0, 0);
+    if (had_foreground) tcsetpgrp(0, getpid());  // SIGTTOU is still ignored here
+    exec_sysop_program(program, report[1]);
+  }
   if (child < 0) start_error = errno;
   if (report[1] >= 0) close(report[1]);
   if (child > 0) {
+    setpgid(child, child);  // either side may come first
+    if (had_foreground) tcsetpgrp(0, child);
+    const int descriptor = static_cast<int>(syscall(SYS_pidfd_open, child, 0));
+    arm_shell_end(child, descriptor, had_foreground ? 0 : -1, door_group);
     if (report[0] >= 0) start_error = reported_start_error(report[0]);
     int status = 0;
     while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
+    disarm_shell_end();
+    if (descriptor >= 0) close(descriptor);
   }
   if (report[0] >= 0) close(report[0]);
 
-  sigaction(SIGINT, &old_interrupt, nullptr);
-  sigaction(SIGQUIT, &old_quit, nullptr);
+  if (mode_saved) forget_terminal_mode(0);
   if (had_foreground) take_foreground(0, door_group);
   keyboard_.resume();
   if (mirror_ != nullptr) mirror_->resume();

@@ -5,12 +5,13 @@
 // mode back; the local screen's text (the door's words to the sysop about
 // the shell) is printed there, with a line on how a Linux shell is left,
 // and afterwards both take the terminal again. The program inherits
-// standard input, output and error, the environment and the door's process
-// group, with every signal at its default and none blocked. While it runs
-// the door ignores SIGINT and SIGQUIT, which the sysop's Ctrl-C and Ctrl-Backslash
-// at the shell raise for the whole foreground group; SIGTERM still ends the
-// door. A shell that made itself the terminal's foreground group and did not
-// give it back has it taken back for the door.
+// standard input, output and error and the environment, with every signal
+// at its default and none blocked, in a process group of its own that is
+// the terminal's foreground while it runs: the sysop's Ctrl-C and
+// Ctrl-Backslash at the shell reach only the shell and what it runs, while
+// SIGTERM, SIGINT and SIGQUIT sent to the door end the run and the shell's
+// group with it (shell_end_linux.h). When the shell ends the door takes the
+// terminal's foreground back.
 //
 // When the key that asked for the shell came from a watcher (sysop_keyboard.h),
 // the shell runs on that watcher's terminal instead (watch_shell_linux.h),

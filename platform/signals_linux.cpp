@@ -1,11 +1,15 @@
 // The signal handlers. Each does only async-signal-safe work: setting a
 // sig_atomic_t flag, or write() and tcsetattr() through the terminal restore
-// record, lstat() and unlink() of the armed files, then signal() and raise().
+// record, lstat() and unlink() of the armed files, kill() and poll() for the
+// sysop's shell, then signal() and raise().
 #include "morvane/platform/signals_linux.h"
+
+#include <sys/resource.h>
 
 #include <csignal>
 #include <cstdlib>
 
+#include "morvane/platform/shell_end_linux.h"
 #include "morvane/platform/signal_removals_linux.h"
 #include "morvane/platform/terminal_restore_linux.h"
 
@@ -23,7 +27,14 @@ extern "C" void on_end_signal(int number) {
   // session), and the board's SIGKILL would then find the node's lock and
   // socket still there.
   remove_armed_files();
+  // The shell before the terminal: a shell ended hard may leave the
+  // terminal in a mode of its own, which the saved one then replaces.
+  end_armed_shell();
   restore_terminal();
+  if (number == SIGQUIT) {
+    const rlimit no_core{0, 0};
+    setrlimit(RLIMIT_CORE, &no_core);
+  }
   // The default action ends the process as that signal does; the signal is
   // blocked while this handler runs and is taken as soon as it returns.
   std::signal(number, SIG_DFL);
@@ -39,6 +50,7 @@ extern "C" void on_hangup(int) {
 
 extern "C" void restore_at_exit() {
   remove_armed_files();
+  end_armed_shell();
   restore_terminal();
 }
 
@@ -64,8 +76,9 @@ void install_signal_handlers(bool line_is_stdio) {
   line_is_stdio_flag = line_is_stdio ? 1 : 0;
   // One end signal's handler is not cut short by the other: each step of it
   // marks itself done as it starts, so a second handler would skip it.
-  install_signal_handler(SIGTERM, on_end_signal, {SIGINT, SIGHUP});
-  install_signal_handler(SIGINT, on_end_signal, {SIGTERM, SIGHUP});
+  install_signal_handler(SIGTERM, on_end_signal, {SIGINT, SIGQUIT, SIGHUP});
+  install_signal_handler(SIGINT, on_end_signal, {SIGTERM, SIGQUIT, SIGHUP});
+  install_signal_handler(SIGQUIT, on_end_signal, {SIGTERM, SIGINT, SIGHUP});
   install_signal_handler(SIGHUP, on_hangup);
   std::signal(SIGPIPE, SIG_IGN);
   // A run that finds itself in the background of its terminal (moved there
@@ -74,6 +87,7 @@ void install_signal_handlers(bool line_is_stdio) {
   // the end, in a signal handler too, goes through.
   std::signal(SIGTTIN, SIG_IGN);
   std::signal(SIGTTOU, SIG_IGN);
+  std::signal(SIGTSTP, SIG_IGN);
 }
 
 bool hangup_received() {

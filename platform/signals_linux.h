@@ -1,14 +1,16 @@
 // Signals: how the run ends or carries on when the system or a hang-up says so.
 //
-// SIGTERM and SIGINT end the run at once: the handler removes the files
-// armed for it (the node's watch socket, the node-lock file this run holds;
-// signal_removals_linux.h) and puts the terminals back (the terminal restore
+// SIGTERM, SIGINT and SIGQUIT end the run at once: the handler removes the
+// files armed for it (the node's watch socket, the node-lock file this run
+// holds; signal_removals_linux.h), ends the sysop's shell when one runs
+// (shell_end_linux.h) and puts the terminals back (the terminal restore
 // record: the mirror's screen bytes, the saved modes of the keyboard and of
 // the caller's terminal on standard input), then restores the signal's default
 // action and raises it again, so the process ends at once with the
-// conventional status (killed by that signal). Nothing else of the run's own
-// clean-up happens then: the board sends these only to a door it has given
-// up on.
+// conventional status (killed by that signal; SIGQUIT without a core dump,
+// which would only put the run's memory on the node's disk). Nothing else
+// of the run's own clean-up happens then: the board sends these only to a
+// door it has given up on.
 //
 // SIGHUP depends on who is on standard input and output:
 // - when they are the caller's line (MORVANE_STDIO=1), it means the caller
@@ -21,11 +23,14 @@
 // fails with EPIPE where it is made. SIGTTIN and SIGTTOU are ignored too: a
 // run in the background of its terminal is never stopped by it (it takes
 // no terminal from the background to begin with, see foreground_linux.h).
+// And SIGTSTP: a door stopped midway would hold its caller and the node
+// with nobody to go on (the keyboard's Ctrl-Z is a key, not this signal).
 //
 // A board sends SIGHUP, SIGTERM five seconds later and then SIGKILL; every
-// handler here finishes in microseconds. The terminal is also put back, and
-// the armed files removed, at exit() (an atexit hook), for a path that ends
-// the process without unwinding.
+// handler here finishes in microseconds, but for the end of a sysop's shell
+// that stays after SIGHUP (at most twice its grace, a second). The terminal
+// is also put back, and the armed files removed, at exit() (an atexit hook),
+// for a path that ends the process without unwinding.
 #pragma once
 
 #include <initializer_list>

@@ -17,6 +17,14 @@
 // last column never scrolls. A terminal smaller than 80x25 shows the top-left
 // part; a change of the terminal's size redraws everything.
 //
+// Writes never wait on the terminal: a sysop's terminal that stops reading
+// (a remote session frozen, output stopped) never holds up the caller. What
+// the terminal does not take at once is kept and sent when it takes bytes
+// again (write_descriptor() is polled for it); meanwhile the changes of the
+// screen are not sent, and once it has caught up the whole screen is drawn
+// afresh, as each watcher's is. Only giving the terminal back (before the
+// sysop's shell, at the end) waits, kGiveBackMs at most.
+//
 // With no terminal, or one whose foreground is another process group, the
 // mirror is headless: the virtual screen works all the
 // same and nothing is drawn. Once the terminal goes away (a write fails, or
@@ -29,6 +37,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "morvane/platform/video.h"
 
@@ -92,22 +101,33 @@ class TerminalMirror {
   // True while the screen is drawn on a terminal.
   bool active() const { return active_ && !restored_; }
   // Draws what changed since the last refresh (nothing when the screen's
-  // generation, the bell count and the terminal's size are as before).
+  // generation, the bell count and the terminal's size are as before), as
+  // far as the terminal takes it now; first what it did not take before.
   void refresh();
-  // Puts the terminal back (colours, cursor, autowrap, main screen); the
-  // destructor does it too. Safe to call twice.
-  void restore();
+  // The terminal's descriptor while it has bytes to take that it did not
+  // take at once (poll it for POLLOUT, then refresh()); -1 otherwise.
+  int write_descriptor() const { return active() && !unsent_.empty() ? fd_ : -1; }
+  // Puts the terminal back (colours, cursor, autowrap, main screen), waiting
+  // kGiveBackMs at most for it to take them; the destructor does it too.
+  // Safe to call twice. True when the terminal took them (or there was none
+  // to give back); false when it was gone or did not read.
+  bool restore();
   // Takes the terminal over again after restore() and redraws everything at
   // the next refresh (for instance after the sysop's shell).
   void resume();
 
  private:
   void go_headless();
+  // Sends the unsent bytes, then `more`, as far as the terminal takes them
+  // now; true when none is left unsent.
+  bool send(std::string_view more = {});
 
   const VirtualScreen& screen_;
   int fd_;
   bool active_ = false;
   bool restored_ = false;
+  std::string unsent_;   // of one update at most
+  bool behind_ = false;  // changes were not sent: the whole screen once caught up
   ScreenPainter painter_;
   int rows_ = 0;
   int columns_ = 0;

@@ -1,8 +1,10 @@
 // The terminal mirror on a Linux terminal: size, writing, and giving back.
 //
-// Everything drawn goes out in one write per refresh (retried over EINTR and
-// partial writes). A write that fails for good means the terminal is gone: the
-// mirror is headless from then on.
+// Everything drawn goes out in one write per refresh, without waiting
+// (write_within(), terminal_restore_linux.h): the rest of an update the
+// terminal did not take waits in unsent_ for the terminal to take bytes
+// again. A write that fails for good means the terminal is gone: the mirror
+// is headless from then on.
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -10,7 +12,6 @@
 #include "morvane/platform/signals_linux.h"
 #include "morvane/platform/terminal_mirror.h"
 #include "morvane/platform/terminal_restore_linux.h"
-#include "morvane/platform/write_all_linux.h"
 
 namespace platform {
 
@@ -29,11 +30,23 @@ TerminalMirror::TerminalMirror(const VirtualScreen& screen, int fd)
   if (!may_take_terminal(fd_)) return;
   active_ = true;
   arm_screen_restore(fd_, ScreenPainter::leave_sequence());
-  if (!write_all(fd_, ScreenPainter::enter_sequence())) go_headless();
+  send(ScreenPainter::enter_sequence());
 }
 
 TerminalMirror::~TerminalMirror() {
   restore();
+}
+
+bool TerminalMirror::send(std::string_view more) {
+  unsent_.append(more);
+  if (unsent_.empty()) return true;
+  const long taken = write_within(fd_, unsent_.data(), unsent_.size(), 0);
+  if (taken < 0) {
+    go_headless();
+    return false;
+  }
+  unsent_.erase(0, static_cast<std::size_t>(taken));
+  return unsent_.empty();
 }
 
 void TerminalMirror::refresh() {
@@ -52,27 +65,41 @@ void TerminalMirror::refresh() {
     columns_ = columns;
     painter_.invalidate();
   }
-  const std::string update = painter_.paint(rows_, columns_);
-  if (!update.empty() && !write_all(fd_, update)) go_headless();
+  if (!send()) {
+    // Still taking the last update: this one is dropped.
+    if (painter_.stale()) behind_ = true;
+    return;
+  }
+  if (behind_) {
+    behind_ = false;
+    painter_.invalidate();
+  }
+  send(painter_.paint(rows_, columns_));
 }
 
-void TerminalMirror::restore() {
-  if (!active_ || restored_) return;
+bool TerminalMirror::restore() {
+  if (!active_ || restored_) return true;
   restored_ = true;
   disarm_screen_restore();
-  write_all(fd_, ScreenPainter::leave_sequence());
+  unsent_ += ScreenPainter::leave_sequence();
+  const long taken = write_within(fd_, unsent_.data(), unsent_.size(), kGiveBackMs);
+  const bool given_back = taken == static_cast<long>(unsent_.size());
+  unsent_.clear();
+  return given_back;
 }
 
 void TerminalMirror::resume() {
   if (!active_ || !restored_) return;
   restored_ = false;
+  behind_ = false;
   arm_screen_restore(fd_, ScreenPainter::leave_sequence());
   painter_.invalidate();
-  if (!write_all(fd_, ScreenPainter::enter_sequence())) go_headless();
+  send(ScreenPainter::enter_sequence());
 }
 
 void TerminalMirror::go_headless() {
   active_ = false;
+  unsent_.clear();
   disarm_screen_restore();
 }
 

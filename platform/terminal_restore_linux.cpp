@@ -7,7 +7,10 @@
 #include "morvane/platform/terminal_restore_linux.h"
 
 #include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -36,19 +39,65 @@ struct ScreenRestore {
 
 ScreenRestore screen_restore;
 
-void write_all(int fd, const char* bytes, std::size_t length) noexcept {
-  while (length > 0) {
-    ssize_t written = ::write(fd, bytes, length);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return;  // the terminal is gone or will not take more: nothing else to do
-    }
-    bytes += written;
-    length -= static_cast<std::size_t>(written);
-  }
+// A descriptor write_within() has made non-blocking, with the file status
+// flags it had.
+struct LentDescriptor {
+  volatile std::sig_atomic_t lent = 0;
+  int fd = -1;
+  int flags = 0;
+};
+
+LentDescriptor lent;
+
+void give_back_descriptor() noexcept {
+  if (!lent.lent) return;
+  fcntl(lent.fd, F_SETFL, lent.flags);
+  lent.lent = 0;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+}
+
+long elapsed_ms(const timespec& since) noexcept {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return (now.tv_sec - since.tv_sec) * 1000 + (now.tv_nsec - since.tv_nsec) / 1000000;
 }
 
 }  // namespace
+
+long write_within(int fd, const char* bytes, std::size_t length, int wait_ms) noexcept {
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags < 0) return -1;
+  const bool lend = (flags & O_NONBLOCK) == 0;
+  if (lend) {
+    lent.fd = fd;
+    lent.flags = flags;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    lent.lent = 1;
+    fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+  }
+  timespec start{};
+  clock_gettime(CLOCK_MONOTONIC, &start);
+  long written = 0;
+  while (static_cast<std::size_t>(written) < length) {
+    const ssize_t count = ::write(fd, bytes + written, length - static_cast<std::size_t>(written));
+    if (count > 0) {
+      written += count;
+      continue;
+    }
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      const long left = wait_ms - elapsed_ms(start);
+      if (left <= 0) break;
+      pollfd ready{fd, POLLOUT, 0};
+      poll(&ready, 1, static_cast<int>(left));  // a hang-up shows at the next write
+      continue;
+    }
+    written = -1;  // the terminal is gone
+    break;
+  }
+  if (lend) give_back_descriptor();
+  return written;
+}
 
 bool save_terminal_mode(int fd) {
   termios mode{};
@@ -119,14 +168,16 @@ void disarm_screen_restore() noexcept {
   std::atomic_signal_fence(std::memory_order_seq_cst);
 }
 
-void restore_screen() noexcept {
-  if (!screen_restore.armed) return;
+bool restore_screen() noexcept {
+  if (!screen_restore.armed) return true;
   screen_restore.armed = 0;
   std::atomic_signal_fence(std::memory_order_seq_cst);
-  write_all(screen_restore.fd, screen_restore.bytes, screen_restore.length);
+  return write_within(screen_restore.fd, screen_restore.bytes, screen_restore.length,
+                      kGiveBackMs) == static_cast<long>(screen_restore.length);
 }
 
 void restore_terminal() noexcept {
+  give_back_descriptor();  // a write of the main flow that the signal cut short
   restore_screen();
   restore_terminal_modes();
 }

@@ -15,6 +15,7 @@
 
 #include <vector>
 
+#include "morvane/platform/shell_end_linux.h"
 #include "morvane/platform/shell_linux.h"
 #include "morvane/platform/watch_socket_linux.h"
 
@@ -116,15 +117,19 @@ int relay_shell(WatcherTerminal& watcher, const std::string& program, bool& gone
   const pid_t child = fork();
   if (child == 0) start_on(name, environment.data(), program, report[1]);
   close(report[1]);
+  const int pidfd = child > 0 ? static_cast<int>(syscall(SYS_pidfd_open, child, 0)) : -1;
+  // The shell's session is its process group: an end signal ends it with the run.
+  arm_shell_end(child, pidfd, -1, -1);
   int start_error = child < 0 ? errno : reported_start_error(report[0]);
   close(report[0]);
   if (child < 0 || start_error != 0) {
     if (child > 0) end_child(child, -1, false);
+    disarm_shell_end();
+    if (pidfd >= 0) close(pidfd);
     close(master);
     return start_error;
   }
   fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
-  const int pidfd = static_cast<int>(syscall(SYS_pidfd_open, child, 0));
 
   std::string input;  // keys for the shell not yet taken by its terminal
   bool shell_writes = true;
@@ -190,6 +195,7 @@ int relay_shell(WatcherTerminal& watcher, const std::string& program, bool& gone
   }
   close(master);  // a shell still running gets SIGHUP, as from a terminal that hung up
   end_child(child, pidfd, !ended);
+  disarm_shell_end();
   if (pidfd >= 0) close(pidfd);
   return 0;
 }

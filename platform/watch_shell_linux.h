@@ -7,7 +7,8 @@
 // watcher's connection until the shell ends: the shell's output goes out as
 // kScreen frames, the watcher's kKeys go in, kSize resizes it. Meanwhile the
 // door does nothing else, as with the shell on its own terminal; a watcher
-// that hangs up hangs the shell's terminal up too. The relay sleeps in
+// that hangs up hangs the shell's terminal up too, and an end signal to the
+// door ends the shell's session with the run (shell_end_linux.h). The relay sleeps in
 // poll(), and reads the shell's output only as fast as the watcher takes it.
 #pragma once
 

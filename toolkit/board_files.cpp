@@ -23,6 +23,10 @@ namespace toolkit {
 namespace {
 
 constexpr int kBoardDataItems = 150;
+// The most of PCBOARD.DAT read for its first 150 items, which take a few KB
+// on a real board: the items are kept for the whole run, so a file of
+// long lines must not make the door hold megabytes.
+constexpr std::int64_t kBoardDataBound = 64 * 1024;
 
 // Fields of a USERS record: offset and width.
 struct UsersField {
@@ -74,7 +78,9 @@ void read_board_data(Session& s) {
     startup_fail_missing(s, "MVnn: PCBoard.DAT File NOT Found, See Documentation", path);
 
   STEP(s, label::kBoardData, [&] {
-    s.channel2 = s.pc.files.open(path, {platform::FileMode::Input, platform::FileAccess::Read});
+    platform::OpenRequest request{platform::FileMode::Input, platform::FileAccess::Read};
+    request.input_bound = kBoardDataBound;
+    s.channel2 = s.pc.files.open(path, request);
   });
   for (int n = 1; n <= kBoardDataItems; ++n) {
     STEP(s, label::kBoardData,

@@ -5,7 +5,9 @@
 // and items 1 (version), 29 (USERS path), 77 (local display type), 90
 // (network switch) and 110 (local colour) are interpreted. The paths and
 // switches taken from it are used without their surrounding blanks, so a
-// blank-padded USERS path still names the file.
+// blank-padded USERS path still names the file. Only the first 64 KB of it
+// are read (the 150 items take a few KB), so a file of endless lines is
+// failure 6, never megabytes held for the run.
 //
 // The USERS file holds 400-byte records; record n is the caller's when n is
 // the user record number of PCBOARD.SYS.

@@ -91,8 +91,9 @@ int run_door_on_linux(int argc, char** argv, const char* program, DoorProgram do
   bool drawn = false;  // the local screen was on the terminal to the end
   if (mirror) {
     mirror->refresh();  // the last lines of the run
-    drawn = mirror->active();
-    mirror->restore();
+    // A terminal that does not take them (it stopped reading) gets no more:
+    // the run ends all the same.
+    drawn = mirror->active() && mirror->restore();
   }
   watch.finish();  // the last lines to the watchers; the node's socket removed
   local_keyboard.restore();

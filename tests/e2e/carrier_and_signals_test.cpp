@@ -67,7 +67,8 @@ enum class Event {
   kHangUp,
   kHangUpThenTerminate,
   kTerminate,
-  kInterrupt
+  kInterrupt,
+  kQuit
 };
 
 // The example door's menu prompt: a moment to signal it while it waits.
@@ -86,7 +87,8 @@ struct Plan {
 std::string describe(const Plan& plan) {
   static const char* const lines[] = {"modem", "socket", "standard input and output"};
   static const char* const events[] = {
-      "nothing", "line closed", "line reset", "SIGHUP", "SIGHUP then SIGTERM", "SIGTERM", "SIGINT"};
+      "nothing", "line closed", "line reset", "SIGHUP", "SIGHUP then SIGTERM",
+      "SIGTERM", "SIGINT",      "SIGQUIT"};
   return std::string(plan.demo ? "the example door: " : "") + events[static_cast<int>(plan.event)] +
          " on the " + lines[static_cast<int>(plan.line)] +
          (plan.after == kAtThePrompt ? " at its prompt"
@@ -100,6 +102,11 @@ std::string without_blanks(const std::string& text) {
   for (char c : text)
     if (c != ' ' && c != '\n') result.push_back(c);
   return result;
+}
+
+// The signal an event ends the run with (SIGTERM after a SIGHUP).
+int signal_of(Event event) {
+  return event == Event::kInterrupt ? SIGINT : event == Event::kQuit ? SIGQUIT : SIGTERM;
 }
 
 termios mode_of(int fd) {
@@ -217,8 +224,8 @@ class DoorRun {
     if (plan_.demo) {
       // The example door waits at its menu: only the signal ends it, and the
       // node-lock file it held goes with it.
-      const int signal = plan_.event == Event::kInterrupt ? SIGINT : SIGTERM;
-      EXPECT_TRUE(!status.exited && status.signal == signal) << testing_support::describe(status);
+      EXPECT_TRUE(!status.exited && status.signal == signal_of(plan_.event))
+          << testing_support::describe(status);
       EXPECT_TRUE(untouched);
     }
     switch (plan_.demo ? Event::kNone : plan_.event) {
@@ -244,9 +251,9 @@ class DoorRun {
         break;
       case Event::kHangUpThenTerminate:
       case Event::kTerminate:
-      case Event::kInterrupt: {
-        const int signal = plan_.event == Event::kInterrupt ? SIGINT : SIGTERM;
-        const bool killed = !status.exited && status.signal == signal;
+      case Event::kInterrupt:
+      case Event::kQuit: {
+        const bool killed = !status.exited && status.signal == signal_of(plan_.event);
         EXPECT_TRUE(killed || (status.exited && status.code == 0 && written_back))
             << testing_support::describe(status);
         // After a SIGHUP the door goes on, and the SIGTERM comes later.
@@ -321,6 +328,7 @@ class DoorRun {
         break;
       case Event::kTerminate: door_->send_signal(SIGTERM); break;
       case Event::kInterrupt: door_->send_signal(SIGINT); break;
+      case Event::kQuit: door_->send_signal(SIGQUIT); break;
     }
   }
 
@@ -411,19 +419,24 @@ TEST(CarrierDrop, SocketResetAfterEveryPrefixOfTheStream) {
 // Signals at moments all along the stream (every 13th byte, and for SIGTERM
 // and SIGINT also at once after the start): SIGHUP is the caller hanging up
 // when the line is standard input and output, else the sysop's terminal
-// going away; SIGTERM and SIGINT, alone or after SIGHUP as boards send them,
-// end the run at once with every terminal put back.
-// The example door holds the node lock on a board of several nodes; SIGTERM
-// or SIGINT at any moment of its start or at its menu ends it with the
-// terminals put back and no node-lock file left to block the other nodes.
-TEST(Signals, TerminateOrInterruptRemovesTheNodeLockOfThisRun) {
+// going away; SIGTERM, SIGINT and SIGQUIT, alone or (SIGTERM) after SIGHUP
+// as boards send them, end the run at once with every terminal put back.
+// (SIGQUIT, whose default action dumps core, ended the run so before: the
+// terminals raw, the watch socket and the node-lock file left behind.)
+// The example door holds the node lock on a board of several nodes; SIGTERM,
+// SIGINT or SIGQUIT at any moment of its start or at its menu ends it with
+// the terminals put back and no node-lock file left to block the other nodes.
+TEST(Signals, AnEndSignalRemovesTheNodeLockOfThisRun) {
   std::string until_the_prompt;
   run_all({{LineKind::kSocket, Event::kTerminate, kAtThePrompt, true}},
           [&](DoorRun& run) { until_the_prompt = run.stream(); });
   ASSERT_NE(until_the_prompt.find(kDemoPrompt), std::string::npos) << until_the_prompt;
   std::vector<Plan> plans;
-  for (Event event : {Event::kTerminate, Event::kInterrupt}) {
-    for (std::size_t after = 0; after < until_the_prompt.size(); after += 13)
+  for (Event event : {Event::kTerminate, Event::kInterrupt, Event::kQuit}) {
+    // SIGQUIT before the door has set its handlers would dump core, as the
+    // signal does by default: its moments start at the first byte.
+    const std::size_t first = event == Event::kQuit ? 1 : 0;
+    for (std::size_t after = first; after < until_the_prompt.size(); after += 13)
       plans.push_back({LineKind::kSocket, event, after, true});
     plans.push_back({LineKind::kSocket, event, kAtThePrompt, true});
   }
@@ -455,6 +468,7 @@ TEST(Signals, AtMomentsAllAlongTheRun) {
       {LineKind::kSocket, Event::kHangUp},    {LineKind::kSocket, Event::kHangUpThenTerminate},
       {LineKind::kSocket, Event::kTerminate}, {LineKind::kStdio, Event::kTerminate},
       {LineKind::kSocket, Event::kInterrupt}, {LineKind::kStdio, Event::kInterrupt},
+      {LineKind::kSocket, Event::kQuit},      {LineKind::kStdio, Event::kQuit},
   };
   constexpr std::size_t kStride = 13;
   for (LineKind line : {LineKind::kModem, LineKind::kSocket, LineKind::kStdio}) {
@@ -463,11 +477,12 @@ TEST(Signals, AtMomentsAllAlongTheRun) {
     std::vector<Plan> plans;
     for (const Kind& kind : kinds) {
       if (kind.line != line) continue;
-      // A SIGHUP before the door has set its handlers would end it as the
-      // signal does by default: the moments start at the first byte.
-      const bool hang_up_first =
-          kind.event == Event::kHangUp || kind.event == Event::kHangUpThenTerminate;
-      const std::size_t first = hang_up_first ? 1 : 0;
+      // A SIGHUP or SIGQUIT before the door has set its handlers would end it
+      // as the signal does by default: their moments start at the first byte.
+      const bool after_the_handlers = kind.event == Event::kHangUp ||
+                                      kind.event == Event::kHangUpThenTerminate ||
+                                      kind.event == Event::kQuit;
+      const std::size_t first = after_the_handlers ? 1 : 0;
       for (std::size_t after = first; after < complete.size(); after += kStride)
         plans.push_back({line, kind.event, after});
     }

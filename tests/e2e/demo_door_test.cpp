@@ -2,8 +2,10 @@
 // modem answers its menu, reads a bulletin of two pages and stops it at the
 // page prompt, chats with the sysop who presses F10 on the node's terminal,
 // sees the time warning, and leaves with Q; both screens rendered by
-// libvterm, PCBOARD.SYS read afterwards.
+// libvterm, PCBOARD.SYS read afterwards. And the same with a sysop's
+// terminal that stops reading.
 #include <gtest/gtest.h>
+#include <termios.h>
 
 #include <filesystem>
 #include <string>
@@ -111,6 +113,51 @@ TEST(DemoDoor, MenuBulletinChatWarningAndBackToTheBoard) {
   run.finish();
   EXPECT_EQ(run.dir.read("PCBOARD.SYS"), run.drop_after().encode());
   EXPECT_FALSE(run.dir.exists("MORVANE.ERR"));
+}
+
+// A sysop's terminal that stops reading (a remote session frozen; here its
+// output is stopped, which holds every byte back at once) held the caller's
+// session up: the local screen was drawn on it with blocking writes, and the
+// door sat in one of them for as long as the terminal took nothing. Now the
+// caller reads a bulletin page while the sysop's terminal takes nothing, the
+// terminal shows the door's whole screen once it reads again, and, frozen
+// once more, the caller's farewell comes and the run ends while it is still
+// frozen.
+TEST(DemoDoor, AFrozenSysopTerminalNeverHoldsTheCallerUp) {
+  DemoRun run;
+  if (!run.ok()) GTEST_SKIP() << "no pseudo-terminal";
+  run.start();
+  ASSERT_TRUE(run.caller_sees(kMenuPrompt)) << shown(run.caller);
+  ASSERT_TRUE(run.sysop_sees(kMenuPrompt)) << run.local_screen;
+
+  ASSERT_EQ(tcflow(run.sysop.terminal(), TCOOFF), 0);
+  run.caller_types("b");
+  ASSERT_TRUE(run.caller_sees("Which bulletin, (1) or (2)?")) << shown(run.caller);
+  run.caller_types("1");
+  ASSERT_TRUE(run.caller_sees("Press <ENTER> to continue <E> to end...")) << shown(run.caller);
+  EXPECT_EQ(run.local_screen.find("Which bulletin"), std::string::npos)
+      << "the sysop's terminal took something while frozen";
+
+  ASSERT_EQ(tcflow(run.sysop.terminal(), TCOON), 0);
+  ASSERT_TRUE(run.sysop_sees("Press <ENTER> to continue <E> to end...")) << run.local_screen;
+  for (const char* shown_there :
+       {"Bulletin 1: How this board works", "19. Graphics callers see colour", "John Smith"})
+    EXPECT_NE(run.local_screen.find(shown_there), std::string::npos)
+        << shown_there << " is not on the sysop's terminal:\n"
+        << run.local_screen;
+
+  ASSERT_EQ(tcflow(run.sysop.terminal(), TCOOFF), 0);
+  run.caller_types("e");
+  ASSERT_TRUE(run.caller_sees("Press <any key> to continue...")) << shown(run.caller);
+  run.caller_types(" ");
+  ASSERT_TRUE(run.caller_sees(kMenuPrompt));
+  run.caller_types("q");
+  ASSERT_TRUE(run.caller_sees("Returning to Morvane Test Board.")) << shown(run.caller);
+  ASSERT_TRUE(run.door->read_until([&] { return run.door->status().has_value(); }, kRunTimeoutMs))
+      << "the run did not end while the sysop's terminal was frozen";
+  ASSERT_EQ(tcflow(run.sysop.terminal(), TCOON), 0);
+  run.finish();
+  EXPECT_EQ(run.dir.read("PCBOARD.SYS"), run.drop_after().encode());
 }
 
 TEST(DemoDoor, TakesTheNodeLockOnAMultiNodeBoardAndGivesItBack) {

@@ -6,10 +6,20 @@
 // terminal emulator, the node's files afterwards. And the drop files and
 // command lines it refuses, each with its message and nothing written.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iostream>
 #include <map>
 #include <optional>
 #include <string>
@@ -213,27 +223,35 @@ struct AdapterRun {
   std::optional<testing_support::ExitStatus> status;
   std::string output;
   std::string errors;
+  long peak_memory_kb = -1;  // when measured
 };
 
 AdapterRun run_adapter(const morvane::testing::TempDir& board,
-                       const std::vector<std::string>& arguments) {
+                       const std::vector<std::string>& arguments, bool measured = false) {
   Pipe output;
   Pipe errors;
+  Pipe peak;
   ChildSetup setup;
   setup.arguments = {MORVANE_DROPFILE};
   setup.arguments.insert(setup.arguments.end(), arguments.begin(), arguments.end());
   setup.environment = board_environment();
   setup.directory = board.path().string();
   setup.descriptors = {{1, output.write_end.get()}, {2, errors.write_end.get()}};
+  if (measured)
+    testing_support::measure_peak_memory(setup, MORVANE_PEAK_MEMORY, peak.write_end.get());
   ChildProcess adapter(setup);
   output.write_end.reset();
   errors.write_end.reset();
+  peak.write_end.reset();
   adapter.collect(output.read_end.get());
   adapter.collect(errors.read_end.get());
+  if (measured) adapter.collect(peak.read_end.get());
   AdapterRun run;
   run.status = adapter.wait(kRunTimeoutMs);
   run.output = adapter.collected(output.read_end.get());
   run.errors = adapter.collected(errors.read_end.get());
+  if (measured)
+    run.peak_memory_kb = testing_support::peak_memory_kb(adapter.collected(peak.read_end.get()));
   return run;
 }
 
@@ -363,6 +381,149 @@ TEST(DropfileRefuses, BadCommandLines) {
   EXPECT_EQ(run.errors, "morvane-dropfile: " + board.file("node,1") +
                             ": its path holds a comma, which a PCBOARD.DAT item cannot\n");
   EXPECT_TRUE(std::filesystem::is_empty(board.file("node,1")));
+}
+
+// Whoever can write the node's folder can put anything where the
+// configuration file goes, and the adapter keeps lines 5 on of what is there
+// in a new file anyone may read. It followed a symbolic link there (lines 5
+// to 7 of /etc/shadow came out), waited for good on a named pipe and read a
+// file whole (393 MB for one of 100 MB). Now only an ordinary file with one
+// name, of the adapter's account or root's, is read, and at most 64 KB of
+// it; anything else is never opened: it is replaced by the new file with a
+// warning, and nothing of it is kept. A folder there, or a file too large,
+// is refused, nothing written. Each case within 1 MB of the adapter's
+// memory with no configuration file there.
+TEST(DropfileNodeFolder, ConfigurationFileOfAnyKindIsNeverFollowedOrWaitedOn) {
+  const std::string kNotRead = "; not read, and replaced by the new configuration file";
+  struct Case {
+    const char* title;
+    // Puts it in place as node1/MORVANE.CFG; a reason when it cannot here.
+    std::function<std::string(const TempDir& board, const std::string& config)> place;
+    int code;
+    std::string told;   // after "morvane-dropfile: <the file>: "; empty for nothing
+    bool kept = false;  // lines 5 on are the door's own of the file there
+  };
+  const std::string secret =
+      "root:$6$secret\r\nline 2\r\nline 3\r\nline 4\r\n"
+      "line 5 of the secret\r\nline 6\r\nline 7\r\n";
+  auto file_of = [](const std::string& bytes) {
+    return [bytes](const TempDir&, const std::string& config) {
+      std::ofstream(config, std::ios::binary) << bytes;
+      return std::string();
+    };
+  };
+  const Case cases[] = {
+      {"an ordinary file of the adapter's account",
+       file_of("old\r\nold\r\nold\r\nold\r\nDOOR LINE 5\r\n"), 0, "", true},
+      {"a symbolic link to a file the adapter may read",
+       [](const TempDir& board, const std::string& config) {
+         std::filesystem::create_symlink(board.file("secret"), config);
+         return std::string();
+       },
+       0, "a symbolic link" + kNotRead},
+      {"a symbolic link to an endless device",
+       [](const TempDir&, const std::string& config) {
+         std::filesystem::create_symlink("/dev/zero", config);
+         return std::string();
+       },
+       0, "a symbolic link" + kNotRead},
+      {"a named pipe nobody writes",
+       [](const TempDir&, const std::string& config) {
+         return mkfifo(config.c_str(), 0666) == 0 ? "" : std::string("no named pipe here");
+       },
+       0, "a named pipe" + kNotRead},
+      {"a device",
+       [](const TempDir&, const std::string& config) {
+         return mknod(config.c_str(), S_IFCHR | 0666, makedev(1, 5)) == 0
+                    ? ""
+                    : std::string("no device may be made here: ") + std::strerror(errno);
+       },
+       0, "a device" + kNotRead},
+      {"a socket",
+       [](const TempDir&, const std::string& config) {
+         sockaddr_un address{};
+         address.sun_family = AF_UNIX;
+         if (config.size() >= sizeof address.sun_path) return std::string("a path too long");
+         config.copy(address.sun_path, config.size());
+         const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+         const bool bound = bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+         close(fd);
+         return bound ? std::string() : std::string("no socket here");
+       },
+       0, "a socket" + kNotRead},
+      {"a file of another account",
+       [](const TempDir&, const std::string& config) {
+         if (geteuid() != 0) return std::string("only root makes a file of another account");
+         std::ofstream(config) << "a\r\nb\r\nc\r\nd\r\nline 5 of another account\r\n";
+         return chown(config.c_str(), 65534, 65534) == 0 ? "" : std::string("chown refused");
+       },
+       0, "owned by another account (user 65534)" + kNotRead},
+      {"a second name of a file the adapter may read",
+       [](const TempDir& board, const std::string& config) {
+         std::error_code error;
+         std::filesystem::create_hard_link(board.file("secret"), config, error);
+         return error ? "no hard link here: " + error.message() : std::string();
+       },
+       0, "a file with more than one name (a hard link)" + kNotRead},
+      {"a folder",
+       [](const TempDir&, const std::string& config) {
+         std::filesystem::create_directory(config);
+         return std::string();
+       },
+       2, "a folder stands where the configuration file goes"},
+      {"a file of 100 MB",
+       [](const TempDir&, const std::string& config) {
+         std::ofstream(config) << "a\r\nb\r\nc\r\nd\r\n";
+         std::filesystem::resize_file(config, 100 * 1024 * 1024);  // a hole: made at once
+         return std::string();
+       },
+       2, "larger than 64 KB, far more than a door's configuration file holds"},
+  };
+
+  long alone_kb = -1;  // with no configuration file there
+  {
+    TempDir board;
+    board.write("DOOR32.SYS", text_file(door32_sys_lines()));
+    std::filesystem::create_directory(board.file("node1"));
+    AdapterRun run = run_adapter(board, {"DOOR32.SYS", "node1"}, true);
+    testing_support::expect_exit(run.status, 0);
+    alone_kb = run.peak_memory_kb;
+    ASSERT_GT(alone_kb, 0);
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    TempDir board;
+    board.write("DOOR32.SYS", text_file(door32_sys_lines()));
+    board.write("secret", secret);
+    std::filesystem::create_directory(board.file("node1"));
+    const std::string config = board.file("node1/MORVANE.CFG");
+    if (std::string why = c.place(board, config); !why.empty()) {
+      std::cout << "[ SKIPPED  ] " << c.title << ": " << why << "\n";
+      continue;
+    }
+    AdapterRun run = run_adapter(board, {"DOOR32.SYS", "node1"}, true);
+    testing_support::expect_exit(run.status, c.code);
+    EXPECT_EQ(run.errors,
+              c.told.empty() ? "" : "morvane-dropfile: " + config + ": " + c.told + "\n");
+    EXPECT_LE(run.peak_memory_kb, alone_kb + 1024) << "KB, against " << alone_kb << " KB alone";
+    EXPECT_EQ(board.read("secret"), secret);
+
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(board.file("node1")))
+      names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    if (c.code != 0) {
+      EXPECT_EQ(names, Lines{"MORVANE.CFG"}) << "nothing written";
+      EXPECT_EQ(run.output, "");
+      continue;
+    }
+    EXPECT_EQ(names, (Lines{"MORVANE.CFG", "PCBOARD.DAT", "PCBOARD.SYS", "USERS"}));
+    ASSERT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(config)));
+    const std::string written = board.read("node1/MORVANE.CFG");
+    const std::string first_four =
+        board.file("node1/PCBOARD.SYS") + "\r\nExample Board 2.1\r\nSysop\r\n\r\n";
+    EXPECT_EQ(written, first_four + (c.kept ? "DOOR LINE 5\r\n" : ""));
+  }
 }
 
 // A file of the folder that cannot be put in place (here a folder stands

@@ -9,7 +9,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
@@ -199,6 +201,91 @@ TEST(FaultsLongCommandLine, ConfigurationFileWithALongPathIsFound) {
   expect_exit(run.door.wait(kRunTimeoutMs), 0);
   EXPECT_NE(run.wire().find(" reloads . . ."), std::string::npos);
   EXPECT_EQ(dir.read("PCBOARD.SYS"), written_back(board.drop));
+}
+
+// Board files that hold anything, up to a line of 50 MB: the door took 64 MB
+// for a PCBOARD.DAT of one such line before it refused it. Each is refused
+// now as soon as a line is longer than the door holds, or more of
+// PCBOARD.DAT is read than its 150 items take, or read only as far as the
+// door needs (a USERS file of 100 MB), and the door's peak memory stays
+// within 1 MB of a normal run's.
+TEST(FaultsHostileBoardFiles, MemoryStaysWithinAMegabyteOfANormalRun) {
+  constexpr std::int64_t kMegabytes = 1024 * 1024;
+  // A file of `size` bytes made at once as a hole, after `head`.
+  auto sized = [](const std::string& path, const std::string& head, std::int64_t size) {
+    std::ofstream(path, std::ios::binary) << head;
+    std::filesystem::resize_file(path, static_cast<std::uintmax_t>(size));
+  };
+  struct Case {
+    const char* title;
+    std::function<void(const TempDir&, TestBoard&)> change;  // once the board is written
+    std::string
+        told;  // standard error after "kravmsgs: ", {dir} the board's; empty for a normal run
+  };
+  std::string lines_of_32000;
+  for (int n = 0; n < 150; ++n) lines_of_32000 += std::string(32000, 'x') + "\r\n";
+  const Case cases[] = {
+      {"a normal run", [](const TempDir&, TestBoard&) {}, ""},
+      {"PCBOARD.DAT of one line of 50 MB",
+       [&](const TempDir& dir, TestBoard&) { sized(dir.file("PCBOARD.DAT"), "", 50 * kMegabytes); },
+       "failure 6 in line 60044: {dir}/PCBOARD.DAT: an item longer than 32767 bytes"},
+      {"PCBOARD.DAT of 150 lines of 32000 bytes",
+       [&](const TempDir& dir, TestBoard&) { dir.write("PCBOARD.DAT", lines_of_32000); },
+       "failure 6 in line 60044: {dir}/PCBOARD.DAT: more is read of it than its first 65536 bytes"},
+      {"a configuration file whose first line is 50 MB",
+       [&](const TempDir& dir, TestBoard&) {
+         sized(dir.file("KRAVMSGS.CFG"), "", 50 * kMegabytes);
+       },
+       "failure 6 in line 60040: KRAVMSGS.CFG: a line longer than 32767 bytes"},
+      {"PCBOARD.SYS of 100 MB",
+       [&](const TempDir& dir, TestBoard& board) {
+         sized(dir.file("PCBOARD.SYS"), board.drop.encode(), 100 * kMegabytes);
+       },
+       "{dir}/PCBOARD.SYS: 104857600 bytes, over the 32767 one record can hold"},
+      {"a USERS file of 100 MB",
+       [&](const TempDir& dir, TestBoard&) {
+         std::filesystem::resize_file(dir.file("USERS"), 100 * kMegabytes);
+       },
+       ""},
+  };
+  long normal_kb = -1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    TempDir dir;
+    TestBoard board;
+    remote_caller(board);
+    board.write(dir);
+    c.change(dir, board);
+    SocketPair line;
+    Pipe errors;
+    Pipe peak;
+    ChildSetup setup =
+        door_setup(dir, {"MORVANE_SOCKET=3"}, {{3, line.door.get()}, {2, errors.write_end.get()}});
+    testing_support::measure_peak_memory(setup, MORVANE_PEAK_MEMORY, peak.write_end.get());
+    ChildProcess door(setup);
+    ASSERT_TRUE(door.started());
+    line.door.reset();
+    errors.write_end.reset();
+    peak.write_end.reset();
+    door.collect(line.caller.get());
+    door.collect(errors.read_end.get());
+    door.collect(peak.read_end.get());
+    ASSERT_TRUE(door.wait(kRunTimeoutMs).has_value());
+    const std::string& told = door.collected(errors.read_end.get());
+    if (c.told.empty()) {
+      EXPECT_EQ(told, "");
+      EXPECT_NE(door.collected(line.caller.get()).find(" reloads . . ."), std::string::npos);
+    } else {
+      std::string expected = c.told;
+      if (const std::size_t at = expected.find("{dir}"); at != std::string::npos)
+        expected.replace(at, 5, dir.path().string());
+      EXPECT_EQ(told, "kravmsgs: " + expected + "\n");
+    }
+    const long kb = testing_support::peak_memory_kb(door.collected(peak.read_end.get()));
+    ASSERT_GT(kb, 0);
+    if (normal_kb < 0) normal_kb = kb;
+    EXPECT_LE(kb, normal_kb + 1024) << "KB, against " << normal_kb << " KB in a normal run";
+  }
 }
 
 // A disk full to the last block: this test's own small tmpfs, in a mount

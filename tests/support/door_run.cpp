@@ -78,6 +78,16 @@ std::string programs_first_path(const std::string& programs) {
   return "PATH=" + programs + ":" + (path ? path : "/usr/bin:/bin");
 }
 
+void measure_peak_memory(ChildSetup& setup, const std::string& helper, int report) {
+  setup.arguments.insert(setup.arguments.begin(), {helper, std::to_string(kPeakMemoryReport)});
+  setup.descriptors.push_back({kPeakMemoryReport, report});
+}
+
+long peak_memory_kb(const std::string& report) {
+  if (report.empty() || report.back() != '\n') return -1;
+  return std::strtol(report.c_str(), nullptr, 10);
+}
+
 ChildSetup door_setup(const std::string& program, const morvane::testing::TempDir& dir,
                       const std::vector<std::string>& settings,
                       std::vector<std::pair<int, int>> descriptors,

@@ -88,6 +88,16 @@ ChildSetup door_setup(const std::string& program, const morvane::testing::TempDi
                       std::vector<std::pair<int, int>> descriptors,
                       const std::vector<std::string>& words);
 
+// The descriptor on which the peak_memory helper reports to the test.
+inline constexpr int kPeakMemoryReport = 9;
+
+// `setup` changed to run its program under the peak_memory helper at
+// `helper`, which writes the program's peak memory in KB to `report` (the
+// test's write end of a pipe, handed down as kPeakMemoryReport).
+void measure_peak_memory(ChildSetup& setup, const std::string& helper, int report);
+// The figure in what the helper wrote; -1 when it wrote none.
+long peak_memory_kb(const std::string& report);
+
 // A caller on COM1 at 2400 bps, with a chat-minutes field of two blanks so
 // that a write-back shows: it puts this run's chat minutes (0) there.
 void remote_caller(TestBoard& board);

@@ -118,18 +118,94 @@ TEST_F(FilesTest, BlockEdgeAtEveryByteOfALine) {
   const Bytes tail = "\"a, b\" x,c\r\nlast\r\n\x1a";
   const std::vector<Bytes> items = {"a, b", "c", "last"};
   constexpr std::size_t kBlock = 64 * 1024;
+  // Two filler lines, each within the longest line, up to `at` bytes before
+  // the block's end.
+  const Bytes first(kBlock / 2 - 2, 'f');
   for (std::size_t at = 0; at <= tail.size(); ++at) {
-    Bytes filler(kBlock - at - 2, 'f');
-    dir.write("EDGE.TXT", filler + "\r\n" + tail);
+    Bytes second(kBlock - at - 2 - (first.size() + 2), 'g');
+    dir.write("EDGE.TXT", first + "\r\n" + second + "\r\n" + tail);
     std::vector<Bytes> lines = all_lines(*files, "EDGE.TXT");
-    ASSERT_EQ(lines.size(), 3u) << at;
-    EXPECT_EQ(lines[0], filler);
-    EXPECT_EQ(lines[1], "\"a, b\" x,c");
-    EXPECT_EQ(lines[2], "last");
+    ASSERT_EQ(lines.size(), 4u) << at;
+    EXPECT_EQ(lines[0], first);
+    EXPECT_EQ(lines[1], second);
+    EXPECT_EQ(lines[2], "\"a, b\" x,c");
+    EXPECT_EQ(lines[3], "last");
     std::vector<Bytes> read = all_items(*files, "EDGE.TXT");
-    ASSERT_EQ(read.size(), 4u) << at;
-    EXPECT_EQ(std::vector<Bytes>(read.begin() + 1, read.end()), items) << at;
+    ASSERT_EQ(read.size(), 5u) << at;
+    EXPECT_EQ(std::vector<Bytes>(read.begin() + 2, read.end()), items) << at;
   }
+}
+
+// What a file holds never sets the memory reading it takes: a line or an
+// item longer than the longest text is failure 6 (also in a file of one
+// endless line, which is refused once that much is read), and a file read
+// with an input bound gives failure 6 to the read that needs a byte past it.
+TEST_F(FilesTest, LongLinesAndReadsPastTheInputBoundAreFailure6) {
+  constexpr std::size_t kLongest = platform::kLongestLine;
+  struct Case {
+    const char* title;
+    Bytes contents;
+    bool by_items;
+    int failure;  // of the first read; 0 when it reads the first line or item whole
+  };
+  const Case cases[] = {
+      {"the longest line, CR LF", Bytes(kLongest, 'x') + "\r\nnext\r\n", false, 0},
+      {"the longest line, LF", Bytes(kLongest, 'x') + "\nnext\n", false, 0},
+      {"the longest line, at the end", Bytes(kLongest, 'x'), false, 0},
+      {"one byte longer", Bytes(kLongest + 1, 'x') + "\r\n", false, 6},
+      {"one byte longer, and a lone CR", Bytes(kLongest, 'x') + "\r\r\n", false, 6},
+      {"the longest item", Bytes(kLongest, 'x') + ",next\r\n", true, 0},
+      {"one byte longer item", Bytes(kLongest + 1, 'x') + ",next\r\n", true, 6},
+      {"a quoted item one byte longer", "\"" + Bytes(kLongest + 1, 'x') + "\"\r\n", true, 6},
+      {"a quoted item, a long tail dropped", "\"x\"" + Bytes(4 * kLongest, 'y') + ",next\r\n", true,
+       0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    dir.write("LONG.TXT", c.contents);
+    auto file = files->open("LONG.TXT", input());
+    const int failure = failure_of([&] { c.by_items ? file->read_item() : file->read_line(); });
+    EXPECT_EQ(failure, c.failure);
+    if (failure == 0 && !file->at_end()) {
+      EXPECT_EQ(c.by_items ? file->read_item() : file->read_line(), "next");
+    }
+  }
+
+  // One endless line: 50 MB without a line end, made in an instant as a hole.
+  {
+    const int fd = ::open("ENDLESS.DAT", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(ftruncate(fd, 50 * 1024 * 1024), 0);
+    ::close(fd);
+    auto line = files->open("ENDLESS.DAT", input());
+    EXPECT_EQ(failure_of([&] { line->read_line(); }), 6);
+    auto item = files->open("ENDLESS.DAT", input());
+    EXPECT_EQ(failure_of([&] { item->read_item(); }), 6);
+    std::filesystem::remove("ENDLESS.DAT");
+  }
+
+  // An input bound of 16 bytes.
+  OpenRequest bounded = input();
+  bounded.input_bound = 16;
+  dir.write("BOUND.TXT", "0123456789\r\nabc\r\n");  // 17 bytes: the last LF is past it
+  auto file = files->open("BOUND.TXT", bounded);
+  EXPECT_EQ(file->read_line(), "0123456789");
+  EXPECT_EQ(failure_of([&] { file->read_line(); }), 6) << "its line end is past the bound";
+  // 16 bytes, or an end-of-file mark within them and more after it.
+  for (const Bytes& within : {Bytes("0123456789\r\nab\r\n"), Bytes("0123456789\r\na\r\n\x1a"
+                                                                   "more")}) {
+    SCOPED_TRACE(within);
+    dir.write("BOUND.TXT", within);
+    file = files->open("BOUND.TXT", bounded);
+    file->read_line();
+    file->read_line();
+    EXPECT_TRUE(file->at_end());
+  }
+  dir.write("BOUND.TXT", "a,b,c,d,e,f,g,h,i,j");
+  file = files->open("BOUND.TXT", bounded);
+  for (const char* item : {"a", "b", "c", "d", "e", "f", "g", "h"})
+    EXPECT_EQ(file->read_item(), item);
+  EXPECT_EQ(failure_of([&] { file->read_item(); }), 6);
 }
 
 TEST_F(FilesTest, InputPastTheEndIsFailure62) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "morvane/adapter/door_settings.h"
+#include "morvane/adapter/kept_configuration_linux.h"
 #include "morvane/adapter/node_folder_linux.h"
 #include "morvane/tests/support/board_drop_files.h"
 #include "morvane/tests/support/test_board.h"
@@ -30,7 +31,7 @@ void write_node(StartupRig& rig, const std::vector<std::string>& drop_lines,
   request.folder = rig.machine.dir.path().string();
   request.board_name = "Example Board";
   request.now = {2026, 12, 22, 10, 0};
-  request.door_lines = adapter::door_lines_of(rig.machine.dir.file("KRAVMSGS.CFG"));
+  request.door_lines = adapter::door_lines_of(rig.machine.dir.file("KRAVMSGS.CFG")).lines;
   adapter::write_node_folder(request.folder, adapter::node_files(request), "KRAVMSGS.CFG");
 }
 

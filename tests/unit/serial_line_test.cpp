@@ -20,7 +20,11 @@
 #include "morvane/platform/lines_linux.h"
 #include "morvane/platform/port_open_text.h"
 #include "morvane/testing/fake_clock.h"
+#include "morvane/testing/fake_machine.h"
 #include "morvane/tests/support/line_probe.h"
+#include "morvane/toolkit/session.h"
+#include "morvane/toolkit/sysop_keys.h"
+#include "morvane/toolkit/wait.h"
 
 namespace {
 
@@ -486,6 +490,52 @@ TEST(SerialLine, WriteWaitsForClearToSendAndSendsNothingOnTimeOut) {
   stand_in.raise_cts_after_ms = static_cast<int>(clock.monotonic_ms()) + 500;
   line.write("first line\r\n");  // the repeat
   EXPECT_EQ(modem.receive(12), "first line\r\n");
+}
+
+// A write's wait for clear-to-send slept by itself (up to 3 s a try): the
+// local screen stood still and no sysop key was served. It sleeps in the
+// toolkit's stall wait now, a look at the lines apart: F9 pressed during it
+// acts at once, the line says meanwhile that it takes no bytes (its device
+// would take them whatever CTS says, and the wait would spin), and the
+// deadline holds to the millisecond.
+TEST(SerialLine, TheHandshakeWaitGoesThroughTheWaitStepAndServesTheSysopsKeys) {
+  Modem modem;
+  NEED_MODEM(modem);
+  morvane::testing::FakeMachine machine;
+  ModemStandIn stand_in(machine.clock);
+  SerialLine line(on(modem), machine.clock, stand_in);
+  platform::Machine pc{machine.screen, machine.console, machine.keyboard, line,
+                       machine.clock,  machine.process, *machine.files,   machine.wait,
+                       machine.shell,  machine.speaker, machine.watch};
+  toolkit::Session s(pc);
+  s.SCREENON = 1;
+  s.DISPLAY_S = "-1";
+  line.open("COM1:2400 ,N,8,1,DS,CD");
+  toolkit::serve_sysop_while_line_stalls(s);
+
+  stand_in.lines &= ~TIOCM_CTS;
+  stand_in.raise_cts_after_ms = 2000;
+  bool took_no_bytes = false;
+  machine.wait.at(1.0, [&] {
+    took_no_bytes = line.write_poll_descriptor() == -1;
+    machine.keyboard.press_extended(toolkit::scan::kF9);
+  });
+  machine.wait.at(1.25, [&] { EXPECT_EQ(s.SCREENON, 0) << "F9 acted during the wait"; });
+  line.write("after the wait\r\n");
+  EXPECT_EQ(modem.receive(16), "after the wait\r\n");
+  EXPECT_EQ(machine.clock.monotonic_ms(), 2000) << "sent as soon as CTS came up";
+  EXPECT_TRUE(took_no_bytes);
+  EXPECT_EQ(stand_in.pauses, 0) << "no sleep of its own";
+  EXPECT_GE(machine.wait.waits(), 2000 / platform::kHandshakePollMs);
+  EXPECT_EQ(line.write_poll_descriptor(), line.poll_descriptor()) << "takes bytes again";
+
+  // CTS stays down: failure 24 after exactly the time-out, nothing sent.
+  stand_in.raise_cts_after_ms = -1;
+  stand_in.lines &= ~TIOCM_CTS;
+  const std::int64_t start = machine.clock.monotonic_ms();
+  EXPECT_EQ(failure_of([&] { line.write("never\r\n"); }), platform::failure::kPortTimeout);
+  EXPECT_EQ(machine.clock.monotonic_ms() - start, platform::kHandshakeTimeoutMs);
+  EXPECT_EQ(modem.receive_now(), "");
 }
 
 TEST(SerialLine, StatusRegisterFromTheModemLines) {

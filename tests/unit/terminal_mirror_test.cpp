@@ -1,6 +1,9 @@
 #include "morvane/platform/terminal_mirror.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <optional>
@@ -206,6 +209,49 @@ TEST(TerminalMirror, ResumeTakesTheTerminalAgainAndRedrawsAll) {
     mirror.refresh();
   }));
   EXPECT_TRUE(terminal.alternate_screen());
+  EXPECT_EQ(difference(screen, terminal), "");
+}
+
+// Refreshes until the terminal has taken everything, sleeping in poll()
+// until it takes bytes again.
+void refresh_until_taken(TerminalMirror& mirror) {
+  mirror.refresh();
+  for (int tries = 0; tries < 1000 && mirror.write_descriptor() >= 0; ++tries) {
+    pollfd ready{mirror.write_descriptor(), POLLOUT, 0};
+    poll(&ready, 1, 1000);
+    mirror.refresh();
+  }
+}
+
+// A terminal whose output is stopped (as a frozen remote session stops it)
+// takes nothing: each refresh returns at once, keeps what was not taken and
+// leaves the descriptor's own mode as it was. Once the terminal takes bytes
+// again it gets the rest, then the whole screen as it is by then.
+TEST(TerminalMirror, AStoppedTerminalNeverHoldsARefreshUpAndIsWholeAfter) {
+  PseudoTerminal pty;
+  if (!pty.ok()) GTEST_SKIP() << "no pseudo-terminal";
+  VirtualScreen screen;
+  draw_sample(screen);
+  TerminalMirror mirror(screen, pty.terminal());
+  VtermScreen terminal;
+  terminal.feed(pty.capture([&] { mirror.refresh(); }));
+  ASSERT_EQ(difference(screen, terminal), "");
+  EXPECT_EQ(mirror.write_descriptor(), -1) << "all taken";
+
+  ASSERT_EQ(tcflow(pty.terminal(), TCOOFF), 0);
+  for (int picture = 0; picture < 20; ++picture) {
+    for (int row = 1; row <= 25; ++row)
+      write_text(screen, row, 1, std::string(80, static_cast<char>('a' + (row + picture) % 26)),
+                 static_cast<std::uint8_t>(1 + (row + picture) % 15));
+    screen.set_cursor(1 + picture, 1 + picture);
+    mirror.refresh();
+  }
+  EXPECT_EQ(mirror.write_descriptor(), pty.terminal()) << "something waits to be taken";
+  EXPECT_EQ(fcntl(pty.terminal(), F_GETFL) & O_NONBLOCK, 0) << "the descriptor's mode is back";
+
+  ASSERT_EQ(tcflow(pty.terminal(), TCOON), 0);
+  terminal.feed(pty.capture([&] { refresh_until_taken(mirror); }));
+  EXPECT_EQ(mirror.write_descriptor(), -1);
   EXPECT_EQ(difference(screen, terminal), "");
 }
 

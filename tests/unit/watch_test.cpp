@@ -270,6 +270,36 @@ TEST(WatchServer, OneWatcherTypesAndTheKeysPassWhenItLeaves) {
   EXPECT_EQ(keys.read_byte(), 27);
 }
 
+// A node takes kMostConnections at once; the one after them is told why and
+// hung up on, and once one leaves there is room again.
+TEST(WatchServer, TheConnectionPastTheMostIsRefusedWithTheReason) {
+  ServedNode node;
+  std::vector<std::unique_ptr<TestWatcher>> watchers;
+  for (int n = 0; n < platform::WatchServer::kMostConnections; ++n) {
+    watchers.push_back(std::make_unique<TestWatcher>(node.server.path()));
+    node.turns(1);  // taken in before the socket's backlog fills
+  }
+  node.turns();
+  EXPECT_EQ(node.server.watchers(), platform::WatchServer::kMostConnections);
+  TestWatcher refused(node.server.path());
+  node.turns();
+  refused.read();
+  ASSERT_EQ(refused.others.size(), 1u);
+  EXPECT_EQ(refused.others[0].type, Message::kRefused);
+  EXPECT_EQ(refused.others[0].payload, "node 4 has as many watchers as it takes");
+  char byte;
+  EXPECT_EQ(recv(refused.fd, &byte, 1, MSG_DONTWAIT), 0) << "hung up on";
+  EXPECT_EQ(node.server.watchers(), platform::WatchServer::kMostConnections);
+
+  watchers.pop_back();  // one detaches
+  node.turns();
+  TestWatcher next(node.server.path());
+  node.turns();
+  next.read();
+  EXPECT_EQ(node.server.watchers(), platform::WatchServer::kMostConnections);
+  EXPECT_GT(next.screen_bytes, 0u) << "it watches";
+}
+
 TEST(WatchServer, ListRequestGetsTheSummaryAndTheEndRemovesTheSocket) {
   ServedNode node;
   node.server.describe({"John Smith", "KravMsgs 1.0", "00:42"});

@@ -1,0 +1,250 @@
+// End signals that come while the sysop's shell runs: F5 at the node's own
+// terminal, and F5 from a watcher (morvane-watch), while the example door
+// holds the node lock at its menu. The shell ran on under the door's account
+// after SIGTERM had ended the door, and SIGINT did not end the run at all.
+// Now every end signal ends the run as it does without a shell, and the
+// shell's process group with it: SIGHUP, then SIGTERM and SIGKILL for a
+// shell that stays. Each run is judged by how the door ended, the sysop's
+// terminal (its mode, whose the keyboard is, its screen), the node's watch
+// socket and node-lock file, and whether any process of the run is left.
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "morvane/tests/support/console_run.h"
+#include "morvane/tests/support/door_run.h"
+#include "morvane/tests/support/watch_run.h"
+
+namespace {
+
+using testing_support::ConsoleRun;
+using testing_support::ExitStatus;
+using testing_support::kF5;
+using testing_support::kRunTimeoutMs;
+using testing_support::WatchedNode;
+using testing_support::Watcher;
+
+const std::string kMenuPrompt = "Your choice (B,D,M,N,Q)?";
+const std::string kInTheShell = "in the sysop shell";
+
+enum class Where { kNodesTerminal, kWatchersTerminal };
+enum class Shell { kLeavesOnHangUp, kIgnoresHangUp, kIgnoresHangUpAndTerminate };
+
+struct Case {
+  const char* title;
+  Where where;
+  Shell shell;
+  int signal;
+  bool hang_up_first = false;  // as boards send it: SIGHUP, then the signal
+};
+
+// The sysop's command processor: notes its process number, leaves its
+// terminal as an editor in the middle of its work does (no line editing, no
+// echo), says it is there, and then waits as a sysop at its prompt does.
+std::string shell_script(Shell shell) {
+  const char* traps = shell == Shell::kLeavesOnHangUp  ? ""
+                      : shell == Shell::kIgnoresHangUp ? "trap '' HUP\n"
+                                                       : "trap '' HUP TERM\n";
+  return std::string("#!/bin/sh\n") + traps +
+         "echo $$ > shell.pid\n"
+         "stty -icanon -echo\n"
+         "echo '" +
+         kInTheShell +
+         "'\n"
+         "exec sleep 600\n";
+}
+
+// A process that has not ended (a zombie has).
+bool alive(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  const std::size_t close = text.rfind(')');
+  return close != std::string::npos && close + 2 < text.size() && text[close + 2] != 'Z';
+}
+
+// Waits up to the run's time-out for `pid` to end; true once it has.
+bool ends(pid_t pid) {
+  const int descriptor = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+  if (descriptor < 0) return !alive(pid);
+  pollfd ended{descriptor, POLLIN, 0};
+  poll(&ended, 1, kRunTimeoutMs);
+  close(descriptor);
+  return !alive(pid);
+}
+
+// The live processes of session `session`, the door's: every process of the
+// run stays in it but the shell on a watcher's terminal, in a session of
+// its own.
+std::vector<pid_t> live_processes_of_session(pid_t session) {
+  std::vector<pid_t> found;
+  DIR* proc = opendir("/proc");
+  if (proc == nullptr) return found;
+  while (dirent* entry = readdir(proc)) {
+    const pid_t pid = static_cast<pid_t>(std::atoi(entry->d_name));
+    if (pid <= 0 || getsid(pid) != session || !alive(pid)) continue;
+    found.push_back(pid);
+  }
+  closedir(proc);
+  return found;
+}
+
+void send(pid_t door, const Case& c) {
+  if (c.hang_up_first) ASSERT_EQ(kill(door, SIGHUP), 0);
+  ASSERT_EQ(kill(door, c.signal), 0);
+}
+
+void expect_killed_by(const std::optional<ExitStatus>& status, int signal) {
+  ASSERT_TRUE(status.has_value()) << "the door still runs";
+  EXPECT_TRUE(!status->exited && status->signal == signal) << testing_support::describe(*status);
+}
+
+// The number in a file, or 0.
+pid_t number_in(const morvane::testing::TempDir& dir, const std::string& name) {
+  return dir.exists(name) ? static_cast<pid_t>(std::atoi(dir.read(name).c_str())) : 0;
+}
+
+// The process that started `pid`.
+pid_t parent_of(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  const std::size_t close = text.rfind(')');
+  return close == std::string::npos ? 0 : static_cast<pid_t>(std::atoi(text.c_str() + close + 4));
+}
+
+// The shell's process number once it is there, shown on `screen` and its
+// number written in `dir`; 0 when it does not come.
+pid_t shell_started(testing_support::ChildProcess& door, const testing_support::VtermScreen& screen,
+                    const morvane::testing::TempDir& dir) {
+  door.read_until(
+      [&] {
+        return screen.text().find(kInTheShell) != std::string::npos &&
+               number_in(dir, "shell.pid") > 0;
+      },
+      kRunTimeoutMs);
+  return screen.text().find(kInTheShell) != std::string::npos ? number_in(dir, "shell.pid") : 0;
+}
+
+// What the shell left: none of its processes, none of the session.
+void expect_nothing_left(pid_t shell, pid_t session) {
+  ASSERT_GT(shell, 0);
+  EXPECT_TRUE(ends(shell)) << "the sysop's shell outlived the run";
+  if (alive(shell)) kill(shell, SIGKILL);
+  EXPECT_EQ(live_processes_of_session(session), std::vector<pid_t>{}) << "a process of the run";
+}
+
+// The door run by the board's batch file, as on a real node, on the sysop's
+// terminal: the batch file's shell is the terminal's session and keyboard,
+// and what it finds when the door has ended is written down.
+void run_on_the_nodes_terminal(const Case& c) {
+  ConsoleRun run(MORVANE_DEMO);
+  if (!run.ok()) GTEST_SKIP() << "no pseudo-terminal";
+  morvane::testing::TempDir watch_dir;
+  run.program = run.dir.file("batch");
+  run.dir.write("batch",
+                "#!/bin/sh\n"
+                "\"$DOOR\" \"$@\"\n"
+                "echo \"$? $(cut -d' ' -f8 /proc/$$/stat)\" > after-the-door.txt\n");
+  run.board.data.item(90) = "-1";  // a board of several nodes: the door holds the node lock
+  run.dir.write("sysop-shell", shell_script(c.shell));
+  for (const char* script : {"batch", "sysop-shell"})
+    ASSERT_EQ(chmod(run.dir.file(script).c_str(), 0755), 0);
+  termios before{};
+  ASSERT_EQ(tcgetattr(run.sysop.terminal(), &before), 0);
+  run.start({"DOOR=" + std::string(MORVANE_DEMO), "COMSPEC=" + run.dir.file("sysop-shell"),
+             "MORVANE_WATCH_DIR=" + watch_dir.path().string()});
+  ASSERT_TRUE(run.sysop_sees(kMenuPrompt)) << run.local_screen;
+  ASSERT_TRUE(run.dir.exists("MORVDEMO.NET"));
+  run.press(kF5);
+  const pid_t shell = shell_started(*run.door, run.screen, run.dir);
+  ASSERT_GT(shell, 0) << run.screen.text();
+  const pid_t door = parent_of(shell);
+  ASSERT_GT(door, 0);
+  send(door, c);
+  run.door->read_until([&] { return run.door->status().has_value(); }, kRunTimeoutMs);
+  testing_support::expect_exit(run.door->status(), 0);
+  expect_nothing_left(shell, run.door->pid());
+
+  // The batch file saw the door killed by the signal, and the keyboard its own again.
+  const std::string after = run.dir.read("after-the-door.txt");
+  EXPECT_EQ(after, std::to_string(128 + c.signal) + " " + std::to_string(run.door->pid()) + "\n")
+      << "the door's end status and the terminal's foreground group";
+  termios mode{};
+  ASSERT_EQ(tcgetattr(run.sysop.terminal(), &mode), 0);
+  EXPECT_EQ(mode.c_lflag, before.c_lflag) << "the terminal's own mode is back";
+  EXPECT_EQ(mode.c_iflag, before.c_iflag);
+  EXPECT_EQ(mode.c_oflag, before.c_oflag);
+  EXPECT_FALSE(run.screen.alternate_screen());
+  EXPECT_FALSE(run.dir.exists("MORVDEMO.NET")) << "the node-lock file outlived the run";
+  EXPECT_FALSE(std::filesystem::exists(watch_dir.file("node1.sock")));
+}
+
+void run_on_a_watchers_terminal(const Case& c) {
+  WatchedNode node;
+  if (!node.ok()) GTEST_SKIP() << "no pseudo-terminal";
+  node.board.data.item(90) = "-1";
+  node.board_dir.write("sysop-shell", shell_script(c.shell));
+  ASSERT_EQ(chmod(node.board_dir.file("sysop-shell").c_str(), 0755), 0);
+  node.start(MORVANE_DEMO, {"COMSPEC=" + node.board_dir.file("sysop-shell")});
+  Watcher watcher;
+  watcher.start(node);
+  ASSERT_TRUE(watcher.sees(node, kMenuPrompt)) << watcher.screen.text() << watcher.told(node);
+  ASSERT_TRUE(node.board_dir.exists("MORVDEMO.NET"));
+  watcher.press(kF5);
+  const pid_t shell = shell_started(*node.door, watcher.screen, node.board_dir);
+  ASSERT_GT(shell, 0) << watcher.screen.text();
+  send(node.door->pid(), c);
+  node.door->read_until([&] { return node.door->status().has_value(); }, kRunTimeoutMs);
+  expect_killed_by(node.door->status(), c.signal);
+  expect_nothing_left(shell, node.door->pid());
+
+  EXPECT_FALSE(node.socket_there()) << "the node's socket outlived the run";
+  EXPECT_FALSE(node.board_dir.exists("MORVDEMO.NET")) << "the node-lock file outlived the run";
+  // The watcher is told the run is over and gives its terminal back.
+  testing_support::expect_exit(watcher.process->wait(kRunTimeoutMs), 0);
+  node.door->read_until([&] { return !watcher.screen.alternate_screen(); }, kRunTimeoutMs);
+  EXPECT_FALSE(watcher.screen.alternate_screen());
+}
+
+TEST(SignalsDuringTheShell, EndTheRunAndTheShellWithIt) {
+  const Case cases[] = {
+      {"SIGTERM, a shell that leaves on SIGHUP", Where::kNodesTerminal, Shell::kLeavesOnHangUp,
+       SIGTERM},
+      {"SIGTERM, a shell that ignores SIGHUP", Where::kNodesTerminal, Shell::kIgnoresHangUp,
+       SIGTERM},
+      {"SIGTERM, a shell that ignores SIGHUP and SIGTERM", Where::kNodesTerminal,
+       Shell::kIgnoresHangUpAndTerminate, SIGTERM},
+      {"SIGINT", Where::kNodesTerminal, Shell::kLeavesOnHangUp, SIGINT},
+      {"SIGQUIT, a shell that ignores SIGHUP", Where::kNodesTerminal, Shell::kIgnoresHangUp,
+       SIGQUIT},
+      {"SIGHUP then SIGTERM, as boards send them", Where::kNodesTerminal, Shell::kIgnoresHangUp,
+       SIGTERM, true},
+      {"a watcher's shell: SIGTERM", Where::kWatchersTerminal, Shell::kLeavesOnHangUp, SIGTERM},
+      {"a watcher's shell: SIGINT, a shell that ignores SIGHUP and SIGTERM",
+       Where::kWatchersTerminal, Shell::kIgnoresHangUpAndTerminate, SIGINT},
+      {"a watcher's shell: SIGQUIT, a shell that ignores SIGHUP", Where::kWatchersTerminal,
+       Shell::kIgnoresHangUp, SIGQUIT},
+      {"a watcher's shell: SIGHUP then SIGTERM", Where::kWatchersTerminal, Shell::kLeavesOnHangUp,
+       SIGTERM, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    if (c.where == Where::kNodesTerminal)
+      run_on_the_nodes_terminal(c);
+    else
+      run_on_a_watchers_terminal(c);
+  }
+}
+
+}  // namespace
