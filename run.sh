@@ -6,7 +6,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 "$here/scripts/deps.sh"
 echo "run.sh: configuring $here/build"
-cmake -S "$here" -B "$here/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+"$here/scripts/configure.sh" "$here/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 echo "run.sh: building kravmsgs and kravchek"
 cmake --build "$here/build" -j"$(nproc)" --target kravmsgs kravchek
 exec "$here/examples/run-sample.sh" "$here/build/kravmsgs"

@@ -1,14 +1,19 @@
 #!/usr/bin/env bash
 # Checks that every source is laid out as clang-format lays it out (where
-# clang-format 14 is installed), builds everything and runs every test: once
-# in a normal build, once with AddressSanitizer and UndefinedBehaviorSanitizer;
-# then, where clang is installed, builds the libFuzzer targets (build-fuzz)
-# and runs each for a few seconds.
+# clang-format 14 is installed), builds everything with warnings as errors
+# and runs every test: once in a normal build, once with AddressSanitizer and
+# UndefinedBehaviorSanitizer; runs clang-tidy over the normal build's sources
+# (where clang-tidy 14 is installed); then, where clang is installed, builds
+# the libFuzzer targets (build-fuzz) and runs each for a few seconds. At the
+# end it prints how long each phase took.
 #
 #   ./test.sh              all of the above
 #   ./test.sh --valgrind   also runs the unit tests, and the programs the
 #                          end-to-end tests start, under valgrind's memcheck
 #                          (build-valgrind); any memory error or leak fails
+#
+# Builds use Ninja where it is installed, and ccache where that is
+# (scripts/configure.sh).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 valgrind=0
@@ -23,18 +28,45 @@ extra_packages=()
 "$here/scripts/deps.sh" "${extra_packages[@]}"
 jobs=$(nproc)
 
+# The phases' times, printed at the end, also when a phase fails.
+timings=()
+run_started=$(date +%s%N)
+timed() {  # timed NAME COMMAND...
+  local name=$1 started
+  shift
+  started=$(date +%s%N)
+  "$@"
+  timings+=("$name $((($(date +%s%N) - started) / 1000000))")
+}
+print_timings() {
+  local entry
+  echo "== phase times"
+  timings+=("whole run $((($(date +%s%N) - run_started) / 1000000))")
+  for entry in "${timings[@]}"; do
+    local ms=${entry##* }
+    printf '  %-28s %4d.%d s\n' "${entry% *}" $((ms / 1000)) $((ms % 1000 / 100))
+  done
+}
+trap print_timings EXIT
+
 echo "== format"
-"$here/scripts/format.sh" --check
+timed format "$here/scripts/format.sh" --check
 
 variants=(build build-sanitize)
 [ "$valgrind" = 1 ] && variants+=(build-valgrind)
 for variant in "${variants[@]}"; do
-  flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVANE_TESTS=ON)
+  flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVANE_TESTS=ON -DMORVANE_WERROR=ON)
   ctest_options=()
+  # Most tests spend their time waiting on the door's clock (a farewell's
+  # dots come a second apart), using a core's worth of the machine in all:
+  # twice as many run side by side as there are cores. Under memcheck the
+  # programs work many times harder, one test to a core.
+  test_jobs=$((2 * jobs))
   case "$variant" in
     build-sanitize) flags+=(-DMORVANE_SANITIZE=ON) ;;
     build-valgrind)
       flags+=(-DMORVANE_MEMCHECK=ON)
+      test_jobs=$jobs
       # The races and the runs by the hundred (40 rounds of 50 racing
       # kravchek runs, fifty nodes at once, a hang-up after every prefix of a
       # run's stream, signals all along runs) are the other builds' to test;
@@ -42,18 +74,19 @@ for variant in "${variants[@]}"; do
       # Under memcheck the programs run many times slower, so a test that
       # watches the clock (the farewell's dots) may miss a beat and gets a
       # second try; memory errors fail every try, and the logs are read below.
-      ctest_options=(-E '^(KravchekRace|ManyNodes|CarrierDrop|Signals)\.' --repeat until-pass:2)
+      ctest_options=(-E '^(KravchekRace|ManyNodes|CarrierDrop|Signals)[./]' --repeat until-pass:2)
       ;;
   esac
   echo "== $variant"
-  cmake -S "$here" -B "$here/$variant" "${flags[@]}" >/dev/null
-  cmake --build "$here/$variant" -j"$jobs"
+  timed "$variant: configure" "$here/scripts/configure.sh" "$here/$variant" "${flags[@]}" >/dev/null
+  timed "$variant: compile" cmake --build "$here/$variant" -j"$jobs"
   if [ "$variant" = build-valgrind ]; then
     rm -f "$here/$variant"/memcheck/*.log
     # Tests run programs as another account too; their logs go here as well.
     chmod 1777 "$here/$variant/memcheck"
   fi
-  (cd "$here/$variant" && ctest --output-on-failure -j"$jobs" "${ctest_options[@]}" </dev/null)
+  timed "$variant: tests" ctest --test-dir "$here/$variant" --output-on-failure \
+    -j"$test_jobs" "${ctest_options[@]}" </dev/null
   if [ "$variant" = build-valgrind ]; then
     reports=("$here/$variant"/memcheck/*.log)
     found=0
@@ -74,6 +107,9 @@ for variant in "${variants[@]}"; do
   fi
 done
 
+echo "== tidy"
+timed tidy "$here/scripts/tidy.sh" "$here/build"
+
 echo "== build-fuzz"
 probe='extern "C" int LLVMFuzzerTestOneInput(const unsigned char*, unsigned long) { return 0; }'
 if ! command -v clang++ >/dev/null; then
@@ -81,8 +117,9 @@ if ! command -v clang++ >/dev/null; then
 elif ! echo "$probe" | clang++ -x c++ -fsanitize=fuzzer,address,undefined - -o /dev/null 2>/dev/null; then
   echo "build-fuzz: skipped, clang++ cannot build libFuzzer targets here"
 else
-  CXX=clang++ cmake -S "$here" -B "$here/build-fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DMORVANE_FUZZ=ON -DMORVANE_TESTS=OFF >/dev/null
-  cmake --build "$here/build-fuzz" -j"$jobs" --target fuzzers
-  "$here/scripts/fuzz.sh" "$here/build-fuzz" 5
+  timed "build-fuzz: configure" env CXX=clang++ "$here/scripts/configure.sh" "$here/build-fuzz" \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVANE_FUZZ=ON -DMORVANE_TESTS=OFF -DMORVANE_WERROR=ON \
+    >/dev/null
+  timed "build-fuzz: compile" cmake --build "$here/build-fuzz" -j"$jobs" --target fuzzers
+  timed "build-fuzz: run" "$here/scripts/fuzz.sh" "$here/build-fuzz" 5
 fi

@@ -44,7 +44,7 @@ class DropFileError : public std::runtime_error {
 };
 
 // The largest drop file taken, in bytes.
-inline constexpr std::size_t kLargestDropFile = 64 * 1024;
+inline constexpr std::size_t kLargestDropFile = std::size_t{64} * 1024;
 
 enum class DropFormat { kDoor32, kDoorSys };
 enum class CallerLine { kLocal, kSerial, kTelnet };

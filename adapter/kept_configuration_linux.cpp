@@ -16,6 +16,7 @@
 
 #include "morvane/adapter/board_drop_file.h"
 #include "morvane/adapter/node_folder_linux.h"
+#include "morvane/platform/descriptor_linux.h"
 
 namespace adapter {
 
@@ -50,15 +51,10 @@ std::string bounded_text(int fd, const std::string& path) {
     const std::size_t room = kLargestConfiguration + 1 - text.size();
     const ssize_t count = read(fd, buffer, room < sizeof buffer ? room : sizeof buffer);
     if (count < 0 && errno == EINTR) continue;
-    if (count < 0) {
-      const int error = errno;
-      close(fd);
-      fail(path, error);
-    }
+    if (count < 0) fail(path, errno);
     if (count == 0) break;
     text.append(buffer, static_cast<std::size_t>(count));
   }
-  close(fd);
   return text;
 }
 
@@ -74,25 +70,20 @@ KeptLines door_lines_of(const std::string& path) {
     throw UnusableConfiguration(path + ": a folder stands where the configuration file goes");
   if (std::string why = not_read_because(found); !why.empty()) return not_read(path, why);
 
-  const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) {
+  const platform::UniqueDescriptor file(
+      open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  const int fd = file.get();
+  if (!file.valid()) {
     if (errno == ENOENT) return {};
     if (errno == ELOOP) return not_read(path, "a symbolic link");
     fail(path, errno);
   }
   struct stat opened {};
-  if (fstat(fd, &opened) != 0) {
-    const int error = errno;
-    close(fd);
-    fail(path, error);
-  }
+  if (fstat(fd, &opened) != 0) fail(path, errno);
   std::string why = not_read_because(opened);
   if (why.empty() && (opened.st_dev != found.st_dev || opened.st_ino != found.st_ino))
     why = "replaced by another file while it was looked at";
-  if (!why.empty()) {
-    close(fd);
-    return not_read(path, why);
-  }
+  if (!why.empty()) return not_read(path, why);
 
   const std::string text = bounded_text(fd, path);
   if (text.size() > kLargestConfiguration)

@@ -19,7 +19,7 @@
 namespace adapter {
 
 // The largest configuration file whose lines are kept.
-inline constexpr std::size_t kLargestConfiguration = 64 * 1024;
+inline constexpr std::size_t kLargestConfiguration = std::size_t{64} * 1024;
 
 // The configuration file cannot be used, and nothing may be written: a
 // folder in its place, or a file larger than kLargestConfiguration. The

@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "morvane/platform/descriptor_linux.h"
+
 namespace adapter {
 
 namespace {
@@ -29,13 +31,15 @@ class Replacement {
  public:
   Replacement(const std::string& folder, std::string final_path)
       : final_path_(std::move(final_path)), temporary_(folder + "/.morvane-XXXXXX") {
-    fd_ = mkostemp(temporary_.data(), O_CLOEXEC);
-    if (fd_ < 0) fail(folder, errno);
-    if (fchmod(fd_, new_file_mode()) != 0) fail(temporary_, errno);
+    fd_.reset(mkostemp(temporary_.data(), O_CLOEXEC));
+    if (!fd_.valid()) fail(folder, errno);
+    if (fchmod(fd_.get(), new_file_mode()) != 0) fail(temporary_, errno);
   }
   ~Replacement() {
-    if (fd_ >= 0) close(fd_);
-    if (!renamed_) unlink(temporary_.c_str());
+    fd_.reset();
+    // A temporary that cannot be removed is left: the failure that brought
+    // the run here is the one told.
+    if (!renamed_) (void)unlink(temporary_.c_str());
   }
   Replacement(const Replacement&) = delete;
   Replacement& operator=(const Replacement&) = delete;
@@ -43,18 +47,17 @@ class Replacement {
   void write_at(off_t offset, const std::string& bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
-      ssize_t count =
-          pwrite(fd_, bytes.data() + done, bytes.size() - done, offset + static_cast<off_t>(done));
+      ssize_t count = pwrite(fd_.get(), bytes.data() + done, bytes.size() - done,
+                             offset + static_cast<off_t>(done));
       if (count < 0 && errno == EINTR) continue;
       if (count <= 0) fail(final_path_, count < 0 ? errno : ENOSPC);
       done += static_cast<std::size_t>(count);
     }
   }
 
+  // Closed here, not by the owner, since a lost write may be told only now.
   void finish() {
-    int result = close(fd_);
-    fd_ = -1;
-    if (result != 0) fail(final_path_, errno);
+    if (close(fd_.release()) != 0) fail(final_path_, errno);
   }
 
   void put_in_place() {
@@ -65,7 +68,7 @@ class Replacement {
  private:
   std::string final_path_;
   std::string temporary_;
-  int fd_ = -1;
+  platform::UniqueDescriptor fd_;
   bool renamed_ = false;
 };
 

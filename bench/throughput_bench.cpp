@@ -96,7 +96,7 @@ void BM_ConsoleDoorScreen(benchmark::State& state) {
     console.write(bytes);
     benchmark::DoNotOptimize(screen.generation());
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes.size()));
 }
 BENCHMARK(BM_ConsoleDoorScreen);
 
@@ -108,7 +108,7 @@ void BM_ConsolePlainText(benchmark::State& state) {
     console.write(bytes);
     benchmark::DoNotOptimize(screen.generation());
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes.size()));
 }
 BENCHMARK(BM_ConsolePlainText);
 
@@ -262,7 +262,7 @@ void to_caller(benchmark::State& state, platform::LineCodingOptions options) {
     Bytes wire = coding.to_caller(bytes);
     benchmark::DoNotOptimize(wire.data());
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes.size()));
 }
 void BM_LineToCallerPlain(benchmark::State& state) {
   to_caller(state, {});
@@ -302,7 +302,7 @@ void BM_LineFromCallerTelnetUtf8(benchmark::State& state) {
     Bytes answers = coding.take_answers();
     benchmark::DoNotOptimize(answers.data());
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes.size()));
 }
 BENCHMARK(BM_LineFromCallerTelnetUtf8);
 
@@ -332,7 +332,7 @@ void BM_KeyDecoder(benchmark::State& state) {
       ++keys;
     }
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes.size()));
   state.counters["keys"] =
       benchmark::Counter(static_cast<double>(keys), benchmark::Counter::kAvgIterations);
 }
@@ -346,7 +346,7 @@ void BM_HighLight(benchmark::State& state) {
     prim::HIGH_LIGHT(prompt, out, 3, 0, 0);
     benchmark::DoNotOptimize(out.data());
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * prompt.size()));
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(prompt.size()));
 }
 BENCHMARK(BM_HighLight);
 

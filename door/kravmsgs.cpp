@@ -10,7 +10,7 @@ namespace door {
 
 const char* const kBanner = "Morvane 3.6 for C++20 on Linux, built with g++ and CMake";
 
-void KRAVMSGS_MAIN(toolkit::Session& s) {
+void kravmsgs_main(toolkit::Session& s) {
   s.PROGNAME_S = "KravMsgs";
   s.PROGB_S = "KRAVMSGS";
   s.PROGVER_S = "1.0";

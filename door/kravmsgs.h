@@ -7,7 +7,7 @@
 namespace door {
 
 // The busy door's main flow over a session; ends the run (never returns).
-[[noreturn]] void KRAVMSGS_MAIN(toolkit::Session& s);
+[[noreturn]] void kravmsgs_main(toolkit::Session& s);
 
 // "Morvane 3.6 for " and the credit for the build tools.
 extern const char* const kBanner;

@@ -3,5 +3,5 @@
 #include "morvane/toolkit/door_main_linux.h"
 
 int main(int argc, char** argv) {
-  return toolkit::run_door_on_linux(argc, argv, "kravmsgs", door::KRAVMSGS_MAIN);
+  return toolkit::run_door_on_linux(argc, argv, "kravmsgs", door::kravmsgs_main);
 }

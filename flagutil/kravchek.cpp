@@ -63,8 +63,9 @@ int act_on_keyword(platform::Process& process, platform::SharedFlag& flag, FlagC
   }
   int start = 0;
   int length = 0;
-  prim::WORD_FIND(line, 1, start, length);
-  Bytes keyword = line.substr(start - 1, length);
+  prim::WORD_FIND(line, 1, start, length);  // the first word is there: start >= 1
+  Bytes keyword =
+      line.substr(static_cast<std::size_t>(start - 1), static_cast<std::size_t>(length));
 
   if (keyword == "DISPLAY") {
     bool on = flag.read() != 0;

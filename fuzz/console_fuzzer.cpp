@@ -35,7 +35,7 @@ bool same_screen(const platform::VirtualScreen& a, const platform::VirtualScreen
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 2) return 0;
-  const std::size_t split_choice = data[0] | data[1] << 8;
+  const std::size_t split_choice = data[0] | std::size_t{data[1]} << 8;
   const std::string_view bytes(reinterpret_cast<const char*>(data + 2), size - 2);
   const std::size_t split = bytes.empty() ? 0 : split_choice % (bytes.size() + 1);
 

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <utility>
 
+#include "morvane/platform/descriptor_linux.h"
 #include "morvane/platform/dos_names_linux.h"
 #include "morvane/platform/failure.h"
 #include "morvane/platform/record_locks_linux.h"
@@ -56,7 +57,7 @@ void remove_stray_temporaries(const std::string& folder) {
     struct stat status;
     if (::lstat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
         now - status.st_mtime > kStrayAfterSeconds)
-      ::unlink(path.c_str());
+      (void)::unlink(path.c_str());  // another node's sweep may have taken it first
   }
 }
 
@@ -64,27 +65,31 @@ void remove_stray_temporaries(const std::string& folder) {
 // unless kept (the holder's now) or let go of (another's now).
 class NewFile {
  public:
-  NewFile(int descriptor, std::string path) : descriptor_(descriptor), path_(std::move(path)) {}
+  NewFile(UniqueDescriptor descriptor, std::string path)
+      : descriptor_(std::move(descriptor)), path_(std::move(path)) {}
   ~NewFile() {
-    if (descriptor_ < 0) return;
-    ::close(descriptor_);
-    ::unlink(path_.c_str());
+    if (descriptor_.valid()) (void)::unlink(path_.c_str());  // the descriptor closes itself
   }
   NewFile(const NewFile&) = delete;
   NewFile& operator=(const NewFile&) = delete;
 
-  int descriptor() const { return descriptor_; }
-  int keep() { return std::exchange(descriptor_, -1); }
-  void let_go() { ::close(std::exchange(descriptor_, -1)); }
+  int descriptor() const { return descriptor_.get(); }
+  int keep() { return descriptor_.release(); }
+  void let_go() { descriptor_.reset(); }
 
  private:
-  int descriptor_;
+  UniqueDescriptor descriptor_;
   std::string path_;
 };
 
-// Writes `contents` to the new file; a failure is reported for `path`.
+// Writes `contents` to the new file and makes them the file server's before
+// anyone else may read them: the file stays open for its holder, so no close
+// tells of a lost write, and a network file system shows another machine
+// what this one wrote only once it is flushed. A failure is reported for
+// `path`.
 void write_contents(const NewFile& file, BytesView contents, const std::string& path) {
-  if (!write_all(file.descriptor(), contents)) fail_on(errno, path);
+  if (!write_all(file.descriptor(), contents) || ::fdatasync(file.descriptor()) != 0)
+    fail_on(errno, path);
 }
 
 // The create where hard links are refused (a FAT or SMB share): the name is
@@ -93,13 +98,14 @@ void write_contents(const NewFile& file, BytesView contents, const std::string& 
 // reader that has them for a moment. A claimant that came between the create
 // and the holder's lock holds the file now: it is given up to it.
 int create_in_place(const std::string& path, BytesView contents) {
-  int descriptor;
+  UniqueDescriptor opened;
   do {
-    descriptor = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  } while (descriptor < 0 && errno == EINTR);
-  if (descriptor < 0 && errno == EEXIST) return -1;
-  if (descriptor < 0) fail_on(errno, path);
-  NewFile file(descriptor, path);
+    opened.reset(::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+  } while (!opened.valid() && errno == EINTR);
+  if (!opened.valid() && errno == EEXIST) return -1;
+  if (!opened.valid()) fail_on(errno, path);
+  const int descriptor = opened.get();
+  NewFile file(std::move(opened), path);
   if (!try_range_lock(descriptor, F_WRLCK, kHolderByte, 1, path)) {
     file.let_go();  // taken over already: the file is the claimant's
     return -1;
@@ -120,16 +126,17 @@ int create_held(const std::string& path, BytesView contents, LinkCall make_link)
   // nodes on other machines sharing the folder never pick the same one.
   static std::atomic<unsigned> counter{0};
   std::string temporary;
-  int descriptor = -1;
-  for (int attempt = 0; descriptor < 0 && attempt < 100; ++attempt) {
+  UniqueDescriptor opened;
+  for (int attempt = 0; !opened.valid() && attempt < 100; ++attempt) {
     temporary = join(folder, std::string(kTemporaryPrefix) + machine_name() + "-" +
                                  std::to_string(::getpid()) + "-" + std::to_string(counter++) +
                                  std::string(kTemporarySuffix));
-    descriptor = ::open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (descriptor < 0 && errno != EEXIST && errno != EINTR) break;
+    opened.reset(::open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    if (!opened.valid() && errno != EEXIST && errno != EINTR) break;
   }
-  if (descriptor < 0) fail_on(errno, path);
-  NewFile file(descriptor, temporary);
+  if (!opened.valid()) fail_on(errno, path);
+  const int descriptor = opened.get();
+  NewFile file(std::move(opened), temporary);
   set_range_lock(descriptor, F_WRLCK, kHolderByte, 1, path);  // the temporary is this run's alone
   write_contents(file, contents, path);
   // link(2) is atomic even across network file systems: exactly one
@@ -142,7 +149,9 @@ int create_held(const std::string& path, BytesView contents, LinkCall make_link)
     made = ::fstat(descriptor, &status) == 0 && status.st_nlink == 2;
   }
   if (made) {
-    ::unlink(temporary.c_str());  // the name holds the file now
+    // The name holds the file now; a temporary name that cannot be removed
+    // is a stray for a later sweep.
+    (void)::unlink(temporary.c_str());
     return file.keep();
   }
   if (error_number == EEXIST) return -1;

@@ -6,6 +6,7 @@
 // UTF-8 terminal (the terminal mirror, and the caller's line when asked).
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -13,5 +14,10 @@ namespace platform {
 
 using Bytes = std::string;
 using BytesView = std::string_view;
+
+// The bytes of a text as the values 0 to 255 they are (char may be signed).
+inline std::span<const unsigned char> byte_values(BytesView bytes) {
+  return {reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()};
+}
 
 }  // namespace platform

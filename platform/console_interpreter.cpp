@@ -145,8 +145,8 @@ void ConsoleInterpreter::dispatch(std::uint8_t final_byte, const SequenceParamet
 
 void ConsoleInterpreter::sgr(const SequenceParameters& parameters) {
   // ESC[m is ESC[0m.
-  const int count = std::max(parameters.count, 1);
-  for (int index = 0; index < count; ++index) {
+  const std::size_t count = std::max<std::size_t>(parameters.count, 1);
+  for (std::size_t index = 0; index < count; ++index) {
     const int value = parameters.at(index, 0);
     if (value == 0) {
       foreground_ = 7;

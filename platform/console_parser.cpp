@@ -74,7 +74,8 @@ template <std::size_t N>
 constexpr std::array<Step, 256> expand(const Transition (&rows)[N]) {
   std::array<Step, 256> steps{};
   for (const Transition& row : rows) {
-    for (int byte = row.first; byte <= row.last; ++byte) steps[byte] = Step{row.role, row.next};
+    for (std::size_t byte = row.first; byte <= row.last; ++byte)
+      steps[byte] = Step{row.role, row.next};
   }
   return steps;
 }
@@ -89,7 +90,7 @@ void ConsoleParser::write(BytesView bytes, ConsoleActions& actions) {
 }
 
 void ConsoleParser::feed(std::uint8_t byte, ConsoleActions& actions) {
-  const Step step = kTables[static_cast<int>(state_)][byte];
+  const Step step = kTables[static_cast<std::size_t>(state_)][byte];
   state_ = step.next;
   switch (step.role) {
     case Role::Print: actions.print(byte); break;

@@ -19,18 +19,18 @@ namespace platform {
 
 // The numeric parameters of one control sequence, in the order they came.
 struct SequenceParameters {
-  static constexpr int kMax = 16;
+  static constexpr std::size_t kMax = 16;
   static constexpr int kOmitted = -1;  // a parameter left out, as in ESC[;5H
 
   std::array<int, kMax> values{};
-  int count = 0;
+  std::size_t count = 0;
 
   // Parameters beyond the 16th are dropped.
   void add(int value) {
     if (count < kMax) values[count++] = value;
   }
   // The parameter at index (from 0), or fallback when it is missing or omitted.
-  int at(int index, int fallback) const {
+  int at(std::size_t index, int fallback) const {
     return index >= count || values[index] == kOmitted ? fallback : values[index];
   }
 };

@@ -57,7 +57,7 @@ const char* cp437_glyph(std::uint8_t byte) {
 Bytes cp437_to_utf8(BytesView bytes) {
   Bytes out;
   out.reserve(bytes.size());
-  for (unsigned char c : bytes) {
+  for (unsigned char c : byte_values(bytes)) {
     if (c < 0x80)
       out.push_back(static_cast<char>(c));  // ASCII and control bytes pass as they are
     else
@@ -87,7 +87,7 @@ int cp437_from_code_point(std::uint32_t code_point) {
 
 Bytes Utf8ToCp437::feed(BytesView bytes) {
   Bytes out;
-  for (unsigned char c : bytes) {
+  for (unsigned char c : byte_values(bytes)) {
     if (pending_ == 0) {
       if (c < 0x80) {
         out.push_back(static_cast<char>(c));

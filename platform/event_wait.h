@@ -1,14 +1,14 @@
 // The one wait of every waiting loop: sleep until something a loop may act on.
 //
 // wait() sleeps until the first of: a local key (unless the request leaves
-// the keys be), the next change of the
-// clock's second (the toolkit counts whole seconds, so nothing it computes
-// changes in between), a pending lone Esc to settle, a hang-up of the
-// caller's line, a signal, and what the request adds: a byte from the
-// caller (only for a loop that reads the caller), the caller's line taking
-// bytes again (a write that is held up), or a deadline on the monotonic
-// clock (music notes, a pause shorter than a second). A loop calls it once
-// per turn that found nothing to do, so an idle node costs no CPU.
+// the keys be), the next change of the clock's second (the toolkit counts
+// whole seconds, so nothing it computes changes in between), a pending lone
+// Esc to settle, a hang-up of the caller's line, a signal, and what the
+// request adds: a byte from the caller (only for a loop that reads the
+// caller), the caller's line taking bytes again (a write that is held up),
+// or a deadline on the monotonic clock (music notes, a pause shorter than a
+// second). A loop calls it once per turn that found nothing to do, so an
+// idle node costs no CPU.
 //
 // The tests' scripted wait is the testing kit's (testing/fake_wait.h).
 #pragma once

@@ -8,10 +8,11 @@
 // caller's line wakes it for received bytes only when the request asks for
 // them: a loop that does not read the caller (the farewell, a pause) sleeps
 // through whatever the caller types (taking it in at its next wake), yet
-// still wakes at once when the line hangs up. A request for a writable line (a write held up by a
-// caller who does not read) also wakes it when the line takes bytes again.
-// A sysop's terminal that has not taken all of the mirror's last update
-// wakes it when it takes bytes again, and gets the rest then.
+// still wakes at once when the line hangs up. A request for a writable line
+// (a write held up by a caller who does not read) also wakes it when the
+// line takes bytes again. A sysop's terminal that has not taken all of the
+// mirror's last update wakes it when it takes bytes again, and gets the
+// rest then.
 //
 // A keyboard or line with no descriptor (headless, fake or closed) is left
 // out, and so is a line descriptor that has reported a hang-up or an error,

@@ -23,18 +23,18 @@ namespace platform {
 namespace {
 
 constexpr char kEndOfFileMark = 0x1A;  // Ctrl-Z
-constexpr std::size_t kReadChunk = 64 * 1024;
+constexpr std::size_t kReadChunk = std::size_t{64} * 1024;
 
 class LinuxFile : public File {
  public:
-  LinuxFile(int descriptor, std::string path, const OpenRequest& request, bool writable)
-      : descriptor_(descriptor),
+  LinuxFile(UniqueDescriptor descriptor, std::string path, const OpenRequest& request,
+            bool writable)
+      : descriptor_(std::move(descriptor)),
         path_(std::move(path)),
         mode_(request.mode),
         record_length_(request.record_length),
         input_bound_(request.input_bound),
         writable_(writable) {}
-  ~LinuxFile() override { ::close(descriptor_); }
 
   Bytes read_line() override {
     require(FileMode::Input);
@@ -88,7 +88,7 @@ class LinuxFile : public File {
     // moment never interleave. A short write means the disk is full; the rest
     // is tried once more so the real error is reported.
     while (!bytes.empty()) {
-      ssize_t written = ::write(descriptor_, bytes.data(), bytes.size());
+      ssize_t written = ::write(descriptor_.get(), bytes.data(), bytes.size());
       if (written < 0) {
         if (errno == EINTR) continue;
         fail_on(errno, path_);
@@ -99,7 +99,7 @@ class LinuxFile : public File {
 
   std::int64_t length() override {
     struct stat status;
-    if (::fstat(descriptor_, &status) != 0) fail_on(errno, path_);
+    if (::fstat(descriptor_.get(), &status) != 0) fail_on(errno, path_);
     return status.st_size;
   }
 
@@ -114,7 +114,7 @@ class LinuxFile : public File {
     Bytes record(static_cast<std::size_t>(record_length_), '\0');
     std::size_t done = 0;
     while (done < record.size()) {
-      ssize_t got = ::pread(descriptor_, record.data() + done, record.size() - done,
+      ssize_t got = ::pread(descriptor_.get(), record.data() + done, record.size() - done,
                             static_cast<off_t>(offset + static_cast<std::int64_t>(done)));
       if (got < 0) {
         if (errno == EINTR) continue;
@@ -135,7 +135,7 @@ class LinuxFile : public File {
     record.resize(static_cast<std::size_t>(record_length_), '\0');
     std::size_t done = 0;
     while (done < record.size()) {
-      ssize_t put = ::pwrite(descriptor_, record.data() + done, record.size() - done,
+      ssize_t put = ::pwrite(descriptor_.get(), record.data() + done, record.size() - done,
                              static_cast<off_t>(offset + static_cast<std::int64_t>(done)));
       if (put < 0) {
         if (errno == EINTR) continue;
@@ -145,8 +145,10 @@ class LinuxFile : public File {
     }
   }
 
-  void lock() override { set_whole_file_lock(descriptor_, writable_ ? F_WRLCK : F_RDLCK, path_); }
-  void unlock() override { set_whole_file_lock(descriptor_, F_UNLCK, path_); }
+  void lock() override {
+    set_whole_file_lock(descriptor_.get(), writable_ ? F_WRLCK : F_RDLCK, path_);
+  }
+  void unlock() override { set_whole_file_lock(descriptor_.get(), F_UNLCK, path_); }
 
  private:
   void require(FileMode mode) {
@@ -199,7 +201,7 @@ class LinuxFile : public File {
     buffer_.resize(old_size + chunk);
     ssize_t got;
     do {
-      got = ::read(descriptor_, buffer_.data() + old_size, chunk);
+      got = ::read(descriptor_.get(), buffer_.data() + old_size, chunk);
     } while (got < 0 && errno == EINTR);
     if (got < 0) {
       int error_number = errno;
@@ -236,7 +238,7 @@ class LinuxFile : public File {
     }
   }
 
-  int descriptor_;
+  UniqueDescriptor descriptor_;
   std::string path_;
   FileMode mode_;
   int record_length_;
@@ -251,9 +253,9 @@ class LinuxFile : public File {
 
 }  // namespace
 
-std::unique_ptr<File> make_open_file(int descriptor, std::string path, const OpenRequest& request,
-                                     bool writable) {
-  return std::make_unique<LinuxFile>(descriptor, std::move(path), request, writable);
+std::unique_ptr<File> make_open_file(UniqueDescriptor descriptor, std::string path,
+                                     const OpenRequest& request, bool writable) {
+  return std::make_unique<LinuxFile>(std::move(descriptor), std::move(path), request, writable);
 }
 
 }  // namespace platform

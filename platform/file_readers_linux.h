@@ -9,14 +9,15 @@
 #include <memory>
 #include <string>
 
+#include "morvane/platform/descriptor_linux.h"
 #include "morvane/platform/files.h"
 
 namespace platform {
 
-// The File for an open descriptor (which it closes), opened at the resolved
-// path as request asks; writable says whether the descriptor was opened for
-// writing.
-std::unique_ptr<File> make_open_file(int descriptor, std::string path, const OpenRequest& request,
-                                     bool writable);
+// The File for an open descriptor (which it then owns), opened at the
+// resolved path as request asks; writable says whether the descriptor was
+// opened for writing.
+std::unique_ptr<File> make_open_file(UniqueDescriptor descriptor, std::string path,
+                                     const OpenRequest& request, bool writable);
 
 }  // namespace platform

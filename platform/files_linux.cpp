@@ -69,33 +69,32 @@ class LinuxFileSystem : public FileSystem {
         }
         break;
     }
-    int descriptor;
+    UniqueDescriptor descriptor;
     do {
-      descriptor = ::open(path.c_str(), flags | O_NONBLOCK, 0666);
-    } while (descriptor < 0 && errno == EINTR);
-    if (descriptor < 0 && request.mode == FileMode::Random &&
+      descriptor.reset(::open(path.c_str(), flags | O_NONBLOCK, 0666));
+    } while (!descriptor.valid() && errno == EINTR);
+    if (!descriptor.valid() && request.mode == FileMode::Random &&
         request.access == FileAccess::Unspecified && (errno == EACCES || errno == EROFS)) {
       // As DOS does: a random file that cannot be written is opened for reading.
       writable = false;
-      descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+      descriptor.reset(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     }
-    if (descriptor < 0 && errno == ENXIO) {  // a named pipe nobody reads, or a socket
+    if (!descriptor.valid() && errno == ENXIO) {  // a named pipe nobody reads, or a socket
       struct stat status;
       if (::stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) not_a_file(path);
     }
-    if (descriptor < 0) fail_on(errno, path);
+    if (!descriptor.valid()) fail_on(errno, path);
     struct stat status;
-    if (::fstat(descriptor, &status) == 0 && !S_ISREG(status.st_mode)) {
+    if (::fstat(descriptor.get(), &status) == 0 && !S_ISREG(status.st_mode)) {
       const bool read = request.mode == FileMode::Input || request.mode == FileMode::Random;
-      if (S_ISDIR(status.st_mode) || read || !S_ISCHR(status.st_mode)) {
-        ::close(descriptor);
-        if (S_ISDIR(status.st_mode))
-          throw Failure(failure::kPathFileAccess, path + ": is a folder");
-        not_a_file(path);
-      }
-      ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);  // a device
+      if (S_ISDIR(status.st_mode)) throw Failure(failure::kPathFileAccess, path + ": is a folder");
+      if (read || !S_ISCHR(status.st_mode)) not_a_file(path);
+      // A character device, written: its writes wait as a file's do.
+      const int flags_now = ::fcntl(descriptor.get(), F_GETFL);
+      if (flags_now < 0 || ::fcntl(descriptor.get(), F_SETFL, flags_now & ~O_NONBLOCK) != 0)
+        fail_on(errno, path);
     }
-    return make_open_file(descriptor, path, request, writable);
+    return make_open_file(std::move(descriptor), path, request, writable);
   }
 
   FileClaim claim(const Bytes& name, BytesView contents) override {

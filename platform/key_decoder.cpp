@@ -62,7 +62,7 @@ bool is_final(std::uint8_t byte) {
 void KeyDecoder::feed(BytesView bytes) {
   if (bytes.empty()) return;
   check_timeout();
-  for (unsigned char byte : bytes) step(byte);
+  for (unsigned char byte : byte_values(bytes)) step(byte);
   last_byte_ms_ = clock_.monotonic_ms();
 }
 
@@ -105,8 +105,8 @@ void KeyDecoder::step(std::uint8_t byte) {
     case State::Ground:
       // Everything typed outside a sequence passes the UTF-8 reader; it gives
       // ASCII bytes back as they are, and an ESC only as its last byte.
-      for (unsigned char key : utf8_.feed(BytesView(reinterpret_cast<const char*>(&byte), 1)))
-        ground(key);
+      for (char key : utf8_.feed(BytesView(reinterpret_cast<const char*>(&byte), 1)))
+        ground(static_cast<std::uint8_t>(key));
       return;
     case State::Escape: escape(byte); return;
     case State::Csi:

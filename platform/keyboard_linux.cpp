@@ -14,8 +14,10 @@ namespace platform {
 namespace {
 
 termios raw_mode(termios mode) {
-  mode.c_lflag &= ~(ICANON | ECHO | ECHONL | IEXTEN);  // ISIG stays: Ctrl-C is SIGINT
-  mode.c_iflag &= ~(IXON | IXOFF | ICRNL | INLCR | IGNCR | ISTRIP | INPCK | PARMRK);
+  mode.c_lflag &=
+      ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | IEXTEN);  // ISIG stays: Ctrl-C is SIGINT
+  mode.c_iflag &=
+      ~static_cast<tcflag_t>(IXON | IXOFF | ICRNL | INLCR | IGNCR | ISTRIP | INPCK | PARMRK);
   mode.c_cc[VMIN] = 0;  // read() returns what is there, never waits
   mode.c_cc[VTIME] = 0;
   mode.c_cc[VSUSP] = _POSIX_VDISABLE;  // Ctrl-Z is a key
@@ -38,7 +40,8 @@ TerminalKeyboard::~TerminalKeyboard() {
 void TerminalKeyboard::restore() {
   if (!raw_) return;
   raw_ = false;
-  if (active_) tcsetattr(fd_, TCSANOW, &saved_);
+  // A terminal that refuses (hung up meanwhile) has no mode to go back to.
+  if (active_) (void)tcsetattr(fd_, TCSANOW, &saved_);
   forget_terminal_mode(fd_);
 }
 
@@ -47,7 +50,10 @@ void TerminalKeyboard::resume() {
   save_terminal_mode(fd_);
   const termios raw = raw_mode(saved_);
   // TCSANOW: keys typed before the run started are kept, not flushed.
-  tcsetattr(fd_, TCSANOW, &raw);
+  if (tcsetattr(fd_, TCSANOW, &raw) != 0) {
+    forget_terminal_mode(fd_);  // the terminal is as it was: nothing to put back
+    return;
+  }
   raw_ = true;
 }
 

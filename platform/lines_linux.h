@@ -24,6 +24,7 @@
 
 #include "morvane/platform/clock.h"
 #include "morvane/platform/descriptor_line_linux.h"
+#include "morvane/platform/descriptor_linux.h"
 #include "morvane/platform/line.h"
 #include "morvane/platform/line_settings.h"
 #include "morvane/platform/port_open_text.h"
@@ -125,8 +126,8 @@ class SerialLine : public DescriptorLine {
  protected:
   TransferResult receive_raw(char* into, std::size_t room) override;
   TransferResult send_raw(const char* from, std::size_t size) override;
-  int read_descriptor() const override { return data_fd_; }
-  int write_descriptor() const override { return data_fd_; }
+  int read_descriptor() const override { return data_fd_.get(); }
+  int write_descriptor() const override { return data_fd_.get(); }
   void before_send() override;
   void after_receive() override;
 
@@ -141,8 +142,8 @@ class SerialLine : public DescriptorLine {
   SerialLineSettings settings_;
   std::unique_ptr<SystemSerialControl> own_control_;
   SerialControl& control_;
-  int data_fd_ = -1;
-  int control_fd_ = -1;
+  UniqueDescriptor data_fd_;
+  UniqueDescriptor control_fd_;
   int required_lines_ = 0;
   bool modem_lines_ = false;  // the device answered for its modem lines at open
   bool transfer_showed_carrier_ = false;
@@ -222,8 +223,8 @@ class StdioLine : public DescriptorLine {
 
   int read_fd_;
   int write_fd_;
-  int send_fd_ = -1;  // where writes go: write_fd_ or an opening of our own
-  bool own_send_fd_ = false;
+  int send_fd_ = -1;              // where writes go: write_fd_ or own_send_fd_
+  UniqueDescriptor own_send_fd_;  // an opening of our own, when there is one
   bool send_is_socket_ = false;
   bool send_never_blocks_ = false;
   std::function<bool()> hangup_signalled_;

@@ -57,19 +57,22 @@ std::optional<speed_t> termios_speed(long speed) {
       device + ": " + what + (error_number ? std::string(": ") + std::strerror(error_number) : ""));
 }
 
+// So that closing the device leaves DTR up and the call to the board. Best
+// effort: a device that refuses drops DTR as it closes, which only ends a
+// call that the door is done with; there is nothing better to do.
 void clear_hangup_on_close(int fd) {
   termios settings;
   if (::tcgetattr(fd, &settings) != 0 || (settings.c_cflag & HUPCL) == 0) return;
-  settings.c_cflag &= ~HUPCL;
-  ::tcsetattr(fd, TCSANOW, &settings);
+  settings.c_cflag &= ~static_cast<tcflag_t>(HUPCL);
+  (void)::tcsetattr(fd, TCSANOW, &settings);
 }
 
 }  // namespace
 
 void set_serial_format(termios& settings, const PortOpenRequest& request, speed_t speed) {
   ::cfmakeraw(&settings);
-  settings.c_iflag &= ~(IXON | IXOFF | IXANY | INPCK);
-  settings.c_cflag &= ~(CSIZE | PARENB | PARODD | CSTOPB | HUPCL | CRTSCTS);
+  settings.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY | INPCK);
+  settings.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | PARODD | CSTOPB | HUPCL | CRTSCTS);
   settings.c_cflag |= CREAD | CLOCAL | (request.data_bits == 7 ? CS7 : CS8);
   if (request.parity != 'N') settings.c_cflag |= PARENB;
   if (request.parity == 'O') settings.c_cflag |= PARODD;
@@ -103,8 +106,9 @@ std::optional<long> SystemSerialControl::overruns(int fd) {
   return static_cast<long>(counts.overrun) + counts.buf_overrun;
 }
 
+// A signal may cut the pause short; the handshake wait looks at the clock.
 void SystemSerialControl::pause_ms(int ms) {
-  ::poll(nullptr, 0, ms);
+  (void)::poll(nullptr, 0, ms);
 }
 
 SerialLine::SerialLine(SerialLineSettings settings, Clock& clock)
@@ -122,9 +126,8 @@ SerialLine::~SerialLine() {
 }
 
 void SerialLine::release_descriptors() {
-  if (data_fd_ >= 0) ::close(data_fd_);
-  if (control_fd_ >= 0) ::close(control_fd_);
-  data_fd_ = control_fd_ = -1;
+  data_fd_.reset();
+  control_fd_.reset();
 }
 
 void SerialLine::open(const Bytes& open_text) {
@@ -139,43 +142,34 @@ void SerialLine::open(const Bytes& open_text) {
   if (device.empty()) unavailable("COM" + std::to_string(request.port), "no device set", 0);
 
   release_descriptors();  // a control descriptor left from an earlier call
-  int fd;
+  UniqueDescriptor data;
   do {
-    fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) unavailable(device, "cannot open", errno);
+    data.reset(::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+  } while (!data.valid() && errno == EINTR);
+  if (!data.valid()) unavailable(device, "cannot open", errno);
 
+  // Each failure below closes the device as it unwinds, after errno is read.
   termios settings;
-  if (!::isatty(fd) || ::tcgetattr(fd, &settings) != 0) {
-    int error_number = errno;
-    ::close(fd);
-    unavailable(device, "not a serial device", error_number);
-  }
+  if (!::isatty(data.get()) || ::tcgetattr(data.get(), &settings) != 0)
+    unavailable(device, "not a serial device", errno);
   set_serial_format(settings, request, *speed);
-  if (::tcsetattr(fd, TCSANOW, &settings) != 0) {
-    int error_number = errno;
-    ::close(fd);
-    unavailable(device, "cannot set speed and format", error_number);
-  }
-  int control_fd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
-  if (control_fd < 0) {
-    int error_number = errno;
-    ::close(fd);
-    unavailable(device, "no second descriptor", error_number);
-  }
-  data_fd_ = fd;
-  control_fd_ = control_fd;
+  if (::tcsetattr(data.get(), TCSANOW, &settings) != 0)
+    unavailable(device, "cannot set speed and format", errno);
+  UniqueDescriptor control(::fcntl(data.get(), F_DUPFD_CLOEXEC, 0));
+  if (!control.valid()) unavailable(device, "no second descriptor", errno);
+  data_fd_ = std::move(data);
+  control_fd_ = std::move(control);
   name_ = device + " (COM" + std::to_string(request.port) + ")";
   clear_hung_up();
   // Asked once: a device without modem lines (a pseudo-terminal) would
   // refuse the same question before every byte of the call.
-  modem_lines_ = control_.read_lines(control_fd_).has_value();
+  modem_lines_ = control_.read_lines(control_fd_.get()).has_value();
   transfer_showed_carrier_ = false;
   required_lines_ = (request.ignore_data_set_ready ? 0 : TIOCM_DSR) |
                     (request.ignore_carrier_detect ? 0 : TIOCM_CAR) |
                     (request.ignore_clear_to_send ? 0 : TIOCM_CTS);
   control_bits_ = modem::kControlDtr | kControlRts;  // opening raises both
-  overruns_at_start_ = control_.overruns(data_fd_);
+  overruns_at_start_ = control_.overruns(data_fd_.get());
   try {
     wait_for_handshake();
   } catch (const Failure&) {
@@ -187,9 +181,8 @@ void SerialLine::open(const Bytes& open_text) {
 
 void SerialLine::close() {
   if (!is_open()) return;
-  clear_hangup_on_close(data_fd_);
-  ::close(data_fd_);
-  data_fd_ = -1;
+  clear_hangup_on_close(data_fd_.get());
+  data_fd_.reset();
   end_session();
 }
 
@@ -197,7 +190,7 @@ void SerialLine::wait_for_handshake() {
   if (required_lines_ == 0 || !modem_lines_) return;  // no lines: nothing to wait for
   std::int64_t start = clock().monotonic_ms();
   for (;;) {
-    std::optional<int> lines = control_.read_lines(control_fd_);
+    std::optional<int> lines = control_.read_lines(control_fd_.get());
     // A device without modem lines has nothing to wait for.
     if (!lines || (*lines & required_lines_) == required_lines_) return;
     std::int64_t waited = clock().monotonic_ms() - start;
@@ -229,8 +222,8 @@ void SerialLine::before_send() {
 }
 
 void SerialLine::after_receive() {
-  if (!overruns_at_start_ || data_fd_ < 0) return;
-  std::optional<long> now = control_.overruns(data_fd_);
+  if (!overruns_at_start_ || !data_fd_.valid()) return;
+  std::optional<long> now = control_.overruns(data_fd_.get());
   if (!now || *now <= *overruns_at_start_) return;
   overruns_at_start_ = now;  // each loss is raised once
   throw Failure(failure::kBufferOverflow, name_ + ": received bytes lost (overrun)");
@@ -238,7 +231,7 @@ void SerialLine::after_receive() {
 
 DescriptorLine::TransferResult SerialLine::receive_raw(char* into, std::size_t room) {
   for (;;) {
-    ssize_t count = ::read(data_fd_, into, room);
+    ssize_t count = ::read(data_fd_.get(), into, room);
     if (count > 0) return seen({Transfer::kMoved, static_cast<std::size_t>(count)});
     if (count == 0) return {Transfer::kGone};  // a hung-up terminal reads as end of input
     if (errno == EINTR) continue;
@@ -250,7 +243,7 @@ DescriptorLine::TransferResult SerialLine::receive_raw(char* into, std::size_t r
 
 DescriptorLine::TransferResult SerialLine::send_raw(const char* from, std::size_t size) {
   for (;;) {
-    ssize_t count = ::write(data_fd_, from, size);
+    ssize_t count = ::write(data_fd_.get(), from, size);
     if (count > 0) return seen({Transfer::kMoved, static_cast<std::size_t>(count)});
     if (count == 0 || errno == EAGAIN || errno == EWOULDBLOCK) return seen({Transfer::kWouldBlock});
     if (errno == EINTR) continue;
@@ -265,8 +258,9 @@ DescriptorLine::TransferResult SerialLine::seen(TransferResult result) {
 }
 
 std::uint8_t SerialLine::modem_status() {
-  if (control_fd_ < 0 || hung_up()) return 0;
-  if (std::optional<int> lines = modem_lines_ ? control_.read_lines(control_fd_) : std::nullopt) {
+  if (!control_fd_.valid() || hung_up()) return 0;
+  if (std::optional<int> lines =
+          modem_lines_ ? control_.read_lines(control_fd_.get()) : std::nullopt) {
     return static_cast<std::uint8_t>(((*lines & TIOCM_CAR) ? modem::kStatusCarrierDetect : 0) |
                                      ((*lines & TIOCM_RNG) ? kStatusRing : 0) |
                                      ((*lines & TIOCM_DSR) ? kStatusDataSetReady : 0) |
@@ -282,7 +276,7 @@ std::uint8_t SerialLine::modem_status() {
     transfer_showed_carrier_ = false;
     return kPresent;
   }
-  pollfd watch{control_fd_, POLLIN, 0};
+  pollfd watch{control_fd_.get(), POLLIN, 0};
   if (::poll(&watch, 1, 0) > 0 && (watch.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
     mark_hung_up();
     return 0;
@@ -291,8 +285,8 @@ std::uint8_t SerialLine::modem_status() {
 }
 
 std::uint8_t SerialLine::modem_control() {
-  if (control_fd_ >= 0 && modem_lines_) {
-    if (std::optional<int> lines = control_.read_lines(control_fd_)) {
+  if (control_fd_.valid() && modem_lines_) {
+    if (std::optional<int> lines = control_.read_lines(control_fd_.get())) {
       control_bits_ =
           static_cast<std::uint8_t>((control_bits_ & ~(modem::kControlDtr | kControlRts)) |
                                     ((*lines & TIOCM_DTR) ? modem::kControlDtr : 0) |
@@ -304,12 +298,12 @@ std::uint8_t SerialLine::modem_control() {
 
 void SerialLine::set_modem_control(std::uint8_t value) {
   control_bits_ = value;
-  if (control_fd_ < 0 || !modem_lines_ || !control_.read_lines(control_fd_))
+  if (!control_fd_.valid() || !modem_lines_ || !control_.read_lines(control_fd_.get()))
     return;  // remembered only
   if (value & modem::kControlDtr)
-    control_.raise_lines(control_fd_, TIOCM_DTR);
+    control_.raise_lines(control_fd_.get(), TIOCM_DTR);
   else
-    control_.lower_lines(control_fd_, TIOCM_DTR);
+    control_.lower_lines(control_fd_.get(), TIOCM_DTR);
 }
 
 }  // namespace platform

@@ -33,6 +33,7 @@
 #include <cstring>
 #include <functional>
 
+#include "morvane/platform/descriptor_linux.h"
 #include "morvane/platform/failure.h"
 #include "morvane/platform/shared_flag.h"
 
@@ -48,26 +49,6 @@ static_assert(FlagByte::is_always_lock_free);
 [[noreturn]] void unreachable_flag(const std::string& step, const std::string& name, int error) {
   throw Failure(failure::kSharedMemory, step + " " + name + ": " + std::strerror(error));
 }
-
-// Closes the descriptor on every path unless it is released.
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) close(fd_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int get() const { return fd_; }
-  int release() {
-    int fd = fd_;
-    fd_ = -1;
-    return fd;
-  }
-
- private:
-  int fd_;
-};
 
 // The access mode of MORVANE_FLAG_MODE: octal digits only, 0600 to 0777 (the
 // creator itself must be able to read and write it, and a flag has no use
@@ -123,7 +104,7 @@ class MemoryFlag : public SharedFlag {
 };
 
 std::unique_ptr<SharedFlag> open_memory_flag(const std::string& name, unsigned mode) {
-  Descriptor fd(open_or_create(
+  UniqueDescriptor fd(open_or_create(
       [&](int flags, mode_t m) { return ::shm_open(name.c_str(), flags, m); }, name, mode));
 
   // A new object has size 0. Whoever finds it so gives it its one byte; two
@@ -215,13 +196,13 @@ class FileFlag : public SharedFlag {
     if (put != 1) unreachable_flag("write", path_, put < 0 ? errno : EIO);
   }
 
-  Descriptor fd_;
+  UniqueDescriptor fd_;
   std::string path_;
 };
 
 std::unique_ptr<SharedFlag> open_file_flag(const std::string& path, unsigned mode) {
-  Descriptor fd(open_or_create([&](int flags, mode_t m) { return ::open(path.c_str(), flags, m); },
-                               path, mode));
+  UniqueDescriptor fd(open_or_create(
+      [&](int flags, mode_t m) { return ::open(path.c_str(), flags, m); }, path, mode));
   struct stat status {};
   if (fstat(fd.get(), &status) != 0) unreachable_flag("inspect", path, errno);
   if (!S_ISREG(status.st_mode)) unreachable_flag("open", path, EINVAL);

@@ -6,8 +6,11 @@
 
 #include <sys/resource.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <string>
+#include <system_error>
 
 #include "morvane/platform/shell_end_linux.h"
 #include "morvane/platform/signal_removals_linux.h"
@@ -64,7 +67,9 @@ void install_signal_handler(int number, void (*handler)(int), std::initializer_l
   // Interrupted reads and writes carry on; poll() still returns EINTR, so the
   // one event wait wakes at once.
   action.sa_flags = SA_RESTART;
-  sigaction(number, &action, nullptr);
+  if (sigaction(number, &action, nullptr) != 0)
+    throw std::system_error(errno, std::generic_category(),
+                            "sigaction for signal " + std::to_string(number));
 }
 
 void install_signal_handlers(bool line_is_stdio) {
@@ -80,6 +85,8 @@ void install_signal_handlers(bool line_is_stdio) {
   install_signal_handler(SIGINT, on_end_signal, {SIGTERM, SIGQUIT, SIGHUP});
   install_signal_handler(SIGQUIT, on_end_signal, {SIGTERM, SIGINT, SIGHUP});
   install_signal_handler(SIGHUP, on_hangup);
+  // std::signal() fails only for a number that is no signal or cannot be
+  // caught; these four can be.
   std::signal(SIGPIPE, SIG_IGN);
   // A run that finds itself in the background of its terminal (moved there
   // after it took the terminal) must not stop for good: reading the terminal

@@ -42,7 +42,8 @@ namespace platform {
 void install_signal_handlers(bool line_is_stdio);
 
 // Installs `handler` for signal `number`, with SA_RESTART; the signals
-// `blocked` (and `number` itself) wait while the handler runs.
+// `blocked` (and `number` itself) wait while the handler runs. A number that
+// is no signal, or one that cannot be caught, throws std::system_error.
 void install_signal_handler(int number, void (*handler)(int),
                             std::initializer_list<int> blocked = {});
 

@@ -23,9 +23,7 @@ bool makes_tones(int fd) {
 }  // namespace
 
 LinuxSpeaker::~LinuxSpeaker() {
-  if (fd_ < 0) return;
-  if (sounding_) sound(0);
-  close(fd_);
+  if (fd_.valid() && sounding_) sound(0);
 }
 
 bool LinuxSpeaker::find_device() {
@@ -35,25 +33,23 @@ bool LinuxSpeaker::find_device() {
   while (dirent* entry = readdir(folder)) {
     if (std::strncmp(entry->d_name, "event", 5) != 0) continue;
     const std::string path = std::string("/dev/input/") + entry->d_name;
-    int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) continue;
-    if (makes_tones(fd)) {
-      fd_ = fd;
+    UniqueDescriptor device(open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
+    if (device.valid() && makes_tones(device.get())) {
+      fd_ = std::move(device);
       break;
     }
-    close(fd);
   }
   closedir(folder);
-  return fd_ >= 0;
+  return fd_.valid();
 }
 
 bool LinuxSpeaker::sound(int hertz) {
-  if (fd_ < 0 && (looked_ || !find_device())) return false;
+  if (!fd_.valid() && (looked_ || !find_device())) return false;
   input_event tone{};
   tone.type = EV_SND;
   tone.code = SND_TONE;
   tone.value = hertz;
-  if (write(fd_, &tone, sizeof tone) != static_cast<ssize_t>(sizeof tone)) return false;
+  if (write(fd_.get(), &tone, sizeof tone) != static_cast<ssize_t>(sizeof tone)) return false;
   sounding_ = hertz != 0;
   return true;
 }

@@ -5,6 +5,7 @@
 // speaker is silenced when the program ends.
 #pragma once
 
+#include "morvane/platform/descriptor_linux.h"
 #include "morvane/platform/speaker.h"
 
 namespace platform {
@@ -21,7 +22,7 @@ class LinuxSpeaker : public Speaker {
  private:
   bool find_device();
 
-  int fd_ = -1;
+  UniqueDescriptor fd_;
   bool looked_ = false;
   bool sounding_ = false;
 };

@@ -84,10 +84,10 @@ void StdioLine::open(const Bytes& open_text) {
   send_never_blocks_ = send_is_socket_ || (::fcntl(write_fd_, F_GETFL) & O_NONBLOCK) != 0;
   if (!send_never_blocks_) {
     std::string path = "/proc/self/fd/" + std::to_string(write_fd_);
-    int own = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (own >= 0) {
-      send_fd_ = own;
-      own_send_fd_ = true;
+    UniqueDescriptor own(::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (own.valid()) {
+      send_fd_ = own.get();
+      own_send_fd_ = std::move(own);
       send_never_blocks_ = true;
     }
   }
@@ -111,8 +111,7 @@ void StdioLine::restore_terminal() {
 }
 
 void StdioLine::release_send_descriptor() {
-  if (own_send_fd_) ::close(send_fd_);
-  own_send_fd_ = false;
+  own_send_fd_.reset();
   send_fd_ = -1;
 }
 

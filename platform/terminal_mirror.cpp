@@ -93,7 +93,7 @@ void ScreenPainter::put_cell(std::string& out, int row, int column, Cell cell, i
     pen_ = cell.attr;
   }
   out += cp437_glyph(cell.ch);
-  drawn_[row - 1][column - 1] = cell;
+  drawn(row, column) = cell;
   // Without autowrap the cursor stays on the last column; call it unknown so
   // that the next write there moves it explicitly.
   column_ = column < columns ? column + 1 : -1;
@@ -114,16 +114,15 @@ std::string ScreenPainter::paint(int rows, int columns) {
   for (int row = 1; row <= rows; ++row) {
     for (int column = 1; column <= columns; ++column) {
       const Cell cell = screen_.cell(row, column);
-      if (valid_ && drawn_[row - 1][column - 1] == cell) continue;
+      if (valid_ && drawn(row, column) == cell) continue;
       // A short gap of unchanged cells in the pen's colour is cheaper to
       // write again than to jump over.
       if (row == row_ && column_ >= 1 && column_ < column && column - column_ <= kGapRewrite) {
         bool same_pen = true;
         for (int k = column_; k < column; ++k)
-          if (drawn_[row - 1][k - 1].attr != pen_) same_pen = false;
+          if (drawn(row, k).attr != pen_) same_pen = false;
         if (same_pen)
-          for (int k = column_; k < column; ++k)
-            put_cell(out, row, k, drawn_[row - 1][k - 1], columns);
+          for (int k = column_; k < column; ++k) put_cell(out, row, k, drawn(row, k), columns);
       }
       move_to(out, row, column);
       put_cell(out, row, column, cell, columns);

@@ -72,6 +72,10 @@ class ScreenPainter {
  private:
   void move_to(std::string& out, int row, int column);
   void put_cell(std::string& out, int row, int column, Cell cell, int columns);
+  // What the terminal shows at a screen position (row and column from 1).
+  Cell& drawn(int row, int column) {
+    return drawn_[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(column - 1)];
+  }
 
   const VirtualScreen& screen_;
   std::array<std::array<Cell, VirtualScreen::kColumns>, VirtualScreen::kRows> drawn_{};

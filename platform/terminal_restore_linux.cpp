@@ -133,12 +133,18 @@ std::optional<termios> enter_raw_mode(int fd) {
   cfmakeraw(&raw);
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
-  tcsetattr(fd, TCSANOW, &raw);
+  if (tcsetattr(fd, TCSANOW, &raw) != 0) {
+    forget_terminal_mode(fd);  // the terminal is as it was: nothing to put back
+    return std::nullopt;
+  }
   return mode;
 }
 
 void leave_raw_mode(int fd, const termios& mode) {
-  tcsetattr(fd, TCSANOW, &mode);
+  // A terminal that refuses (one hung up meanwhile) has no mode to go back
+  // to; there is nothing else to do with it.
+  while (tcsetattr(fd, TCSANOW, &mode) != 0 && errno == EINTR) {
+  }
   forget_terminal_mode(fd);
 }
 

@@ -38,7 +38,8 @@ void restore_terminal_modes() noexcept;
 
 // Puts the terminal on fd into raw mode, a read waiting for one byte, with
 // the mode it had saved above for the signal handlers; that mode, or nothing
-// when fd is no terminal. leave_raw_mode() puts it back and forgets it.
+// when fd is no terminal or refuses the raw mode (and is then as it was).
+// leave_raw_mode() puts it back and forgets it.
 std::optional<termios> enter_raw_mode(int fd);
 void leave_raw_mode(int fd, const termios& mode);
 

@@ -84,7 +84,7 @@ std::string VirtualScreen::row_text(int row) const {
   if (row < 1 || row > kRows) return {};
   std::string text(kColumns, ' ');
   for (int column = 1; column <= kColumns; ++column) {
-    text[column - 1] = static_cast<char>(at(row, column).ch);
+    text[index(column)] = static_cast<char>(at(row, column).ch);
   }
   return text;
 }

@@ -80,8 +80,10 @@ class VirtualScreen {
   static bool on_screen(int row, int column) {
     return row >= 1 && row <= kRows && column >= 1 && column <= kColumns;
   }
-  Cell& at(int row, int column) { return cells_[row - 1][column - 1]; }
-  const Cell& at(int row, int column) const { return cells_[row - 1][column - 1]; }
+  // A row or column on the screen (from 1) as an index of cells_ (from 0).
+  static std::size_t index(int position) { return static_cast<std::size_t>(position - 1); }
+  Cell& at(int row, int column) { return cells_[index(row)][index(column)]; }
+  const Cell& at(int row, int column) const { return cells_[index(row)][index(column)]; }
 
   Adapter adapter_;
   std::array<std::array<Cell, kColumns>, kRows> cells_{};

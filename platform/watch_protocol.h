@@ -23,12 +23,12 @@
 //               screen, and kKeys and kSize go to the shell
 //     kEnded    the run is over; the door hangs up
 //
-// FrameReader takes the stream in any pieces and gives whole frames; it
-// never holds more than one frame's bytes beyond what it was given.
+// FrameReader takes the stream in any pieces and gives whole frames; what it
+// holds is only what has not been given back yet (held()), so whoever feeds
+// it bounds it by how much it feeds before asking for the frames.
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <string>
 #include <string_view>
 

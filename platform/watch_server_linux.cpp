@@ -11,7 +11,7 @@
 #include <charconv>
 
 #include "morvane/platform/failure.h"
-#include "morvane/platform/shell_linux.h"
+#include "morvane/platform/shell_start_linux.h"
 #include "morvane/platform/watch_shell_linux.h"
 #include "morvane/platform/write_all_linux.h"
 
@@ -30,10 +30,11 @@ constexpr std::size_t kMostHeld = 2 * (watch::kHeaderSize + watch::kMaxPayload);
 }  // namespace
 
 struct WatchServer::Connection {
-  Connection(int descriptor, PeerAccess peer, const VirtualScreen& screen, Clock& clock)
-      : fd(descriptor), access(std::move(peer)), painter(screen), decoder(clock) {}
+  Connection(UniqueDescriptor descriptor, PeerAccess peer, const VirtualScreen& screen,
+             Clock& clock)
+      : fd(std::move(descriptor)), access(std::move(peer)), painter(screen), decoder(clock) {}
 
-  int fd;
+  UniqueDescriptor fd;
   PeerAccess access;
   bool attached = false;
   bool hang_up = false;  // once what is queued has gone out
@@ -112,7 +113,7 @@ void WatchServer::queue(Connection& connection, Message type, std::string_view p
 void WatchServer::flush(Connection& connection) {
   if (connection.gone) return;
   // What does not go now goes when the socket takes bytes again.
-  if (!send_queued(connection.fd, connection.outgoing, connection.gone)) return;
+  if (!send_queued(connection.fd.get(), connection.outgoing, connection.gone)) return;
   if (connection.hang_up) connection.gone = true;
 }
 
@@ -144,7 +145,7 @@ int WatchServer::poll_descriptors(pollfd* into, int room, bool want_keys) {
   polled_.clear();
   listener_polled_ = false;
   if (socket_ && count < room) {
-    into[count++] = pollfd{socket_->fd, POLLIN, 0};
+    into[count++] = pollfd{socket_->fd.get(), POLLIN, 0};
     listener_polled_ = true;
   }
   const Connection* at_the_keys = typist();
@@ -155,7 +156,7 @@ int WatchServer::poll_descriptors(pollfd* into, int room, bool want_keys) {
     if (connection.get() != at_the_keys || (want_keys && !connection->decoder.keys_buffered()))
       events |= POLLIN;
     if (!connection->outgoing.empty()) events |= POLLOUT;
-    into[count++] = pollfd{connection->fd, events, 0};
+    into[count++] = pollfd{connection->fd.get(), events, 0};
     polled_.push_back(connection.get());
   }
   return count;
@@ -181,12 +182,12 @@ void WatchServer::handle(const pollfd* polled, int count) {
 
 void WatchServer::accept_all() {
   for (;;) {
-    const int fd = accept4(socket_->fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-    if (fd < 0) {
+    UniqueDescriptor fd(accept4(socket_->fd.get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
+    if (!fd.valid()) {
       if (errno == EINTR) continue;
       return;  // EAGAIN: all taken; anything else: the next wake tries again
     }
-    PeerAccess access = peer_access(fd, group_);
+    PeerAccess access = peer_access(fd.get(), group_);
     if (static_cast<int>(connections_.size()) >= kMostConnections && access.may_watch) {
       access.may_watch = false;
       access.refusal = "node " + std::to_string(node_) + " has as many watchers as it takes";
@@ -194,11 +195,10 @@ void WatchServer::accept_all() {
     if (!access.may_watch) {
       // Told why in one try, and hung up on; nothing it sends is read.
       const std::string refusal = watch::frame(Message::kRefused, access.refusal);
-      (void)!send(fd, refusal.data(), refusal.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
-      close(fd);
+      (void)!send(fd.get(), refusal.data(), refusal.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
       continue;
     }
-    auto connection = std::make_unique<Connection>(fd, access, screen_, clock_);
+    auto connection = std::make_unique<Connection>(std::move(fd), access, screen_, clock_);
     connections_.push_back(std::move(connection));
   }
 }
@@ -206,7 +206,7 @@ void WatchServer::accept_all() {
 void WatchServer::take_bytes(Connection& connection) {
   char buffer[kReadChunk];
   ssize_t got;
-  do got = recv(connection.fd, buffer, sizeof buffer, MSG_DONTWAIT);
+  do got = recv(connection.fd.get(), buffer, sizeof buffer, MSG_DONTWAIT);
   while (got < 0 && errno == EINTR);
   if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
   if (got <= 0) {
@@ -269,7 +269,6 @@ void WatchServer::drop_closed() {
   bool dropped = false;
   for (auto& connection : connections_) {
     if (!connection->gone) continue;
-    close(connection->fd);
     connection.reset();
     dropped = true;
   }
@@ -313,8 +312,8 @@ bool WatchServer::run_shell(const std::string& program) {
   watcher.decoder.clear();
   queue(watcher, Message::kShellBegins);
   queue(watcher, Message::kScreen, shell_notice(screen_, true));
-  WatcherTerminal terminal{watcher.fd,   watcher.reader,  watcher.outgoing,
-                           watcher.rows, watcher.columns, watcher.term};
+  WatcherTerminal terminal{watcher.fd.get(), watcher.reader,  watcher.outgoing,
+                           watcher.rows,     watcher.columns, watcher.term};
   bool gone = false;
   const int start_error = relay_shell(terminal, program, gone);
   watcher.rows = terminal.rows;

@@ -15,11 +15,10 @@
 
 #include <vector>
 
+#include "morvane/platform/descriptor_linux.h"
 #include "morvane/platform/shell_end_linux.h"
-#include "morvane/platform/shell_linux.h"
+#include "morvane/platform/shell_start_linux.h"
 #include "morvane/platform/watch_socket_linux.h"
-
-extern char** environ;
 
 namespace platform {
 
@@ -30,15 +29,22 @@ namespace {
 // Output of the shell read at a time, and the most queued for the watcher
 // before the relay stops reading it (the shell then waits to write).
 constexpr std::size_t kChunk = 4096;
-constexpr std::size_t kMostQueued = 64 * 1024;
+constexpr std::size_t kMostQueued = std::size_t{64} * 1024;
 // After a hang-up, how long a shell is given to end before it is killed.
 constexpr int kHangUpGraceMs = 2000;
 
+// Best effort: a pseudo-terminal that cannot be sized keeps the size it had,
+// and the shell draws for that; there is nothing better to offer it.
 void set_size(int master, int rows, int columns) {
   winsize size{};
   size.ws_row = static_cast<unsigned short>(rows);
   size.ws_col = static_cast<unsigned short>(columns);
-  ioctl(master, TIOCSWINSZ, &size);
+  (void)ioctl(master, TIOCSWINSZ, &size);
+}
+
+bool set_non_blocking(int fd) {
+  const int flags = fcntl(fd, F_GETFL);
+  return flags >= 0 && fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0;
 }
 
 // The door's environment with TERM as the watcher's, built before fork().
@@ -53,16 +59,17 @@ std::vector<std::string> environment_for(const std::string& term) {
 // The child: a session of its own on the pseudo-terminal, then the program.
 [[noreturn]] void start_on(const char* terminal_name, char** environment,
                            const std::string& program, int report_fd) {
-  setsid();
+  (void)setsid();  // a child is never a group leader, so this cannot fail
   const int terminal = ::open(terminal_name, O_RDWR);  // the session's controlling terminal
-  if (terminal < 0) {
+  bool ready = terminal >= 0 && ioctl(terminal, TIOCSCTTY, 0) == 0;
+  for (int standard = 0; ready && standard <= 2; ++standard)
+    ready = dup2(terminal, standard) == standard;
+  if (!ready) {
     int error_number = errno;
     (void)!write(report_fd, &error_number, sizeof error_number);
     _exit(127);
   }
-  ioctl(terminal, TIOCSCTTY, 0);
-  for (int standard = 0; standard <= 2; ++standard) dup2(terminal, standard);
-  if (terminal > 2) close(terminal);
+  if (terminal > 2) close(terminal);  // only a copy: the shell has it as 0, 1 and 2
   environ = environment;
   exec_sysop_program(program, report_fd);
 }
@@ -79,6 +86,7 @@ bool take_output(int master, std::string& outgoing) {
   return got < 0 && (errno == EINTR || errno == EAGAIN);  // EIO: every terminal side closed
 }
 
+// A child not yet waited for can always be signalled, so kill() cannot fail.
 void end_child(pid_t child, int pidfd, bool hung_up) {
   if (hung_up) {
     kill(child, SIGHUP);
@@ -94,42 +102,37 @@ void end_child(pid_t child, int pidfd, bool hung_up) {
 }  // namespace
 
 int relay_shell(WatcherTerminal& watcher, const std::string& program, bool& gone) {
-  const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  UniqueDescriptor master(posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC));
   char name[128] = {};
-  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0 ||
-      ptsname_r(master, name, sizeof name) != 0) {
-    const int error_number = errno;
-    if (master >= 0) close(master);
-    return error_number;
-  }
-  set_size(master, watcher.rows, watcher.columns);
+  // Non-blocking from the start: the relay never waits in a read or a write.
+  if (!master.valid() || grantpt(master.get()) != 0 || unlockpt(master.get()) != 0 ||
+      ptsname_r(master.get(), name, sizeof name) != 0 || !set_non_blocking(master.get()))
+    return errno;
+  set_size(master.get(), watcher.rows, watcher.columns);
   std::vector<std::string> entries = environment_for(watcher.term);
   std::vector<char*> environment;
+  environment.reserve(entries.size() + 1);
   for (std::string& entry : entries) environment.push_back(entry.data());
   environment.push_back(nullptr);
 
-  int report[2];
-  if (pipe2(report, O_CLOEXEC) != 0) {
-    const int error_number = errno;
-    close(master);
-    return error_number;
-  }
+  PipeEnds report = open_pipe(O_CLOEXEC);
+  if (!report.read_end.valid()) return errno;
   const pid_t child = fork();
-  if (child == 0) start_on(name, environment.data(), program, report[1]);
-  close(report[1]);
-  const int pidfd = child > 0 ? static_cast<int>(syscall(SYS_pidfd_open, child, 0)) : -1;
+  if (child == 0) start_on(name, environment.data(), program, report.write_end.get());
+  const int fork_error = errno;
+  report.write_end.reset();
+  // None on a kernel without pidfd_open: the shell's end is then looked for.
+  const UniqueDescriptor pidfd(child > 0 ? static_cast<int>(syscall(SYS_pidfd_open, child, 0))
+                                         : -1);
   // The shell's session is its process group: an end signal ends it with the run.
-  arm_shell_end(child, pidfd, -1, -1);
-  int start_error = child < 0 ? errno : reported_start_error(report[0]);
-  close(report[0]);
+  arm_shell_end(child, pidfd.get(), -1, -1);
+  const int start_error = child < 0 ? fork_error : reported_start_error(report.read_end.get());
+  report.read_end.reset();
   if (child < 0 || start_error != 0) {
     if (child > 0) end_child(child, -1, false);
     disarm_shell_end();
-    if (pidfd >= 0) close(pidfd);
-    close(master);
     return start_error;
   }
-  fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
 
   std::string input;  // keys for the shell not yet taken by its terminal
   bool shell_writes = true;
@@ -144,20 +147,20 @@ int relay_shell(WatcherTerminal& watcher, const std::string& program, bool& gone
     if (!input.empty()) terminal_events |= POLLOUT;
     // A terminal whose every other side has closed reports a hang-up to each
     // poll(): it is left out then, and the relay sleeps until the shell ends.
-    polled[count++] = pollfd{shell_writes ? master : -1, terminal_events, 0};
+    polled[count++] = pollfd{shell_writes ? master.get() : -1, terminal_events, 0};
     short socket_events = POLLIN;
     if (!watcher.outgoing.empty()) socket_events |= POLLOUT;
     polled[count++] = pollfd{watcher.socket, socket_events, 0};
-    if (pidfd >= 0) polled[count++] = pollfd{pidfd, POLLIN, 0};
+    if (pidfd.valid()) polled[count++] = pollfd{pidfd.get(), POLLIN, 0};
     // Without a process descriptor, the shell's end is looked for every second.
-    if (poll(polled, static_cast<nfds_t>(count), pidfd >= 0 ? -1 : 1000) < 0 && errno != EINTR)
+    if (poll(polled, static_cast<nfds_t>(count), pidfd.valid() ? -1 : 1000) < 0 && errno != EINTR)
       break;
 
-    if (polled[0].revents & POLLIN) shell_writes = take_output(master, watcher.outgoing);
+    if (polled[0].revents & POLLIN) shell_writes = take_output(master.get(), watcher.outgoing);
     if (polled[0].revents & POLLHUP && !(polled[0].revents & POLLIN)) shell_writes = false;
     if (!shell_writes) input.clear();  // nobody reads the keys any more
     if ((polled[0].revents & POLLOUT) && !input.empty()) {
-      const ssize_t taken = write(master, input.data(), input.size());
+      const ssize_t taken = write(master.get(), input.data(), input.size());
       if (taken > 0) input.erase(0, static_cast<std::size_t>(taken));
     }
     if (polled[1].revents & (POLLIN | POLLHUP | POLLERR)) {
@@ -174,11 +177,11 @@ int relay_shell(WatcherTerminal& watcher, const std::string& program, bool& gone
           input += frame.payload;
         } else if (frame.type == Message::kSize &&
                    watch::read_size(frame.payload, watcher.rows, watcher.columns)) {
-          set_size(master, watcher.rows, watcher.columns);
+          set_size(master.get(), watcher.rows, watcher.columns);
         }
       }
     }
-    if (pidfd >= 0) {
+    if (pidfd.valid()) {
       ended = (polled[2].revents & POLLIN) != 0;
     } else {
       siginfo_t info{};
@@ -188,15 +191,14 @@ int relay_shell(WatcherTerminal& watcher, const std::string& program, bool& gone
   }
   if (ended) {
     // What the shell wrote last, before its terminal closed.
-    while (watcher.outgoing.size() < kMostQueued && take_output(master, watcher.outgoing)) {
-      pollfd more{master, POLLIN, 0};
+    while (watcher.outgoing.size() < kMostQueued && take_output(master.get(), watcher.outgoing)) {
+      pollfd more{master.get(), POLLIN, 0};
       if (poll(&more, 1, 0) <= 0) break;
     }
   }
-  close(master);  // a shell still running gets SIGHUP, as from a terminal that hung up
-  end_child(child, pidfd, !ended);
-  disarm_shell_end();
-  if (pidfd >= 0) close(pidfd);
+  master.reset();  // a shell still running gets SIGHUP, as from a terminal that hung up
+  end_child(child, pidfd.get(), !ended);
+  disarm_shell_end();  // before the process descriptor closes, on the way out
   return 0;
 }
 

@@ -26,11 +26,11 @@ namespace {
 // Whether a run listens on the socket at `path`: a connection is accepted
 // into its queue at once, or refused at once when nobody listens.
 bool answers(const sockaddr_un& address) {
-  const int probe = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-  if (probe < 0) return true;  // cannot tell: leave it be
-  const int result = connect(probe, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+  const UniqueDescriptor probe(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+  if (!probe.valid()) return true;  // cannot tell: leave it be
+  const int result =
+      connect(probe.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address);
   const int error = errno;
-  close(probe);
   // A full queue (EAGAIN) is a live run too.
   return result == 0 || error != ECONNREFUSED;
 }
@@ -75,20 +75,20 @@ std::optional<WatchSocket> open_watch_socket(const std::string& folder, int node
     return std::nullopt;
   }
 
-  made.fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-  if (made.fd < 0) {
+  made.fd.reset(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+  if (!made.fd.valid()) {
     problem = reason("a watch socket cannot be made", errno);
     return std::nullopt;
   }
   // Single-threaded: the mask holds for exactly this bind.
   const mode_t mask = umask(0177);
-  const int bound = bind(made.fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+  const int bound =
+      bind(made.fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address);
   const int bind_error = errno;
   umask(mask);
-  if (bound != 0 || listen(made.fd, 8) != 0) {
+  if (bound != 0 || listen(made.fd.get(), 8) != 0) {
     problem = reason(made.path, bound != 0 ? bind_error : errno);
-    if (bound == 0) unlink(made.path.c_str());
-    close(made.fd);
+    if (bound == 0) (void)unlink(made.path.c_str());  // the problem above is the one to tell
     return std::nullopt;
   }
   struct stat mine {};
@@ -109,9 +109,8 @@ std::optional<WatchSocket> open_watch_socket(const std::string& folder, int node
 }
 
 void close_watch_socket(WatchSocket& socket) {
-  if (socket.fd < 0) return;
-  close(socket.fd);
-  socket.fd = -1;
+  if (!socket.fd.valid()) return;
+  socket.fd.reset();
   disarm_removal(socket.removal_slot);
   socket.removal_slot = -1;
   unlink_if_same(socket.path.c_str(), socket.device, socket.inode);

@@ -17,10 +17,12 @@
 #include <optional>
 #include <string>
 
+#include "morvane/platform/descriptor_linux.h"
+
 namespace platform {
 
 struct WatchSocket {
-  int fd = -1;  // listening, non-blocking, close-on-exec
+  UniqueDescriptor fd;  // listening, non-blocking, close-on-exec
   std::string path;
   dev_t device = 0;
   ino_t inode = 0;

@@ -19,6 +19,7 @@
 // front (right-aligned) or its end (at the start). `out` never changes length.
 #include "morvane/prim/date.h"
 
+#include <algorithm>
 #include <string_view>
 
 namespace prim {
@@ -87,7 +88,8 @@ Date read_date(const platform::Bytes& date) {
 // A number in decimal, zero-padded to `width` digits.
 platform::Bytes decimal(int value, int width) {
   platform::Bytes digits = std::to_string(value);
-  if (static_cast<int>(digits.size()) < width) digits.insert(0, width - digits.size(), '0');
+  const auto wanted = static_cast<std::size_t>(std::max(width, 0));
+  if (digits.size() < wanted) digits.insert(0, wanted - digits.size(), '0');
   return digits;
 }
 

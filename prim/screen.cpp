@@ -49,7 +49,7 @@ void CURSOR_POS(const platform::VirtualScreen& screen, int& row, int& column, in
   page = screen.active_page();
 }
 
-void CURSOR_PLACE(platform::VirtualScreen& screen, int row, int column, int visible, int start,
+void place_cursor(platform::VirtualScreen& screen, int row, int column, int visible, int start,
                   int stop) {
   screen.set_cursor(row, column);
   if (visible != kCursorKeep) screen.set_cursor_visible(visible != 0);

@@ -28,7 +28,7 @@ void CURSOR_POS(const platform::VirtualScreen& screen, int& row, int& column, in
 // cursor placement. kCursorKeep for `visible` keeps the visibility; for
 // `start` or `stop` it keeps the shape.
 inline constexpr int kCursorKeep = INT_MIN;  // not -1: that is "true" to the primitives
-void CURSOR_PLACE(platform::VirtualScreen& screen, int row, int column, int visible = kCursorKeep,
+void place_cursor(platform::VirtualScreen& screen, int row, int column, int visible = kCursorKeep,
                   int start = kCursorKeep, int stop = kCursorKeep);
 
 }  // namespace prim

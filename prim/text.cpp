@@ -19,12 +19,13 @@ constexpr unsigned char kBit5 = 0x20;  // the case bit of a letter
 void CENTER_TEXT(platform::Bytes& text) {
   const auto n = text.size();
   if (n < 2) return;
+  char* const at = text.data();  // the text's bytes, at[0] to at[n - 1]
   // Leading blanks go to the end, so the text starts at the first character.
   if (text[0] == kBlank) {
     const auto first = text.find_first_not_of(kBlank);
     if (first != platform::Bytes::npos) {
-      std::copy(text.begin() + first, text.end(), text.begin());
-      std::fill(text.end() - first, text.end(), kBlank);
+      std::copy(at + first, at + n, at);
+      std::fill(at + n - first, at + n, kBlank);
     }
   }
   // Trailing blanks, scanning back over at most n - 1 characters.
@@ -33,9 +34,8 @@ void CENTER_TEXT(platform::Bytes& text) {
   // The extra blank of an odd spare room goes in front.
   const auto shift = trailing - trailing / 2;
   if (shift == 0) return;
-  std::copy_backward(text.begin(), text.begin() + (n - trailing),
-                     text.begin() + (n - trailing + shift));
-  std::fill(text.begin(), text.begin() + shift, kBlank);
+  std::copy_backward(at, at + (n - trailing), at + (n - trailing + shift));
+  std::fill(at, at + shift, kBlank);
 }
 
 int WORD_FIND(const platform::Bytes& text, int n, int& start, int& length) {
@@ -97,10 +97,10 @@ void BIT_STRING(const platform::Bytes& mode, platform::Bytes& byte, platform::By
   // Character i (from 1) stands for bit i - 1: least significant bit first.
   if (mode[0] == 'R') {
     const auto value = static_cast<unsigned char>(byte[0]);
-    for (int i = 0; i < 8; ++i) bits[i] = (value >> i) & 1 ? '1' : '0';
+    for (std::size_t i = 0; i < 8; ++i) bits[i] = (value >> i) & 1 ? '1' : '0';
   } else if (mode[0] == 'W') {
     unsigned value = 0;
-    for (int i = 0; i < 8; ++i) {
+    for (std::size_t i = 0; i < 8; ++i) {
       if (bits[i] != '0') value |= 1u << i;
     }
     byte[0] = static_cast<char>(value);

@@ -3,7 +3,7 @@
 # the command line (./test.sh --valgrind adds valgrind), or, when not run as
 # root, prints the one line that installs them.
 set -euo pipefail
-packages=(g++ cmake make pkg-config libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev "$@")
+packages=(g++ cmake make ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev "$@")
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -17,7 +17,7 @@
 //   rig.caller_types(1.5, "N");
 //   rig.caller_types(3, "Zanzibar\r");
 //   rig.sysop_presses(40, toolkit::scan::kF10);
-//   EXPECT_EQ(rig.run(HELLO_MAIN), 0);
+//   EXPECT_EQ(rig.run(hello_main), 0);
 //   EXPECT_TRUE(rig.caller_screen().shows("Zanzibar"));
 //   EXPECT_EQ(rig.file("PCBOARD.SYS"), rig.board.drop.encode());
 #pragma once
@@ -25,6 +25,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "morvane/platform/files.h"
@@ -55,7 +56,9 @@ class DoorRig {
   // An extended key of the sysop's keyboard, by its scan code (toolkit::scan).
   void sysop_presses(double seconds, int scan_code);
   void caller_hangs_up(double seconds);
-  void at(double seconds, std::function<void()> action) { machine.wait.at(seconds, action); }
+  void at(double seconds, std::function<void()> action) {
+    machine.wait.at(seconds, std::move(action));
+  }
 
   // Writes the board and runs `door`, which ends the run as a door does;
   // gives its exit code, or -1 when it returned instead. A fault that

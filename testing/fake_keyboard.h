@@ -12,7 +12,7 @@ namespace morvane::testing {
 class FakeKeyboard : public platform::Keyboard {
  public:
   void type(std::string_view keys) {
-    for (unsigned char c : keys) bytes_.push_back(c);
+    for (char c : keys) bytes_.push_back(static_cast<unsigned char>(c));
   }
   void press_extended(int scan_code) {
     bytes_.push_back(0);

@@ -7,8 +7,8 @@ namespace morvane::testing {
 
 class FakeWatch : public platform::Watch {
  public:
-  void open(int node) override { this->node = node; }
-  void describe(const platform::NodeSummary& summary) override { this->summary = summary; }
+  void open(int opened) override { node = opened; }
+  void describe(const platform::NodeSummary& described) override { summary = described; }
 
   int node = -1;  // -1 until opened
   platform::NodeSummary summary;

@@ -26,7 +26,7 @@ constexpr int kBoardDataItems = 150;
 // The most of PCBOARD.DAT read for its first 150 items, which take a few KB
 // on a real board: the items are kept for the whole run, so a file of
 // long lines must not make the door hold megabytes.
-constexpr std::int64_t kBoardDataBound = 64 * 1024;
+constexpr std::int64_t kBoardDataBound = std::int64_t{64} * 1024;
 
 // Fields of a USERS record: offset and width.
 struct UsersField {
@@ -77,14 +77,14 @@ void read_board_data(Session& s) {
   if (prim::FILE_EXISTS(s.pc.files, path) != 0)
     startup_fail_missing(s, "MVnn: PCBoard.DAT File NOT Found, See Documentation", path);
 
-  STEP(s, label::kBoardData, [&] {
+  run_step(s, label::kBoardData, [&] {
     platform::OpenRequest request{platform::FileMode::Input, platform::FileAccess::Read};
     request.input_bound = kBoardDataBound;
     s.channel2 = s.pc.files.open(path, request);
   });
   for (int n = 1; n <= kBoardDataItems; ++n) {
-    STEP(s, label::kBoardData,
-         [&] { s.PCBDAT_S[static_cast<std::size_t>(n)] = channel2_file(s).read_item(); });
+    run_step(s, label::kBoardData,
+             [&] { s.PCBDAT_S[static_cast<std::size_t>(n)] = channel2_file(s).read_item(); });
   }
   s.channel2.reset();
 
@@ -99,7 +99,7 @@ void read_board_data(Session& s) {
     prim::EXIT_CODE(s.pc.screen, 0);
   }
 
-  STEP(s, label::kBoardData, [&] {
+  run_step(s, label::kBoardData, [&] {
     s.LOCALFORE = whole_number(numeric_value(s.PCBDAT_S[110]) - 30);
     s.USERSPATH_S = trim_blanks(s.PCBDAT_S[29]);
     s.DISPMODE = whole_number(numeric_value(s.PCBDAT_S[77]));
@@ -119,10 +119,10 @@ void read_users_record(Session& s) {
       startup_fail_missing(s, "MVnn: USERS File NOT Found, See Documentation", s.USERSPATH_S);
     request.sharing = platform::FileSharing::DenyNone;
   }
-  STEP(s, label::kUsersFile, [&] { s.channel2 = s.pc.files.open(s.USERSPATH_S, request); });
+  run_step(s, label::kUsersFile, [&] { s.channel2 = s.pc.files.open(s.USERSPATH_S, request); });
   Bytes record;
-  STEP(s, label::kUsersFile,
-       [&] { record = channel2_file(s).get_record(integer_of_image(s.USERREC_S)); });
+  run_step(s, label::kUsersFile,
+           [&] { record = channel2_file(s).get_record(integer_of_image(s.USERREC_S)); });
   record = fill_field(record, kUsersRecordLength);
 
   s.USERPW_S = field_of(record, kPassword);

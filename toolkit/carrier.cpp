@@ -22,7 +22,7 @@ namespace {
 
 bool carrier_present(Session& s) {
   std::uint8_t status = 0;
-  STEP(s, label::kCarrierCheck, [&] { status = s.pc.line.modem_status(); });
+  run_step(s, label::kCarrierCheck, [&] { status = s.pc.line.modem_status(); });
   return (status & platform::modem::kStatusCarrierDetect) != 0;
 }
 
@@ -31,10 +31,10 @@ bool carrier_present(Session& s) {
 void CARRIER_CHECK(Session& s) {
   if (s.MSRPORT == 0) return;  // no modem register to read: no port configured
   if (carrier_present(s)) return;
-  STEP(s, label::kCarrierCheck, [&] {
+  run_step(s, label::kCarrierCheck, [&] {
     if (s.pc.line.is_open()) s.pc.line.close();
   });
-  STEP(s, label::kCarrierCheck, [&] {
+  run_step(s, label::kCarrierCheck, [&] {
     s.pc.line.set_modem_control(s.pc.line.modem_control() | platform::modem::kControlDtr);
   });
   if (!carrier_present(s) && s.LOCALMODE == 0) {
@@ -53,8 +53,8 @@ void CLEAR_SCREEN(Session& s) {
   int back = s.BACKCOLOR;
   if (s.LOCALMODE == 0) {
     CARRIER_CHECK(s);
-    STEP(s, label::kClearScreen, [&] { port_write(s, "\f"); });
-    if (s.GRAPHICS == 1) STEP(s, label::kClearScreen, [&] { port_write(s, s.CLS_S); });
+    run_step(s, label::kClearScreen, [&] { port_write(s, "\f"); });
+    if (s.GRAPHICS == 1) run_step(s, label::kClearScreen, [&] { port_write(s, s.CLS_S); });
   }
   if (s.SCREENON != 0) {
     auto& screen = s.pc.screen;

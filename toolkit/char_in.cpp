@@ -34,11 +34,11 @@ void read_cursor(Session& s) {
 
 void to_port(Session& s, int step_label, const Bytes& bytes) {
   CARRIER_CHECK(s);
-  STEP(s, step_label, [&] { port_write(s, bytes); });
+  run_step(s, step_label, [&] { port_write(s, bytes); });
 }
 
 void to_console(Session& s, int step_label, const Bytes& bytes) {
-  STEP(s, step_label, [&] { console_write(s, bytes); });
+  run_step(s, step_label, [&] { console_write(s, bytes); });
 }
 
 void activity(Session& s) {
@@ -149,7 +149,7 @@ bool would_collect(const Session& s) {
 bool caller_byte_waiting(Session& s) {
   if (s.LOCALMODE == 1 || !s.pc.line.is_open()) return false;
   bool waiting = false;
-  STEP(s, label::kCharInPort, [&] { waiting = s.pc.line.waiting() > 0; });
+  run_step(s, label::kCharInPort, [&] { waiting = s.pc.line.waiting() > 0; });
   return waiting;
 }
 
@@ -191,8 +191,8 @@ bool CHAR_IN(Session& s) {
     COLOR_SEQ(s);
   } else if (caller_byte_waiting(s)) {
     CARRIER_CHECK(s);
-    STEP(s, label::kCharInPort,
-         [&] { s.KEY_S.assign(1, static_cast<char>(s.pc.line.read_one())); });
+    run_step(s, label::kCharInPort,
+             [&] { s.KEY_S.assign(1, static_cast<char>(s.pc.line.read_one())); });
     s.FORECOLOR = 7;  // the caller
     COLOR_SEQ(s);
   } else {

@@ -57,7 +57,7 @@ void SYSOP_CHAT(Session& s) {
   // backspace must not reach back into it.
   s.ANSWER_S.clear();
   prim::CURSOR_POS(s.pc.screen, s.CURROW, s.CURCOL, s.CURPAGE);
-  prim::CURSOR_PLACE(s.pc.screen, s.CURROW, s.CURCOL, 1, s.CURSTART, s.CURSTOP);
+  prim::place_cursor(s.pc.screen, s.CURROW, s.CURCOL, 1, s.CURSTART, s.CURSTOP);
 
   for (;;) {
     TIME_CHECK(s);
@@ -76,7 +76,7 @@ void SYSOP_CHAT(Session& s) {
   s.KEY_S.clear();
   s.INMODE = interrupted_mode;
   prim::CURSOR_POS(s.pc.screen, s.CURROW, s.CURCOL, s.CURPAGE);
-  prim::CURSOR_PLACE(s.pc.screen, s.CURROW, s.CURCOL, s.CURSORON, s.CURSTART, s.CURSTOP);
+  prim::place_cursor(s.pc.screen, s.CURROW, s.CURCOL, s.CURSORON, s.CURSTART, s.CURSTOP);
   s.CHATSECS += s.CHATRUN;
   s.CHATRUN = 0;
 }

@@ -32,7 +32,7 @@ void dot_animation(Session& s) {
       s.last_dot_elapsed = elapsed;
     }
     if (elapsed >= 2.5) return;
-    WAIT_STEP(s);
+    wait_step(s);
   }
 }
 

@@ -60,7 +60,7 @@ void CURSOR_SEQ(Session& s) {
 }
 
 void put_cursor_back(Session& s) {
-  prim::CURSOR_PLACE(s.pc.screen, s.CURROW, s.CURCOL, s.CURSORON, s.CURSTART, s.CURSTOP);
+  prim::place_cursor(s.pc.screen, s.CURROW, s.CURCOL, s.CURSORON, s.CURSTART, s.CURSTOP);
   prim::CURSOR_POS(s.pc.screen, s.CURROW, s.CURCOL, s.CURPAGE);
 }
 

@@ -8,7 +8,7 @@
 //   [[noreturn]] void hello(toolkit::Session& s) {
 //     morvane::Door door(s);
 //     door.start({.name = "Hello", .short_name = "HELLO", .version = "1.0"});
-//     door.line("Hello, " + s.FIRSTNAME_S, morvane::cyan);
+//     door.line("Hello, " + s.FULLNAME_S + "!", morvane::cyan);
 //     ...
 //     door.close();
 //   }

@@ -6,7 +6,7 @@
 // does those three steps in one call:
 //
 //   morvane::Door door(s);
-//   door.line("Hello, " + s.FIRSTNAME_S, morvane::cyan);
+//   door.line("Hello, " + s.FULLNAME_S + "!", morvane::cyan);
 //   const Bytes word = door.ask("Your favourite word: ", morvane::Letters::as_typed);
 //   if (door.key("Again (Y,N)? ", "YN") == 'N') door.close();
 //
@@ -15,16 +15,21 @@
 // reaches the caller's line and the local screen is the routine's. Below,
 // each call names its routine sequence. The session record stays the door's
 // (session()) for everything the calls do not cover, and the two ways mix
-// freely: a call leaves the session as its routine leaves it. A call that
-// writes a line sets every attribute its Look has, whatever the session held;
-// what a Look has no field for (a cursor position, ROWPOS and COLPOS) the
-// door sets in the session before the call, and the routine takes it.
+// freely: a call leaves the session as its routine leaves it, and what a
+// call does not set its routine takes from the session as the door left it.
+// A call that writes a line from a Look sets every attribute the Look has,
+// whatever the session held; what a Look has no field for (a cursor
+// position, ROWPOS and COLPOS) the door sets in the session before the call.
+// ask() and key() set FORECOLOR alone of the line attributes, so a BACKCOLOR,
+// BLINK, TABCOL or position set before them is the prompt's; clear() sets
+// nothing, and CLEAR_SCREEN sends FORECOLOR and BACKCOLOR as they are.
 //
 // Sets (before the routine): the line attributes FORECOLOR, BACKCOLOR,
-// TABCOL, CENTER, BOLD, BLINK, BELL (from a Look), OUTTEXT_S, INCASE,
-// MUSIC_S, COLORSEQ_S (key), PROGNAME_S, PROGB_S, PROGVER_S, NODESTATE
-// (start), channel #1 (close_configuration). Reads (after it): ANSWER_S.
-// Each routine reads and sets what its own header says.
+// TABCOL, CENTER, BOLD, BLINK, BELL (from a Look), OUTTEXT_S, INCASE (ask),
+// MUSIC_S (play), PROGNAME_S, PROGB_S, PROGVER_S, NODESTATE (start), channel
+// #1 (close_configuration); COLORSEQ_S emptied after a key that chose nothing
+// (key). Reads (after it): ANSWER_S. Each routine reads and sets what its
+// own header says.
 #pragma once
 
 #include "morvane/toolkit/session.h"
@@ -85,20 +90,22 @@ class Door {
   // A line whose bracketed keys are highlighted, "(Q)uit": `look` into the
   // line attributes, OUTTEXT_S = text, PROMPT_PUT; then OUT_PUT ends the line.
   void highlighted(const Bytes& text, const Look& look = {});
-  // Both screens cleared (the status rows kept): CLEAR_SCREEN.
+  // Both screens cleared (the status rows kept): CLEAR_SCREEN, which sends
+  // the session's FORECOLOR and BACKCOLOR (after any line, the defaults).
   void clear();
 
   // A line typed by the caller and ended with Enter: FORECOLOR = colour,
   // OUTTEXT_S = prompt, INCASE from `letters`, IN_PUT; returns ANSWER_S.
   Bytes ask(const Bytes& prompt, Letters letters = Letters::upper, int colour = yellow);
   // One of `keys` (at least one; as IN_ANYKEY gives them: letters in upper
-  // case, '\r' for Enter), asked with `prompt` in `colour` with its bracketed keys
-  // highlighted (PROMPT_PUT). IN_ANYKEY until ANSWER_S is one of `keys`: a
-  // key that is none of them chooses nothing and is ignored, with nothing
-  // sent or shown for it (the colour CHAR_IN readied in COLORSEQ_S for its
-  // echo, which IN_ANYKEY never makes, is dropped unsent), so line noise or a
-  // stuck key costs the caller nothing. Then the key chosen is shown in cyan,
-  // the colour of typing's echo, and the line ends (line()). Returns the key.
+  // case, INCASE being 1 after every answer, '\r' for Enter), asked with
+  // `prompt` in `colour` with its bracketed keys highlighted (PROMPT_PUT).
+  // IN_ANYKEY until ANSWER_S is one of `keys`: a key that is none of them
+  // chooses nothing and is ignored, with nothing sent or shown for it (the
+  // colour CHAR_IN readied in COLORSEQ_S for its echo, which IN_ANYKEY never
+  // makes, is dropped unsent), so line noise or a stuck key costs the caller
+  // nothing. Then the key chosen is shown in cyan, the colour of typing's
+  // echo, and the line ends (line()). Returns the key.
   char key(const Bytes& prompt, const Bytes& keys, int colour = yellow);
   // "Press <any key> to continue...", then any key: PRESS_ANYKEY.
   void pause();

@@ -85,6 +85,10 @@ int run_door_on_linux(int argc, char** argv, const char* program, DoorProgram do
     } catch (const std::exception& fault) {
       code = kEscapedFailure;
       escaped = fault.what();
+    } catch (...) {
+      // Whatever is thrown, the terminal is put back below.
+      code = kEscapedFailure;
+      escaped = "the run was ended by an exception of no known kind";
     }
     reported = session.ERR != 0;
   }

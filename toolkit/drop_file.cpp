@@ -57,9 +57,9 @@ int width_of(const SysField& f, int syslen) {
 // The record on channel #2 as a record file of SYSLEN bytes: open, then
 // record 1. An empty file has no record 1 to read.
 Bytes read_record(Session& s, int step_label, const platform::OpenRequest& request) {
-  STEP(s, step_label, [&] { s.channel2 = s.pc.files.open(s.PCBSYS_S, request); });
+  run_step(s, step_label, [&] { s.channel2 = s.pc.files.open(s.PCBSYS_S, request); });
   Bytes record;
-  STEP(s, step_label, [&] {
+  run_step(s, step_label, [&] {
     if (s.SYSLEN < 1) throw Failure(failure::kInputPastEnd, s.PCBSYS_S + ": empty");
     record = channel2_file(s).get_record(1);
   });
@@ -147,7 +147,7 @@ double chat_seconds(const Bytes& chat_minutes) {
 
 std::array<Bytes, 34> SYS_FIELDS(Session& s, const Bytes& record) {
   std::array<Bytes, 34> fields;
-  STEP(s, label::kSysFields, [&] {
+  run_step(s, label::kSysFields, [&] {
     if (record.size() < static_cast<std::size_t>(kSysFixedLength))
       throw Failure(failure::kFieldOverflow, s.PCBSYS_S + ": shorter than 128 bytes");
     for (std::size_t n = 0; n < kSysFields.size(); ++n) {
@@ -175,10 +175,10 @@ void read_drop_file(Session& s) {
   // The record length is the file's own length. SYSLEN is a 16-bit record
   // length: a longer file cannot be read or written back as one record, so
   // the door refuses it before anything is read or written.
-  STEP(s, label::kDropFile,
-       [&] { s.channel2 = s.pc.files.open(s.PCBSYS_S, {platform::FileMode::Input}); });
+  run_step(s, label::kDropFile,
+           [&] { s.channel2 = s.pc.files.open(s.PCBSYS_S, {platform::FileMode::Input}); });
   std::int64_t length = 0;
-  STEP(s, label::kDropFile, [&] { length = channel2_file(s).length(); });
+  run_step(s, label::kDropFile, [&] { length = channel2_file(s).length(); });
   s.channel2.reset();
   if (length > kSysMaxLength)
     startup_fail(s, "MVnn: PCBoard.SYS File too large, See Documentation",
@@ -218,7 +218,7 @@ void write_back_drop_file(Session& s) {
   Bytes record = read_record(s, label::kCloseWriteBack, request);
   // A file another program cut short since start-up holds no whole record to
   // write back: input past its end, and the file stays as that program left it.
-  STEP(s, label::kCloseWriteBack, [&] {
+  run_step(s, label::kCloseWriteBack, [&] {
     if (channel2_file(s).length() < s.SYSLEN)
       throw Failure(failure::kInputPastEnd, "PCBOARD.SYS is shorter than at start-up");
   });
@@ -230,14 +230,14 @@ void write_back_drop_file(Session& s) {
   }
 
   // Chat minutes: the field's minutes (two blanks: none) plus this run's chat.
-  STEP(s, label::kCloseWriteBack, [&] {
+  run_step(s, label::kCloseWriteBack, [&] {
     double stored = chat_seconds(image(fields, sys_field::kChatMinutes));
     s.CHATSECS = whole_number(std::floor((s.CHATSECS + stored) / 60));
     s.CHATMIN_S = integer_image(static_cast<int>(s.CHATSECS));
   });
 
   Bytes updated = sys_record(s);
-  STEP(s, label::kCloseWriteBack, [&] { channel2_file(s).put_record(1, updated); });
+  run_step(s, label::kCloseWriteBack, [&] { channel2_file(s).put_record(1, updated); });
   s.channel2.reset();
   s.ERRMODE = 0;
 }

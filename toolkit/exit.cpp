@@ -75,17 +75,17 @@ void DOOR_EXIT(Session& s) {
   // local caller's port is never opened, so there is nothing to act on.
   bool had_line = s.pc.line.is_open();
   if (had_line) {
-    STEP(s, label::kDoorExit, [&] { s.pc.line.close(); });
+    run_step(s, label::kDoorExit, [&] { s.pc.line.close(); });
     s.USEPUT = 0;  // the line is released: a report from here on reaches the local screen only
   }
   if (had_line && s.MCRPORT != 0) {
-    STEP(s, label::kDoorExit, [&] {
+    run_step(s, label::kDoorExit, [&] {
       s.pc.line.set_modem_control(s.pc.line.modem_control() | platform::modem::kControlDtr);
     });
   }
   if (had_line && s.MSRPORT != 0) {
     std::uint8_t status = 0;
-    STEP(s, label::kDoorExit, [&] { status = s.pc.line.modem_status(); });
+    run_step(s, label::kDoorExit, [&] { status = s.pc.line.modem_status(); });
     if ((status & platform::modem::kStatusCarrierDetect) == 0 && s.LOCALMODE == 0) {
       s.FORECOLOR = 1;
       s.BACKCOLOR = 0;

@@ -1,6 +1,6 @@
 // The failure trap: the one place that decides what a failure means.
 //
-// Every file, device and port operation of the toolkit runs inside STEP with
+// Every file, device and port operation of the toolkit runs inside run_step with
 // the step label of its routine. When the operation throws a platform
 // Failure, ERROR_TRAP decides by the failure number and the label: repeat it
 // after a pause (port time-outs, port I/O errors at the port steps, lock
@@ -39,7 +39,7 @@ void REPORT_LINE(Session& s);
 // True when it was done, false when the trap skipped it. Reads and sets
 // what ERROR_TRAP reads and sets.
 template <class Operation>
-bool STEP(Session& s, int step_label, Operation&& operation) {
+bool run_step(Session& s, int step_label, Operation&& operation) {
   for (;;) {
     try {
       operation();

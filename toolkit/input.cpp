@@ -76,11 +76,11 @@ void IN_PUT(Session& s) {
   // of the turn takes as its own is IN_PUT's (a port failure in the wait is
   // repeated by the trap, with the next turn).
   if (s.INMODE == 4 || s.INMODE == 5) {
-    STEP(s, label::kInPut, [&] { turn(s); });
+    run_step(s, label::kInPut, [&] { turn(s); });
   } else {
     bool done = false;
     while (!done) {
-      STEP(s, label::kInPut, [&] {
+      run_step(s, label::kInPut, [&] {
         const bool found = turn(s);
         done = finished(s);
         if (!done && !found) wait_for_caller(s);
@@ -89,7 +89,7 @@ void IN_PUT(Session& s) {
   }
 
   s.CURSORON = 0;
-  prim::CURSOR_PLACE(screen, s.CURROW, s.CURCOL, 0, s.CURSTART, s.CURSTOP);
+  prim::place_cursor(screen, s.CURROW, s.CURCOL, 0, s.CURSTART, s.CURSTOP);
   prim::CURSOR_POS(screen, s.CURROW, s.CURCOL, s.CURPAGE);
   if (asks(s)) {
     apply_case(s);

@@ -174,7 +174,7 @@ void PLAY_MUSIC(Session& s) {
   if (!tune.foreground) return;
   while (s.tone_sounding || !s.tune.empty()) {
     // The keys wait for whoever reads them next; only the notes wake this.
-    WAIT_STEP(s, {.local_keys = false});
+    wait_step(s, {.local_keys = false});
   }
 }
 

@@ -109,7 +109,7 @@ void take_node_lock(Session& s) {
     expect_lock_conflicts(s);
     platform::FileClaim claim;
     Bytes holder;
-    STEP(s, label::kPortAndLock, [&] {
+    run_step(s, label::kPortAndLock, [&] {
       claim = s.pc.files.claim(name, contents);
       if (claim.outcome == Outcome::kHeldElsewhere) holder = holder_of(s, name, claim.contents);
       if (claim.outcome == Outcome::kGone && tries == kClaimTries)
@@ -126,7 +126,7 @@ void take_node_lock(Session& s) {
 
 void release_node_lock(Session& s, int step_label) {
   if (s.NODESTATE != 2) return;
-  STEP(s, step_label, [&] { s.pc.files.release(node_lock_name(s)); });
+  run_step(s, step_label, [&] { s.pc.files.release(node_lock_name(s)); });
   s.NODESTATE = 0;
 }
 

@@ -38,7 +38,7 @@ void local_line(Session& s, bool line_end, int step_label) {
     } else if (bell != Bytes::npos) {
       s.LOCALSEQ_S[bell] = ' ';  // the console never beeps while a caller is online
     }
-    STEP(s, step_label, [&] {
+    run_step(s, step_label, [&] {
       Bytes out;
       if (s.TABCOL > 1) out += s.console_column.tab_to(s.TABCOL);
       out += s.LOCALSEQ_S;
@@ -74,7 +74,7 @@ bool prepare_line(Session& s) {
 // between: the tab, the music (OUT_NOCR only), the colour sequence, the text
 // and the line end (OUT_PUT only).
 void port_line(Session& s, bool line_end, int step_label) {
-  STEP(s, step_label, [&] {
+  run_step(s, step_label, [&] {
     Bytes out;
     if (s.TABCOL > 1) out += s.port_column.tab_to(s.TABCOL);
     if (!line_end) out += s.MUSIC_S;

@@ -47,7 +47,7 @@ void open_port(Session& s) {
   tell_line_settings_left_aside(s);
   if (s.LOCALMODE == 1) return;  // a local caller has no line
   build_port_open_text(s);
-  STEP(s, label::kPortAndLock, [&] { s.pc.line.open(s.PORTOPEN_S); });
+  run_step(s, label::kPortAndLock, [&] { s.pc.line.open(s.PORTOPEN_S); });
   s.USEPUT = 1;
 }
 

@@ -23,10 +23,10 @@ void PROMPT_PUT(Session& s) {
   if (s.TABCOL > 1) {
     if (s.LOCALMODE != 1) {
       CARRIER_CHECK(s);
-      STEP(s, label::kPromptPut, [&] { port_write(s, s.port_column.tab_to(s.TABCOL)); });
+      run_step(s, label::kPromptPut, [&] { port_write(s, s.port_column.tab_to(s.TABCOL)); });
     }
     if (s.SCREENON == 1) {
-      STEP(s, label::kPromptPut, [&] { console_write(s, s.console_column.tab_to(s.TABCOL)); });
+      run_step(s, label::kPromptPut, [&] { console_write(s, s.console_column.tab_to(s.TABCOL)); });
       WINDOW_SCROLL(s);
     }
   }
@@ -44,12 +44,12 @@ void PROMPT_PUT(Session& s) {
     const Bytes& to_caller = s.GRAPHICS == 1 ? highlighted : text;
     if (s.LOCALMODE != 1) {
       CARRIER_CHECK(s);
-      STEP(s, label::kPromptPut, [&] { port_write(s, to_caller); });
+      run_step(s, label::kPromptPut, [&] { port_write(s, to_caller); });
     }
     if (s.SCREENON == 1) {
       const Bytes& to_console =
           s.DISPMODE == 0 ? highlighted : (s.LOCALMODE == 0 ? to_caller : text);
-      STEP(s, label::kPromptPut, [&] { console_write(s, to_console); });
+      run_step(s, label::kPromptPut, [&] { console_write(s, to_console); });
       WINDOW_SCROLL(s);
     }
   }

@@ -4,7 +4,7 @@
 namespace toolkit {
 
 void ChannelColumn::advance(platform::BytesView bytes) {
-  for (unsigned char c : bytes) {
+  for (char c : bytes) {
     if (c == '\r' || c == '\n')
       column = 1;
     else

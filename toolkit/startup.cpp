@@ -4,9 +4,10 @@
 // console, the start values, the PROGB_S checks, the screen, the command line,
 // the configuration file, then the board's files (drop_file.cpp,
 // board_files.cpp; the node's watch socket opens once PCBOARD.SYS has named
-// the node), the line (port_open.cpp) and the node lock (node_lock.cpp), the start-up
-// screen and the chat-time check. Every file step runs inside STEP with the
-// label of its group, so its failures reach the trap with that label.
+// the node), the line (port_open.cpp) and the node lock (node_lock.cpp), the
+// start-up screen and the chat-time check. Every file step runs inside
+// run_step with the label of its group, so its failures reach the trap with
+// that label.
 #include "morvane/toolkit/startup.h"
 
 #include "morvane/platform/failure.h"
@@ -67,7 +68,7 @@ void prepare_screen(Session& s) {
   int columns = 0;
   prim::VIDEO_TYPE(s.pc.screen, adapter, columns);
   s.CURSTART = s.CURSTOP = adapter == 0 ? 13 : 7;
-  prim::CURSOR_PLACE(s.pc.screen, 1, 1, s.CURSORON, s.CURSTART, s.CURSTOP);
+  prim::place_cursor(s.pc.screen, 1, 1, s.CURSORON, s.CURSTART, s.CURSTOP);
 }
 
 // Step 7: DOORPARMS_S and the configuration file's name.
@@ -100,12 +101,12 @@ Bytes read_command_line(Session& s) {
 
 // Step 8: lines 1 to 4 of the configuration file on channel #1, left open.
 void read_configuration(Session& s, const Bytes& name) {
-  STEP(s, label::kStartup, [&] {
+  run_step(s, label::kStartup, [&] {
     s.channel1 = s.pc.files.open(name, {platform::FileMode::Input, platform::FileAccess::Read});
   });
   Bytes* lines[] = {&s.PCBSYS_S, &s.BBSNAME_S, &s.SYSOPFIRST_S, &s.SYSOPLAST_S};
   for (Bytes* line : lines) {
-    STEP(s, label::kStartup, [&] {
+    run_step(s, label::kStartup, [&] {
       if (!s.channel1) throw Failure(failure::kBadFileMode, name + ": not open");
       *line = s.channel1->read_line();
     });
@@ -117,7 +118,7 @@ void read_configuration(Session& s, const Bytes& name) {
 // file name PCBOARD.SYS.
 void derive_board_paths(Session& s) {
   s.WORKNAME_S = "ENDMON";
-  STEP(s, label::kStartup, [&] {
+  run_step(s, label::kStartup, [&] {
     if (s.PCBSYS_S.size() < kDropFileNameLength)
       throw Failure(
           failure::kIllegalFunctionCall,
@@ -183,7 +184,7 @@ void check_chat_time(Session& s) {
 }
 
 void INITIALIZE(Session& s) {
-  // From here on every failure goes to ERROR_TRAP: each step runs under STEP.
+  // From here on every failure goes to ERROR_TRAP: each step runs under run_step.
   CLOCK_READ(s);
   set_start_values(s);
   check_base_name(s);

@@ -38,7 +38,7 @@ Bytes first(const Bytes& text, std::size_t count) {
 }
 
 void place_hidden(Session& s, int row, int column) {
-  prim::CURSOR_PLACE(s.pc.screen, row, column, 0, s.CURSTART, s.CURSTOP);
+  prim::place_cursor(s.pc.screen, row, column, 0, s.CURSTART, s.CURSTOP);
 }
 
 void field(Session& s, int row, int column, const Bytes& text) {

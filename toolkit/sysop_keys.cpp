@@ -58,11 +58,11 @@ void local_line(Session& s, const Bytes& text) {
 // drawn.
 void row25_message(Session& s, Bytes message) {
   if (s.SCREENON == 1) {
-    prim::CURSOR_PLACE(s.pc.screen, layout::kPageRow, 1, 0, s.CURSTART, s.CURSTOP);
+    prim::place_cursor(s.pc.screen, layout::kPageRow, 1, 0, s.CURSTART, s.CURSTOP);
     s.FIELD_S = Bytes(layout::kStatusWidth, ' ');
     STATUS_FIELD(s);
     CENTER_LINE(s, message);
-    prim::CURSOR_PLACE(s.pc.screen, layout::kPageRow, 1, 0, s.CURSTART, s.CURSTOP);
+    prim::place_cursor(s.pc.screen, layout::kPageRow, 1, 0, s.CURSTART, s.CURSTOP);
     s.FIELD_S = message;
     STATUS_FIELD(s);
   }
@@ -113,7 +113,7 @@ void sysop_shell(Session& s) {
   }
   s.WINBOTTOM = layout::kRows;
   blank_whole_screen(s);
-  prim::CURSOR_PLACE(s.pc.screen, 1, 1, s.CURSORON, s.CURSTART, s.CURSTOP);
+  prim::place_cursor(s.pc.screen, 1, 1, s.CURSORON, s.CURSTART, s.CURSTOP);
   prim::CURSOR_POS(s.pc.screen, s.CURROW, s.CURCOL, s.CURPAGE);
   s.COLORSEQ_S.clear();
   s.OUTTEXT_S.clear();
@@ -128,7 +128,7 @@ void sysop_shell(Session& s) {
   WINDOW_SCROLL(s);
 
   const Bytes program = command_processor(s);
-  STEP(s, label::kSysopKeys, [&] { s.pc.shell.run(program); });
+  run_step(s, label::kSysopKeys, [&] { s.pc.shell.run(program); });
 
   SCREEN_RESTORE(s);
   put_piece(s, 7, s.SYSOPFIRST_S);
@@ -174,7 +174,7 @@ void local_display(Session& s) {
     s.WINBOTTOM = layout::kRows;
     blank_whole_screen(s);
     s.CURSORON = 0;
-    prim::CURSOR_PLACE(s.pc.screen, 1, 1, 0, s.CURSTART, s.CURSTOP);
+    prim::place_cursor(s.pc.screen, 1, 1, 0, s.CURSTART, s.CURSTOP);
     prim::CURSOR_POS(s.pc.screen, s.CURROW, s.CURCOL, s.CURPAGE);
   }
   common_exit(s);
@@ -226,7 +226,7 @@ void program_resumed_lines(Session& s) {
 void SYSOP_KEYS(Session& s) {
   auto& screen = s.pc.screen;
   prim::CURSOR_POS(screen, s.CURROW, s.CURCOL, s.CURPAGE);
-  prim::CURSOR_PLACE(screen, s.CURROW, s.CURCOL, 0);
+  prim::place_cursor(screen, s.CURROW, s.CURCOL, 0);
   const int code = s.KEY_S.empty() ? 0 : static_cast<unsigned char>(s.KEY_S[0]);
   switch (code) {
     case scan::kAltX:
@@ -299,7 +299,7 @@ void PAUSE_TENTHS(Session& s) {
     if (key == 1) s.KEY_S.clear();  // an ordinary key is taken and dropped
     CLOCK_READ(s);
     if (seconds_between(start, s.SECSNOW) >= s.PAUSE / 10.0) return;
-    if (key == 0) WAIT_STEP(s);
+    if (key == 0) wait_step(s);
   }
 }
 

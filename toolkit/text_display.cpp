@@ -47,11 +47,11 @@ struct Display {
 void status_check(Session& s, Display& d) {
   if (s.SCREENON != 1 || d.status_colour == kStatusColour) return;
   auto& screen = s.pc.screen;
-  STEP(s, label::kShowStatusCheck, [&] {
+  run_step(s, label::kShowStatusCheck, [&] {
     int row = 0, column = 0, page = 0;
     prim::CURSOR_POS(screen, row, column, page);
     STATUS_DRAW(s);
-    prim::CURSOR_PLACE(screen, row, column, s.CURSORON, s.CURSTART, s.CURSTOP);
+    prim::place_cursor(screen, row, column, s.CURSORON, s.CURSTART, s.CURSTOP);
     prim::CURSOR_POS(screen, s.CURROW, s.CURCOL, s.CURPAGE);
   });
   s.ROWPOS = layout::kWindowBottom;
@@ -62,7 +62,7 @@ void status_check(Session& s, Display& d) {
 // line and the status check.
 void next_line(Session& s, Display& d) {
   bool at_end = false;
-  STEP(s, label::kShowNextLine, [&] { at_end = s.channel1->at_end(); });
+  run_step(s, label::kShowNextLine, [&] { at_end = s.channel1->at_end(); });
   if (at_end) {
     d.done = true;
     s.TIMEHOLD = 0;
@@ -70,11 +70,11 @@ void next_line(Session& s, Display& d) {
     status_check(s, d);
     return;
   }
-  STEP(s, label::kShowNextLine, [&] { s.OUTTEXT_S = s.channel1->read_line(); });
+  run_step(s, label::kShowNextLine, [&] { s.OUTTEXT_S = s.channel1->read_line(); });
 }
 
 void page_step(Session& s, Display& d) {
-  STEP(s, label::kShowPageStep, [&] {
+  run_step(s, label::kShowPageStep, [&] {
     OUT_PUT(s);
     d.lines = 0;
     d.page_ends = false;
@@ -128,7 +128,7 @@ bool exists(Session& s, const Bytes& name) {
 
 bool open_for_display(Session& s, const Bytes& name, int step_label) {
   bool opened = false;
-  STEP(s, step_label, [&] {
+  run_step(s, step_label, [&] {
     s.channel1 = s.pc.files.open(name, {platform::FileMode::Input, platform::FileAccess::Read});
     opened = true;
   });
@@ -184,20 +184,20 @@ bool SHOW_FILE(Session& s, const Bytes& name) {
   s.ERRMODE = 0;
   s.OUTTEXT_S.clear();
   next_line(s, d);
-  while (!d.done) STEP(s, label::kShowFile, [&] { show_line(s, d); });
-  STEP(s, label::kShowFile, [&] { s.channel1.reset(); });
+  while (!d.done) run_step(s, label::kShowFile, [&] { show_line(s, d); });
+  run_step(s, label::kShowFile, [&] { s.channel1.reset(); });
   return true;
 }
 
 void PRESS_ANYKEY(Session& s) {
-  STEP(s, label::kPressAnyKey, [&] {
+  run_step(s, label::kPressAnyKey, [&] {
     continue_prompt(s, "Press <any key> to continue...");
     IN_ANYKEY(s);
   });
 }
 
 void PRESS_ENTER(Session& s) {
-  STEP(s, label::kPressEnter, [&] {
+  run_step(s, label::kPressEnter, [&] {
     continue_prompt(s, "Press <ENTER> to continue <E> to end...");
     IN_ONEKEY(s);
     OUT_PUT(s);

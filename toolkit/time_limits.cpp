@@ -38,7 +38,7 @@ double left_by_the_bound(const Session& s) {
 }
 
 void status_time_field(Session& s, int column, const Bytes& text) {
-  prim::CURSOR_PLACE(s.pc.screen, layout::kStatusRow, column, 0, s.CURSTART, s.CURSTOP);
+  prim::place_cursor(s.pc.screen, layout::kStatusRow, column, 0, s.CURSTART, s.CURSTOP);
   s.FIELD_S = text.substr(0, 5);
   STATUS_FIELD(s);
 }
@@ -115,13 +115,12 @@ void TIME_CHECK(Session& s) {
   s.MINUTETICK = 0;
   const double idle = seconds_between(s.LASTKEYSECS, s.SECSNOW);
 
-  // Each bell once; a band skipped by a late check is not made up.
-  if (idle >= 120 && idle < 180 && s.IDLEWARN == 0)
-    idle_bell(s);
-  else if (idle >= 180 && idle < 240 && s.IDLEWARN == 1)
-    idle_bell(s);
-  else if (idle >= 240 && s.IDLEWARN == 2)
-    idle_bell(s);
+  // Each bell once, one in each band; a band skipped by a late check is not
+  // made up.
+  const bool bell_due = (idle >= 120 && idle < 180 && s.IDLEWARN == 0) ||
+                        (idle >= 180 && idle < 240 && s.IDLEWARN == 1) ||
+                        (idle >= 240 && s.IDLEWARN == 2);
+  if (bell_due) idle_bell(s);
 
   if (idle > kIdleCutOff) {
     OUT_PUT(s);

@@ -54,7 +54,7 @@ bool extended_key_next(Session& s) {
 
 }  // namespace
 
-void WAIT_STEP(Session& s, const platform::WaitRequest& request) {
+void wait_step(Session& s, const platform::WaitRequest& request) {
   TIME_UPDATE(s);
   s.pc.watch.describe({s.FULLNAME_S, trim_blanks(s.PROGNAME_S + " " + s.PROGVER_S), s.REMAIN_S});
   platform::WaitRequest wait = request;
@@ -67,7 +67,7 @@ void WAIT_STEP(Session& s, const platform::WaitRequest& request) {
 }
 
 void wait_for_caller(Session& s) {
-  WAIT_STEP(s, {.caller_input = true});
+  wait_step(s, {.caller_input = true});
   if (s.LOCALMODE == 0) CARRIER_CHECK(s);
 }
 
@@ -91,7 +91,7 @@ void serve_sysop_while_line_stalls(Session& s) {
     request.local_keys = !s.pc.keyboard.key_waiting();  // an ordinary key waits for its reader
     request.line_writable = true;
     request.deadline_ms = s.pc.clock.monotonic_ms() + ms;
-    WAIT_STEP(s, request);
+    wait_step(s, request);
     held.put_back(s);
     s.LASTFORE = -1;  // keys and the clock may have sent or built colours of their own
   });

@@ -4,16 +4,16 @@
 // Every waiting loop of the toolkit (the pause, the farewell's dots, the
 // input engine, the chat, a write held up by a caller who does not read)
 // runs its turn as its routine says and, when a turn found nothing to do,
-// calls WAIT_STEP. The step lets the status row's clock catch up
+// calls wait_step. The step lets the status row's clock catch up
 // (TIME_UPDATE, which does its work once a clock minute), tells the
-// watchers' side who is on, in which door, with how much time left (for
-// the list of running nodes), sounds the next
-// note of a tune playing on the local speaker, and sleeps in the machine's
-// event wait until a local key, the next clock second, a pending lone Esc, a
-// hang-up of the line, the end of the sounding note or what the loop asks
-// for: a byte from the caller, the line taking bytes again, a deadline.
-// A door's own waiting loop does the same: its turn, and WAIT_STEP when the
-// turn found nothing to do; it never sleeps or spins by itself.
+// watchers' side who is on, in which door, with how much time left (for the
+// list of running nodes), sounds the next note of a tune playing on the
+// local speaker, and sleeps in the machine's event wait until a local key,
+// the next clock second, a pending lone Esc, a hang-up of the line, the end
+// of the sounding note or what the loop asks for: a byte from the caller,
+// the line taking bytes again, a deadline. A door's own waiting loop does
+// the same: its turn, and wait_step when the turn found nothing to do; it
+// never sleeps or spins by itself.
 #pragma once
 
 #include <cstdint>
@@ -26,14 +26,14 @@ namespace toolkit {
 // One wait, until what `request` asks for or the next clock second. Reads:
 // FULLNAME_S, PROGNAME_S, PROGVER_S, REMAIN_S (for the watchers) and what
 // TIME_UPDATE reads. Sets: what TIME_UPDATE sets, and the tune's state.
-void WAIT_STEP(Session& s, const platform::WaitRequest& request = {});
+void wait_step(Session& s, const platform::WaitRequest& request = {});
 
 // The wait of a loop that reads the caller (the input engine, the chat):
-// WAIT_STEP wanting the caller's bytes, then, unless the caller is local, a
+// wait_step wanting the caller's bytes, then, unless the caller is local, a
 // look at the carrier (CARRIER_CHECK, which ends the run when it is gone).
 // A caller who hangs up at a prompt sends nothing more to be read, so
 // without this look the node would stay held until the inactivity limit.
-// Reads: LOCALMODE and what WAIT_STEP reads. Sets: what WAIT_STEP sets.
+// Reads: LOCALMODE and what wait_step reads. Sets: what wait_step sets.
 void wait_for_caller(Session& s);
 
 // The sysop's keyboard, looked at once: KEY_S = one blank and KEY_POLL. No
@@ -47,7 +47,7 @@ int poll_sysop_keyboard(Session& s);
 // a caller who does not read, the local screen stays live and the sysop's
 // extended keys are served (F9 and F8 act on a stuck caller); ordinary keys
 // are left for whoever reads the keyboard next. INITIALIZE does this. Reads
-// and sets, while a write is held up: what SYSOP_KEYS and WAIT_STEP read and
+// and sets, while a write is held up: what SYSOP_KEYS and wait_step read and
 // set; KEY_S and the line being written are kept as they were.
 void serve_sysop_while_line_stalls(Session& s);
 

@@ -48,7 +48,7 @@ struct DropFile {
   Bytes conferences_scanned = Bytes("\x01\0\0\0\0", 5);  // 71, 5: 40 bits
   int add_minutes = 0;                                   // 76, integer
   std::optional<int> chat_minutes = 0;                   // 78, integer; none: two blanks
-  Bytes language = "";                                   // 80, 4
+  Bytes language;                                        // 80, 4
   Bytes full_name = "JOHN SMITH";                        // 84, 25
   int minutes_left = 60;                                 // 109, integer
   int node = 1;                                          // 111, byte
@@ -77,8 +77,8 @@ struct UsersRecord {
   int times_on = 42;                                  // 108, integer
   int uploads = 3;                                    // 111, integer
   int downloads = 7;                                  // 113, integer
-  Bytes comment1 = "";                                // 123, 30
-  Bytes comment2 = "";                                // 153, 30
+  Bytes comment1;                                     // 123, 30
+  Bytes comment2;                                     // 153, 30
   Bytes expiry_date = "      ";                       // 185, 6: YYMMDD, six blanks for none
   Bytes conference_flags = Bytes("\x01\0\0\0\0", 5);  // 193, 5: 40 bits
   // Every byte the toolkit does not read is a blank.

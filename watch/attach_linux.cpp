@@ -80,8 +80,9 @@ int attach(const std::string& path, int node) {
     return 2;
   }
   std::string problem;
-  const int fd = connect_to_node(path, node, problem);
-  if (fd < 0) {
+  const platform::UniqueDescriptor connection = connect_to_node(path, node, problem);
+  const int fd = connection.get();
+  if (!connection.valid()) {
     std::fprintf(stderr, "morvane-watch: %s\n", problem.c_str());
     return 1;
   }
@@ -98,12 +99,10 @@ int attach(const std::string& path, int node) {
              platform::watch::size_payload(rows, columns) + (term ? term : ""));
   if (!next_frame(fd, reader, frame, kAnswerMs)) {
     std::fprintf(stderr, "morvane-watch: node %d does not answer\n", node);
-    close(fd);
     return 1;
   }
   if (frame.type == Message::kRefused) {
     std::fprintf(stderr, "morvane-watch: node %d refuses: %s\n", node, frame.payload.c_str());
-    close(fd);
     return 1;
   }
 
@@ -180,7 +179,6 @@ int attach(const std::string& path, int node) {
     }
     terminal.put_back();
   }
-  close(fd);
   std::fprintf(stderr, "morvane-watch: %s\n", ending.c_str());
   return 0;
 }

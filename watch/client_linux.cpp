@@ -14,21 +14,22 @@
 
 namespace watch {
 
-int connect_to_node(const std::string& path, int node, std::string& problem) {
+platform::UniqueDescriptor connect_to_node(const std::string& path, int node,
+                                           std::string& problem) {
   const std::string name = "node " + std::to_string(node);
   sockaddr_un address;
   if (!platform::fill_address(path, address)) {
     problem = path + ": the path is too long for a socket";
-    return -1;
+    return {};
   }
-  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) {
+  platform::UniqueDescriptor connection(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  if (!connection.valid()) {
     problem = std::string("no socket: ") + std::strerror(errno);
-    return -1;
+    return {};
   }
-  if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) return fd;
+  if (connect(connection.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0)
+    return connection;
   const int error = errno;
-  close(fd);
   switch (error) {
     case ENOENT: problem = name + " is not running (no " + path + ")"; break;
     case ECONNREFUSED: problem = name + " is not running (nothing answers on " + path + ")"; break;
@@ -40,7 +41,7 @@ int connect_to_node(const std::string& path, int node, std::string& problem) {
       break;
     default: problem = name + ": " + path + ": " + std::strerror(error); break;
   }
-  return -1;
+  return {};
 }
 
 bool send_frame(int fd, platform::watch::Message type, std::string_view payload) {

@@ -9,12 +9,13 @@
 
 #include <string>
 
+#include "morvane/platform/descriptor_linux.h"
 #include "morvane/platform/watch_protocol.h"
 
 namespace watch {
 
-// The connected socket, or -1 with `problem` set.
-int connect_to_node(const std::string& path, int node, std::string& problem);
+// The connected socket, or none with `problem` set.
+platform::UniqueDescriptor connect_to_node(const std::string& path, int node, std::string& problem);
 
 bool send_frame(int fd, platform::watch::Message type, std::string_view payload = {});
 

@@ -48,25 +48,25 @@ std::string fitted(std::string text, std::size_t width) {
 }
 
 // A node asked for its summary: the connection the answer comes on, or
-// -1 with the line already written (why there is no connection).
+// none with the line already written (why there is no connection).
 struct Asked {
-  int fd = -1;
+  platform::UniqueDescriptor connection;
   std::string line;
 };
 
 Asked ask(const std::string& folder, int node) {
   char number[16];
   std::snprintf(number, sizeof number, "%4d  ", node);
-  Asked asked{-1, number};
+  Asked asked{{}, number};
   std::string problem;
-  asked.fd = connect_to_node(platform::watch_socket_path(folder, node), node, problem);
-  if (asked.fd < 0) {
+  asked.connection = connect_to_node(platform::watch_socket_path(folder, node), node, problem);
+  if (!asked.connection.valid()) {
     asked.line += "(" + problem + ")\n";
     return asked;
   }
   // A refusal may come, and the node hang up, before the request has gone
   // out: the answer is read whether or not the send went through.
-  send_frame(asked.fd, Message::kList);
+  send_frame(asked.connection.get(), Message::kList);
   return asked;
 }
 
@@ -99,11 +99,12 @@ std::string node_list(const std::string& folder) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kAnswerMs);
   std::string table = "Node  " + fitted("Caller", 26) + "  " + fitted("Door", 24) + "  Time left\n";
   for (auto& [node, asked] : nodes) {
-    if (asked.fd >= 0) {
+    if (asked.connection.valid()) {
       const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
           deadline - std::chrono::steady_clock::now());
-      asked.line += answer(asked.fd, static_cast<int>(std::max<long long>(left.count(), 0)));
-      close(asked.fd);
+      asked.line +=
+          answer(asked.connection.get(), static_cast<int>(std::max<long long>(left.count(), 0)));
+      asked.connection.reset();
     }
     table += asked.line;
   }

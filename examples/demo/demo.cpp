@@ -77,7 +77,7 @@ void favourite_word(Door& door) {
 
 }  // namespace
 
-void DEMO_MAIN(toolkit::Session& s) {
+void demo_main(toolkit::Session& s) {
   Door door(s);
   // One caller at a time on a multi-node board: the other nodes are refused
   // while this one holds the node lock, MORVDEMO.NET.

@@ -8,6 +8,6 @@
 namespace demo {
 
 // The door's main flow over a session; ends the run (never returns).
-[[noreturn]] void DEMO_MAIN(toolkit::Session& s);
+[[noreturn]] void demo_main(toolkit::Session& s);
 
 }  // namespace demo

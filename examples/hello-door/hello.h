@@ -6,4 +6,4 @@
 #include <morvane/door.h>
 
 // The door's main flow over a session; ends the run (never returns).
-[[noreturn]] void HELLO_MAIN(toolkit::Session& s);
+[[noreturn]] void hello_main(toolkit::Session& s);

@@ -3,5 +3,5 @@
 #include "hello.h"
 
 int main(int argc, char** argv) {
-  return toolkit::run_door_on_linux(argc, argv, "hello-door", HELLO_MAIN);
+  return toolkit::run_door_on_linux(argc, argv, "hello-door", hello_main);
 }

@@ -22,6 +22,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <deque>
 #include <functional>
@@ -29,6 +30,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -44,9 +46,9 @@
 namespace {
 
 using morvane::testing::TempDir;
+using platform::UniqueDescriptor;
 using testing_support::ChildProcess;
 using testing_support::ChildSetup;
-using testing_support::Descriptor;
 using testing_support::ExitStatus;
 using testing_support::kRunTimeoutMs;
 using testing_support::Pipe;
@@ -341,8 +343,8 @@ class DoorRun {
   termios sysop_mode_{};
   std::optional<PseudoTerminal> modem_;  // the modem, or the caller's terminal on 0 and 1
   termios caller_mode_{};
-  Descriptor caller_socket_;
-  Descriptor door_socket_;
+  UniqueDescriptor caller_socket_;
+  UniqueDescriptor door_socket_;
   int caller_fd_ = -1;
   std::optional<ChildProcess> door_;
   VtermScreen screen_{25, 80};
@@ -364,6 +366,30 @@ void run_all(const std::vector<Plan>& plans, const std::function<void(DoorRun&)>
   if (!started) GTEST_SKIP() << "no pseudo-terminal or socket here";
 }
 
+// The long tests are split into ranges of their moments, which ctest runs
+// side by side: range k (from 0) of kRanges takes the moments (a number of
+// bytes of the stream) from k * kRangeBytes on, below (k + 1) * kRangeBytes,
+// and the last range every moment from its start to the end of the stream,
+// so together the ranges take every moment the whole test took. Each range
+// plays the complete stream first; the stream's end may differ by a dot
+// between runs on a loaded machine, which only the last range sees.
+constexpr int kRanges = 6;
+constexpr std::size_t kRangeBytes = 100;
+
+struct Moments {
+  std::size_t first;
+  std::size_t end;  // past the last; the end of the stream for the last range
+};
+
+Moments range_of(int range, std::size_t stream_size) {
+  const std::size_t first = static_cast<std::size_t>(range) * kRangeBytes;
+  return {first, range + 1 == kRanges ? stream_size : first + kRangeBytes};
+}
+
+std::string range_name(int range) {
+  return std::to_string(range + 1) + "of" + std::to_string(kRanges);
+}
+
 // The complete stream of a run on `line` with nothing happening, and where
 // its racing last part begins.
 std::pair<std::string, std::size_t> complete_stream(LineKind line) {
@@ -374,25 +400,36 @@ std::pair<std::string, std::size_t> complete_stream(LineKind line) {
   return {complete, final_part};
 }
 
-void cut_after_every_prefix(LineKind line, Event event) {
+// Every prefix of the stream from byte 1 on, in the range's share of them.
+void cut_after_every_prefix(LineKind line, Event event, int range) {
   auto [complete, final_part] = complete_stream(line);
-  ASSERT_GT(complete.size(), 1u);
+  const Moments moments = range_of(range, complete.size());
+  ASSERT_LT(moments.first, complete.size()) << "a range with no prefix: fewer ranges will do";
   std::vector<Plan> plans;
-  for (std::size_t after = 1; after < complete.size(); ++after)
+  for (std::size_t after = std::max<std::size_t>(moments.first, 1);
+       after < std::min(moments.end, complete.size()); ++after)
     plans.push_back({line, event, after});
   run_all(plans, [&](DoorRun& run) { run.judge(complete, final_part); });
 }
 
-TEST(CarrierDrop, ModemHungUpAfterEveryPrefixOfTheStream) {
-  cut_after_every_prefix(LineKind::kModem, Event::kCloseLine);
+class PrefixRange : public ::testing::TestWithParam<int> {};
+
+std::string prefix_range_name(const ::testing::TestParamInfo<int>& range) {
+  return range_name(range.param);
 }
 
-TEST(CarrierDrop, SocketClosedAfterEveryPrefixOfTheStream) {
-  cut_after_every_prefix(LineKind::kSocket, Event::kCloseLine);
+INSTANTIATE_TEST_SUITE_P(CarrierDrop, PrefixRange, ::testing::Range(0, kRanges), prefix_range_name);
+
+TEST_P(PrefixRange, ModemHungUpAfterEveryPrefixOfTheStream) {
+  cut_after_every_prefix(LineKind::kModem, Event::kCloseLine, GetParam());
 }
 
-TEST(CarrierDrop, SocketResetAfterEveryPrefixOfTheStream) {
-  cut_after_every_prefix(LineKind::kSocket, Event::kResetLine);
+TEST_P(PrefixRange, SocketClosedAfterEveryPrefixOfTheStream) {
+  cut_after_every_prefix(LineKind::kSocket, Event::kCloseLine, GetParam());
+}
+
+TEST_P(PrefixRange, SocketResetAfterEveryPrefixOfTheStream) {
+  cut_after_every_prefix(LineKind::kSocket, Event::kResetLine, GetParam());
 }
 
 // Signals at moments all along the stream (every 13th byte, and for SIGTERM
@@ -435,7 +472,24 @@ TEST(CarrierDrop, NodeLockGoesWithTheCaller) {
   });
 }
 
-TEST(Signals, AtMomentsAllAlongTheRun) {
+// Each line's moments, in the range's share of them: a test for each line
+// and range.
+using LineAndRange = std::tuple<LineKind, int>;
+class MomentRange : public ::testing::TestWithParam<LineAndRange> {};
+
+std::string moment_range_name(const ::testing::TestParamInfo<LineAndRange>& moments) {
+  static const char* const kLines[] = {"Modem", "Socket", "Stdio"};
+  return kLines[static_cast<int>(std::get<0>(moments.param))] +
+         range_name(std::get<1>(moments.param));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, MomentRange,
+                         ::testing::Combine(::testing::Values(LineKind::kModem, LineKind::kSocket,
+                                                              LineKind::kStdio),
+                                            ::testing::Range(0, kRanges)),
+                         moment_range_name);
+
+TEST_P(MomentRange, AtMomentsAllAlongTheRun) {
   struct Kind {
     LineKind line;
     Event event;
@@ -448,23 +502,23 @@ TEST(Signals, AtMomentsAllAlongTheRun) {
       {LineKind::kSocket, Event::kQuit},      {LineKind::kStdio, Event::kQuit},
   };
   constexpr std::size_t kStride = 13;
-  for (LineKind line : {LineKind::kModem, LineKind::kSocket, LineKind::kStdio}) {
-    SCOPED_TRACE(static_cast<int>(line));
-    auto [complete, final_part] = complete_stream(line);
-    std::vector<Plan> plans;
-    for (const Kind& kind : kinds) {
-      if (kind.line != line) continue;
-      // A SIGHUP or SIGQUIT before the door has set its handlers would end it
-      // as the signal does by default: their moments start at the first byte.
-      const bool after_the_handlers = kind.event == Event::kHangUp ||
-                                      kind.event == Event::kHangUpThenTerminate ||
-                                      kind.event == Event::kQuit;
-      const std::size_t first = after_the_handlers ? 1 : 0;
-      for (std::size_t after = first; after < complete.size(); after += kStride)
-        plans.push_back({line, kind.event, after});
-    }
-    run_all(plans, [&](DoorRun& run) { run.judge(complete, final_part); });
+  const auto [line, range] = GetParam();
+  auto [complete, final_part] = complete_stream(line);
+  const Moments moments = range_of(range, complete.size());
+  ASSERT_LT(moments.first, complete.size()) << "a range with no moment: fewer ranges will do";
+  std::vector<Plan> plans;
+  for (const Kind& kind : kinds) {
+    if (kind.line != line) continue;
+    // A SIGHUP or SIGQUIT before the door has set its handlers would end it
+    // as the signal does by default: their moments start at the first byte.
+    const bool after_the_handlers = kind.event == Event::kHangUp ||
+                                    kind.event == Event::kHangUpThenTerminate ||
+                                    kind.event == Event::kQuit;
+    const std::size_t first = after_the_handlers ? 1 : 0;
+    for (std::size_t after = first; after < complete.size(); after += kStride)
+      if (after >= moments.first && after < moments.end) plans.push_back({line, kind.event, after});
   }
+  run_all(plans, [&](DoorRun& run) { run.judge(complete, final_part); });
 }
 
 }  // namespace

@@ -227,12 +227,14 @@ struct RunResult {
   int exit_code;
 };
 
-// One run of `program args...`, standard output and error through pipes.
-RunResult run_program(std::vector<std::string> args, const std::vector<std::string>& env) {
+// One run of `program args...`, standard output and error through pipes; as
+// `account` when one is given.
+RunResult run_program(std::vector<std::string> args, const std::vector<std::string>& env,
+                      const passwd* account = nullptr) {
   int out[2];
   int err[2];
   if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) return {"", "pipe failed", -1};
-  pid_t pid = start(std::move(args), env, out[1], err[1]);
+  pid_t pid = start(std::move(args), env, out[1], err[1], -1, -1, account);
   close(out[1]);
   close(err[1]);
   // The errors are few; the output is drained first, then the errors.
@@ -375,14 +377,19 @@ TEST(KravchekRun, UnreachableFlagIsAnUnexpectedError) {
   }
 }
 
+// Root may write any flag: as root, the runs are made as the account
+// nobody, which the flag's mode refuses as it refuses its owner.
 TEST(KravchekRun, FlagWithoutWritePermissionIsAnUnexpectedErrorAndStaysAsItWas) {
-  if (geteuid() == 0) GTEST_SKIP() << "root may write any flag";
+  const passwd* account = geteuid() == 0 ? getpwnam("nobody") : nullptr;
+  if (geteuid() == 0 && account == nullptr)
+    GTEST_SKIP() << "root may write any flag, and there is no account nobody to run as";
   TestFlag flag;
   flag.set(0);
   ASSERT_EQ(chmod(("/dev/shm" + flag.name()).c_str(), 0400), 0);
   for (const char* keyword : {"FLAGON", "FLAGOFF", "DISPLAY"}) {
     SCOPED_TRACE(keyword);
-    RunResult run = run_kravchek({keyword}, flag.name());
+    RunResult run = run_program(kravchek_args({keyword}), environment(flag.name()), account);
+    if (run.exit_code == kNoSuchAccount) GTEST_SKIP() << "cannot switch to the account nobody";
     EXPECT_EQ(run.output, run_bytes(kUnreachable));
     EXPECT_EQ(run.exit_code, 16);
     EXPECT_EQ(flag.value(), 0);
@@ -452,7 +459,7 @@ TEST(KravchekRace, ExactlyOneFlagonWins) {
       close(barrier[0]);
       close(barrier[1]);  // every racer is released at once
       int winners = 0;
-      for (int i = 0; i < c.racers; ++i) {
+      for (std::size_t i = 0; i < racers.size(); ++i) {
         EXPECT_EQ(drain(outputs[i]), run_bytes("")) << "racer " << i;
         close(outputs[i]);
         int code = exit_code_of(racers[i]);

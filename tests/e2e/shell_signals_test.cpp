@@ -101,7 +101,9 @@ std::vector<pid_t> live_processes_of_session(pid_t session) {
 }
 
 void send(pid_t door, const Case& c) {
-  if (c.hang_up_first) ASSERT_EQ(kill(door, SIGHUP), 0);
+  if (c.hang_up_first) {
+    ASSERT_EQ(kill(door, SIGHUP), 0);
+  }
   ASSERT_EQ(kill(door, c.signal), 0);
 }
 

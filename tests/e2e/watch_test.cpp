@@ -210,7 +210,7 @@ TEST(WatchExampleDoor, AWatcherThatStopsReadingNeverHoldsTheDoorUp) {
   WatchedNode node;
   if (!node.ok()) GTEST_SKIP() << "no pseudo-terminal";
   node.start(MORVANE_DEMO);
-  testing_support::Descriptor stalled(stalled_watcher(node.socket_path()));
+  platform::UniqueDescriptor stalled(stalled_watcher(node.socket_path()));
   ASSERT_GE(stalled.get(), 0);
   Watcher watcher;  // and one that reads
   watcher.start(node);

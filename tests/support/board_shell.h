@@ -84,8 +84,8 @@ class BoardLaunch {
   bool on_socket_ = false;
   tools::PseudoTerminal terminal_{25, 80};
   SocketPair local_socket_;
-  Descriptor tcp_caller_;
-  Descriptor tcp_door_;
+  platform::UniqueDescriptor tcp_caller_;
+  platform::UniqueDescriptor tcp_door_;
   Pipe errors_;
   int caller_fd_ = -1;
   std::unique_ptr<ChildProcess> child_;

@@ -51,10 +51,10 @@ std::vector<char*> pointers(std::vector<std::string>& texts) {
     _exit(126);
   if (!setup.directory.empty() && chdir(setup.directory.c_str()) != 0) _exit(126);
   if (setup.user >= 0) {
-    std::vector<gid_t>::size_type count = setup.groups.size() < 16 ? setup.groups.size() : 16;
+    const std::size_t group_count = setup.groups.size() < 16 ? setup.groups.size() : 16;
     gid_t groups[16];
-    for (std::size_t i = 0; i < count; ++i) groups[i] = setup.groups[i];
-    if (setgroups(count, groups) != 0 || setgid(static_cast<gid_t>(setup.group)) != 0 ||
+    for (std::size_t i = 0; i < group_count; ++i) groups[i] = setup.groups[i];
+    if (setgroups(group_count, groups) != 0 || setgid(static_cast<gid_t>(setup.group)) != 0 ||
         setuid(static_cast<uid_t>(setup.user)) != 0)
       _exit(126);
   }

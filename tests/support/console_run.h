@@ -32,7 +32,7 @@ void make_raw(int fd);
 struct ConsoleRun {
   // `program` run as "program KRAVMSGS.CFG" (the board's configuration file)
   // on `board`, written into `dir`.
-  explicit ConsoleRun(std::string program) : program(std::move(program)) {}
+  explicit ConsoleRun(std::string to_run) : program(std::move(to_run)) {}
 
   std::string program;
   tools::PseudoTerminal sysop{25, 80};

@@ -175,10 +175,11 @@ void expect_notice_and_farewell(const VtermScreen& caller, const std::string& fi
   const int closing = farewell + 2;
   const std::string row = caller.row_text(closing);
   const std::string before_the_dots = kClosing + first_name;
-  int dots = 0;
-  while (row.compare(before_the_dots.size() + 2 * dots, 2, " .") == 0) ++dots;
+  std::size_t dot_bytes = 0;  // " ." for each dot
+  while (row.compare(before_the_dots.size() + dot_bytes, 2, " .") == 0) dot_bytes += 2;
+  const int dots = static_cast<int>(dot_bytes / 2);
   EXPECT_TRUE(dots >= 1 && dots <= 3) << row;
-  EXPECT_EQ(row, before_the_dots + std::string(" . . . ").substr(0, 2 * dots) + " Click !");
+  EXPECT_EQ(row, before_the_dots + std::string(" . . . ").substr(0, dot_bytes) + " Click !");
   const int name_end = cells(before_the_dots);
   EXPECT_EQ(caller.fg(closing, name_end), 6);
   for (int dot = 1; dot <= dots; ++dot) {

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "morvane/platform/descriptor_linux.h"
 #include "morvane/testing/fake_machine.h"
 #include "morvane/tests/support/child_process.h"
 #include "morvane/tests/support/test_board.h"
@@ -28,33 +29,9 @@ inline const std::string kNotice = "This Door Is Currently Being Used, PLEASE Tr
 // goes on the line: the name comes in cyan.
 inline const std::string kBeforeTheName = "please wait, \x1b[0;1;36;40m";
 
-// A descriptor of the test, closed when it goes.
-class Descriptor {
- public:
-  explicit Descriptor(int fd = -1) : fd_(fd) {}
-  ~Descriptor() { reset(); }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int get() const { return fd_; }
-  void reset(int fd = -1) {
-    if (fd_ >= 0) close(fd_);
-    fd_ = fd;
-  }
-
- private:
-  int fd_;
-};
-
-struct Pipe {
-  Pipe() {
-    int ends[2] = {-1, -1};
-    if (pipe2(ends, O_CLOEXEC) == 0) {
-      read_end.reset(ends[0]);
-      write_end.reset(ends[1]);
-    }
-  }
-  Descriptor read_end;
-  Descriptor write_end;
+// A pipe of the test, both ends close-on-exec.
+struct Pipe : platform::PipeEnds {
+  Pipe() : platform::PipeEnds(platform::open_pipe(O_CLOEXEC)) {}
 };
 
 struct SocketPair {
@@ -65,8 +42,8 @@ struct SocketPair {
       door.reset(ends[1]);
     }
   }
-  Descriptor caller;  // the caller's telnet client
-  Descriptor door;    // handed down to the door
+  platform::UniqueDescriptor caller;  // the caller's telnet client
+  platform::UniqueDescriptor door;    // handed down to the door
 };
 
 // A connected pair of TCP sockets on the loopback, {caller, door}, both

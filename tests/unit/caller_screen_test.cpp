@@ -39,7 +39,7 @@ TEST(CallerScreen, ShowsTheBusyDoorAsATerminalEmulatorDoes) {
   testing_support::StartupRig rig;
   rig.board.remote_caller();
   rig.board.drop.first_name = "J\x8ERGEN";  // code page 437: a capital A with two dots
-  ASSERT_EQ(rig.run(door::KRAVMSGS_MAIN), 0);
+  ASSERT_EQ(rig.run(door::kravmsgs_main), 0);
   const CallerScreen ours(rig.caller_bytes());
   VtermScreen theirs(25, 80, VtermScreen::Encoding::Cp437);
   theirs.feed(rig.caller_bytes());

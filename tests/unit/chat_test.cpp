@@ -185,13 +185,15 @@ TEST(ChatBackspace, StopsAtTheStartOfTheCurrentChatLine) {
       continue;
     }
     EXPECT_EQ(caller.row_text(line), ">ok");
-    if (c.kept_line.empty())
+    if (c.kept_line.empty()) {
       EXPECT_EQ(line, row_of(caller, "SysOp CHAT active at") + 2) << "the chat's first line";
-    else
+    } else {
       EXPECT_EQ(caller.row_text(line - 1), c.kept_line);
+    }
     EXPECT_EQ(rig.row(local_row_of(rig, ">ok")), ">ok") << "the same on the local screen";
-    if (!c.before_the_chat.empty())
+    if (!c.before_the_chat.empty()) {
       EXPECT_GT(row_of(caller, "Command: abc"), 0) << "the prompt's line as it was";
+    }
   }
 }
 

@@ -322,7 +322,8 @@ TEST(ConsoleInterpreter, LineFeedAtTheBottomScrollsTheWholeScreen) {
   t.sequence("41", 'm');
   t.control("\n");
   for (int row = 1; row <= 24; ++row) {
-    EXPECT_EQ(t.screen.row_text(row).substr(0, 10), std::string(10, 'A' + row)) << row;
+    EXPECT_EQ(t.screen.row_text(row).substr(0, 10), std::string(10, static_cast<char>('A' + row)))
+        << row;
   }
   for (int column = 1; column <= 80; ++column) {
     EXPECT_EQ(t.screen.cell(25, column), (Cell{' ', 0x47})) << column;
@@ -355,7 +356,8 @@ TEST(PlainPrint, ShowsEveryByteLiterallyAndEndsTheLine) {
   const std::string line = "A\x1b[31mB\r\n\a\bC";
   platform::plain_print(t.screen, line);
   EXPECT_EQ(t.screen.row_text(1).substr(0, line.size() + 1), line + " ");
-  for (std::size_t i = 0; i < line.size(); ++i) EXPECT_EQ(t.screen.cell(1, i + 1).attr, 0x07);
+  for (int column = 1; column <= static_cast<int>(line.size()); ++column)
+    EXPECT_EQ(t.screen.cell(1, column).attr, 0x07);
   EXPECT_EQ(t.screen.bells(), 0);
   EXPECT_EQ(t.cursor(), std::pair(2, 1));
 }
@@ -405,7 +407,8 @@ TEST(PlainPrint, AtTheBottomTheWholeScreenScrolls) {
   t.at(25, 1);
   platform::plain_print(t.screen, "last line");
   for (int row = 1; row <= 23; ++row) {
-    EXPECT_EQ(t.screen.row_text(row).substr(0, 10), std::string(10, 'A' + row)) << row;
+    EXPECT_EQ(t.screen.row_text(row).substr(0, 10), std::string(10, static_cast<char>('A' + row)))
+        << row;
   }
   EXPECT_EQ(t.screen.row_text(24).substr(0, 10), "last lineY");
   EXPECT_EQ(t.screen.cell(24, 1), (Cell{'l', 0x4F}));

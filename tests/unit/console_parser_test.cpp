@@ -28,7 +28,7 @@ class Recorder final : public platform::ConsoleActions {
   void execute(std::uint8_t control) override { text += control_name(control); }
   void dispatch(std::uint8_t final_byte, const platform::SequenceParameters& parameters) override {
     text += "{";
-    for (int index = 0; index < parameters.count; ++index) {
+    for (std::size_t index = 0; index < parameters.count; ++index) {
       if (index > 0) text += ";";
       if (parameters.values[index] != platform::SequenceParameters::kOmitted) {
         text += std::to_string(parameters.values[index]);

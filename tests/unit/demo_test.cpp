@@ -38,7 +38,7 @@ struct DemoTest : ::testing::Test {
   }
   // Runs the door to its end; the exit code.
   int run() {
-    return morvane::testing::exit_code_of([&] { demo::DEMO_MAIN(rig.s); });
+    return morvane::testing::exit_code_of([&] { demo::demo_main(rig.s); });
   }
 };
 

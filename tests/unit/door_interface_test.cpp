@@ -105,6 +105,56 @@ TEST(DoorInterface, EveryCallSendsWhatItsRoutinesSendTheLongWay) {
          toolkit::OUT_PUT(s);
          return std::string();
        }},
+      {"attributes the session held, then a line: the Look has them all",
+       [](Door& door) {
+         door.session().BLINK = 1;
+         door.session().TABCOL = 20;
+         door.session().BACKCOLOR = 4;
+         door.line("Plain", morvane::green);
+         return std::string();
+       },
+       [](Session& s) {
+         s.FORECOLOR = 2;
+         s.OUTTEXT_S = "Plain";
+         toolkit::OUT_PUT(s);
+         return std::string();
+       }},
+      {"a position and attributes set in the session, then ask: the prompt's",
+       [](Door& door) {
+         door.session().ROWPOS = 7;
+         door.session().COLPOS = 20;
+         door.session().BACKCOLOR = 4;
+         door.session().BLINK = 1;
+         return door.ask("Hero: ", morvane::Letters::upper, morvane::white);
+       },
+       [](Session& s) {
+         s.ROWPOS = 7;
+         s.COLPOS = 20;
+         s.BACKCOLOR = 4;
+         s.BLINK = 1;
+         s.FORECOLOR = 7;
+         s.OUTTEXT_S = "Hero: ";
+         toolkit::IN_PUT(s);
+         return s.ANSWER_S;
+       },
+       "ada\r"},
+      {"an indent set in the session, then key: the prompt's",
+       [](Door& door) {
+         door.session().TABCOL = 10;
+         return std::string(1, door.key("(Y)es or (N)o? ", "YN"));
+       },
+       [](Session& s) {
+         s.TABCOL = 10;
+         s.FORECOLOR = 3;
+         s.OUTTEXT_S = "(Y)es or (N)o? ";
+         toolkit::PROMPT_PUT(s);
+         toolkit::IN_ANYKEY(s);
+         s.FORECOLOR = 6;
+         s.OUTTEXT_S = s.ANSWER_S;
+         toolkit::OUT_PUT(s);
+         return std::string("Y");
+       },
+       "y"},
       {"an empty line",
        [](Door& door) {
          door.line();
@@ -168,6 +218,22 @@ TEST(DoorInterface, EveryCallSendsWhatItsRoutinesSendTheLongWay) {
          s.OUTTEXT_S = "gone";
          toolkit::OUT_PUT(s);
          toolkit::CLEAR_SCREEN(s);
+         return std::string();
+       }},
+      {"colours set in the session, then clear: sent again after it",
+       [](Door& door) {
+         door.session().FORECOLOR = 7;
+         door.session().BACKCOLOR = 4;
+         door.clear();
+         door.line("Top left");
+         return std::string();
+       },
+       [](Session& s) {
+         s.FORECOLOR = 7;
+         s.BACKCOLOR = 4;
+         toolkit::CLEAR_SCREEN(s);
+         s.OUTTEXT_S = "Top left";
+         toolkit::OUT_PUT(s);
          return std::string();
        }},
       {"ask", [](Door& door) { return door.ask("Your name: "); },

@@ -28,7 +28,7 @@ struct TrapTest : ::testing::Test {
   int run_failing(int number, int step_label, int times = 1000, bool* done = nullptr) {
     int failures = 0;
     return morvane::testing::exit_code_of([&] {
-      bool result = toolkit::STEP(s, step_label, [&] {
+      bool result = toolkit::run_step(s, step_label, [&] {
         if (failures++ < times) throw platform::Failure(number);
       });
       if (done) *done = result;
@@ -66,7 +66,7 @@ TEST_F(TrapTest, LockConflictThatNeverClearsIsReportedLocallyAfter75Retries) {
   s.USEPUT = 1;
   int attempts = 0;
   int code = morvane::testing::exit_code_of([&] {
-    toolkit::STEP(s, toolkit::label::kPortAndLock, [&] {
+    toolkit::run_step(s, toolkit::label::kPortAndLock, [&] {
       ++attempts;
       throw platform::Failure(70, "KRAVMSGS.NET: locked by another holder");
     });
@@ -107,7 +107,7 @@ TEST_F(TrapTest, DeviceErrorAtANonPortStepIsReportedAtOnce) {
 TEST_F(TrapTest, PortTimeoutIsReportedAtItsSeventyFifthOccurrence) {
   int attempts = 0;
   int code = morvane::testing::exit_code_of([&] {
-    toolkit::STEP(s, toolkit::label::kOutPut, [&] {
+    toolkit::run_step(s, toolkit::label::kOutPut, [&] {
       ++attempts;
       throw platform::Failure(24);
     });

@@ -2,12 +2,15 @@
 #include "morvane/platform/files.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -75,6 +78,45 @@ class FilesTest : public ::testing::Test {
   morvane::testing::TempDir dir;  // the current directory while the test runs
   std::unique_ptr<platform::FileSystem> files = platform::make_linux_file_system();
 };
+
+// Runs `body` as an account that the files' modes refuse. Not as root, this
+// process is one; root is refused nothing, so as root `body` runs in a child
+// switched to the account nobody, which is given `folder` first. The child's
+// failures are reported on its output and fail the test here. False when
+// the tests run as root and there is no account nobody.
+bool as_an_unprivileged_account(const std::filesystem::path& folder,
+                                const std::function<void()>& body) {
+  if (geteuid() != 0) {
+    body();
+    return true;
+  }
+  const passwd* nobody = getpwnam("nobody");
+  if (nobody == nullptr) return false;
+  EXPECT_EQ(chown(folder.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+    EXPECT_EQ(lchown(entry.path().c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+  std::fflush(stdout);
+  const pid_t child = fork();
+  if (child == 0) {
+    if (setgroups(0, nullptr) != 0 || setgid(nobody->pw_gid) != 0 || setuid(nobody->pw_uid) != 0) {
+      ADD_FAILURE() << "cannot switch to the account nobody";
+    } else {
+      try {
+        body();
+      } catch (...) {
+        ADD_FAILURE() << "an exception left the checks made as nobody";
+      }
+    }
+    std::fflush(stdout);
+    _exit(::testing::Test::HasFailure() ? 1 : 0);
+  }
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+      << "the checks made as the account nobody failed (reported above)";
+  return true;
+}
 
 // --- Text input by lines -------------------------------------------------
 
@@ -261,15 +303,15 @@ TEST_F(FilesTest, ItemsAsACommaSeparatedReaderTakesThem) {
 
 TEST_F(FilesTest, OneHundredFiftyItemsOfABoardConfiguration) {
   std::vector<Bytes> lines(150);
-  for (int i = 0; i < 150; ++i) lines[i] = "value " + std::to_string(i + 1);
+  for (std::size_t i = 0; i < lines.size(); ++i) lines[i] = "value " + std::to_string(i + 1);
   lines[0] = "PCBoard Version 14.5";
   lines[28] = "C:\\PCB\\MAIN\\USERS";
   lines[76] = " 0";
   lines[89] = "-1";
   lines[109] = "37";
-  auto file_of = [](const std::vector<Bytes>& lines) {
+  auto file_of = [](const std::vector<Bytes>& of_lines) {
     Bytes contents;
-    for (const Bytes& line : lines) contents += line + "\r\n";
+    for (const Bytes& line : of_lines) contents += line + "\r\n";
     return contents;
   };
 
@@ -385,7 +427,9 @@ TEST_F(FilesTest, AppendFromManyProcessesKeepsEveryLineWhole) {
   auto line_of = [](int child, int line) {
     // Lines of differing lengths, so torn or interleaved writes would show.
     return "node " + std::to_string(child) + " entry " + std::to_string(line) + " " +
-           Bytes(static_cast<std::size_t>(10 + (child * 7 + line) % 90), 'a' + child % 26) + "\r\n";
+           Bytes(static_cast<std::size_t>(10 + (child * 7 + line) % 90),
+                 static_cast<char>('a' + child % 26)) +
+           "\r\n";
   };
   std::vector<pid_t> children;
   for (int child = 0; child < kChildren; ++child) {
@@ -623,22 +667,24 @@ TEST_F(FilesTest, LinuxConditionsGiveTheBoardsFailureNumbers) {
 }
 
 TEST_F(FilesTest, NoPermissionIsFailure75) {
-  if (geteuid() == 0) GTEST_SKIP() << "root is never refused";
-  dir.write("SECRET.TXT", "x");
-  chmod(dir.file("SECRET.TXT").c_str(), 0);
-  EXPECT_EQ(failure_of([&] { files->open("SECRET.TXT", input()); }), 75);
-  EXPECT_EQ(failure_of([&] { files->open("secret.txt", output()); }), 75);
-  std::filesystem::create_directories(dir.path() / "LOCKED");
-  chmod(dir.file("LOCKED").c_str(), 0500);
-  EXPECT_EQ(failure_of([&] { files->open("LOCKED/NEW.TXT", output()); }), 75);
-  EXPECT_EQ(failure_of([&] { files->claim("LOCKED/NODE.NET", "x"); }), 75);
-  // A record file that cannot be written opens for reading, as DOS does.
-  dir.write("LOCKED2/USERS", "0123");
-  chmod(dir.file("LOCKED2/USERS").c_str(), 0400);
-  auto users = files->open("LOCKED2/USERS", random_file(4));
-  EXPECT_EQ(users->get_record(1), "0123");
-  EXPECT_EQ(failure_of([&] { users->put_record(1, "x"); }), 54);
-  chmod(dir.file("LOCKED").c_str(), 0700);
+  const bool ran = as_an_unprivileged_account(dir.path(), [&] {
+    dir.write("SECRET.TXT", "x");
+    chmod(dir.file("SECRET.TXT").c_str(), 0);
+    EXPECT_EQ(failure_of([&] { files->open("SECRET.TXT", input()); }), 75);
+    EXPECT_EQ(failure_of([&] { files->open("secret.txt", output()); }), 75);
+    std::filesystem::create_directories(dir.path() / "LOCKED");
+    chmod(dir.file("LOCKED").c_str(), 0500);
+    EXPECT_EQ(failure_of([&] { files->open("LOCKED/NEW.TXT", output()); }), 75);
+    EXPECT_EQ(failure_of([&] { files->claim("LOCKED/NODE.NET", "x"); }), 75);
+    // A record file that cannot be written opens for reading, as DOS does.
+    dir.write("LOCKED2/USERS", "0123");
+    chmod(dir.file("LOCKED2/USERS").c_str(), 0400);
+    auto users = files->open("LOCKED2/USERS", random_file(4));
+    EXPECT_EQ(users->get_record(1), "0123");
+    EXPECT_EQ(failure_of([&] { users->put_record(1, "x"); }), 54);
+    chmod(dir.file("LOCKED").c_str(), 0700);
+  });
+  if (!ran) GTEST_SKIP() << "root is never refused, and there is no account nobody to run as";
 }
 
 TEST_F(FilesTest, OperationsTheModeDoesNotAllowAreFailure54) {

@@ -63,22 +63,22 @@ TEST_F(InputTest, ModesEndAndCollectAsTheirTableSays) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.title);
-    ConsoleRig rig;
-    rig.remote_caller();
-    rig.start();
-    rig.machine.line.type(c.typed);
-    rig.s.INMODE = c.mode;
-    rig.s.INCASE = c.letter_case;
-    rig.s.OUTTEXT_S = "Say: ";
-    toolkit::IN_PUT(rig.s);
-    EXPECT_EQ(rig.s.ANSWER_S, c.answer);
-    EXPECT_EQ(rig.s.INCASE, 1);
-    EXPECT_EQ(rig.s.INMODE, 0);
+    ConsoleRig case_rig;  // each case on a rig of its own
+    case_rig.remote_caller();
+    case_rig.start();
+    case_rig.machine.line.type(c.typed);
+    case_rig.s.INMODE = c.mode;
+    case_rig.s.INCASE = c.letter_case;
+    case_rig.s.OUTTEXT_S = "Say: ";
+    toolkit::IN_PUT(case_rig.s);
+    EXPECT_EQ(case_rig.s.ANSWER_S, c.answer);
+    EXPECT_EQ(case_rig.s.INCASE, 1);
+    EXPECT_EQ(case_rig.s.INMODE, 0);
     VtermScreen caller(25, 80, VtermScreen::Encoding::Cp437);
-    caller.feed(rig.machine.line.sent());
+    caller.feed(case_rig.machine.line.sent());
     const std::string shown = c.echoed.empty() ? "Say:" : "Say: " + c.echoed;
     EXPECT_EQ(caller.row_text(1), shown);
-    EXPECT_EQ(rig.row(1), shown) << "the local screen echoes the same";
+    EXPECT_EQ(case_rig.row(1), shown) << "the local screen echoes the same";
   }
 }
 

@@ -191,7 +191,7 @@ TEST(Kravchek, OutputFailingAtEveryWriteLeavesTheFlagAlone) {
   const Breaking ways[] = {
       {Breakage::Failure, " 57"}, {Breakage::OutOfMemory, " 7"}, {Breakage::Other, " 51"}};
   for (const char* tail : {" DISPLAY", " FLAGON", " FLAGOFF", " NOPE", ""}) {
-    for (std::uint8_t before : {0, 255}) {
+    for (std::uint8_t before : {std::uint8_t{0}, std::uint8_t{255}}) {
       for (const Breaking& way : ways) {
         // A run writes two or three times: opening, perhaps a line, closing.
         for (int fail_at = 1; fail_at <= 3; ++fail_at) {

@@ -30,7 +30,7 @@ int row_of(const VtermScreen& screen, const std::string& starts_with) {
 struct BusyDoorTest : ::testing::Test {
   StartupRig rig;
   void remote_caller() { rig.board.remote_caller(); }
-  int run() { return rig.run(door::KRAVMSGS_MAIN); }
+  int run() { return rig.run(door::kravmsgs_main); }
 };
 
 TEST_F(BusyDoorTest, CallerSeesTheNoticeInColourAndTheFarewell) {
@@ -96,7 +96,7 @@ TEST_F(BusyDoorTest, PcboardSysIsWrittenBackUnchanged) {
   rig.board.drop.extension = "EXTENSION BYTES";
   rig.write_board();
   std::string before = rig.machine.dir.read("PCBOARD.SYS");
-  EXPECT_EQ(morvane::testing::exit_code_of([&] { door::KRAVMSGS_MAIN(rig.s); }), 0);
+  EXPECT_EQ(morvane::testing::exit_code_of([&] { door::kravmsgs_main(rig.s); }), 0);
   EXPECT_EQ(rig.machine.dir.read("PCBOARD.SYS"), before);
   EXPECT_FALSE(rig.machine.dir.exists("MORVANE.ERR"));
   EXPECT_FALSE(rig.machine.dir.exists("KRAVMSGS.NET"));
@@ -143,7 +143,7 @@ TEST(BusyDoorStalledCaller, CallerWhoTakesNothingIsLetGoAfterAboutFiveMinutes) {
   board.remote_caller();
   board.write(machine.dir);
 
-  EXPECT_EQ(morvane::testing::exit_code_of([&] { door::KRAVMSGS_MAIN(s); }), 0);
+  EXPECT_EQ(morvane::testing::exit_code_of([&] { door::kravmsgs_main(s); }), 0);
   EXPECT_GT(machine.clock.monotonic_ms(), 4 * 60 * 1000) << "given up too soon";
   EXPECT_LE(machine.clock.monotonic_ms(), 5 * 60 * 1000);
   EXPECT_NE(machine.screen.text().find("MV01: Device Timed out - Comm Port CD, DSR, or CTS"),

@@ -51,7 +51,7 @@ TEST(PlayMusic, ALocalCallerHearsItOnASingleNodeBoardOnly) {
   // In the background: the first note sounds, the door goes on, and the
   // wait step plays the rest at their times.
   ASSERT_EQ(single.machine.speaker.sounded.size(), 1u);
-  for (int n = 0; n < 4; ++n) toolkit::WAIT_STEP(single.s);
+  for (int n = 0; n < 4; ++n) toolkit::wait_step(single.s);
   using S = morvane::testing::FakeSpeaker::Sounded;
   const std::vector<S> expected = {{262, 0}, {0, 438}, {330, 500}, {0, 938}};
   EXPECT_EQ(single.machine.clock.monotonic_ms(), 1000) << "the waits woke for the notes";

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdio>
 #include <string>
 
 #include "morvane/prim/date.h"
@@ -17,6 +16,12 @@ struct Formatted {
   Bytes out;
   Bytes format;
 };
+
+// A number in decimal, zero-padded to `width` digits.
+Bytes zero_padded(long value, std::size_t width) {
+  const Bytes digits = std::to_string(value);
+  return Bytes(digits.size() < width ? width - digits.size() : 0, '0') + digits;
+}
 
 Formatted format_date(const Bytes& date, const Bytes& letter, Bytes out) {
   Bytes format = letter;
@@ -127,14 +132,12 @@ TEST(PrimFormatDate, WeekdayAndDayOfYearAreTrueFrom1901To2099) {
       for (unsigned d : {1u, 2u, 13u, 28u, last_day}) {
         const year_month_day ymd{year{y}, month{m}, day{d}};
         const unsigned weekday_number = weekday{sys_days{ymd}}.c_encoding();
-        const int day_of_year = (sys_days{ymd} - sys_days{year{y} / January / 1}).count() + 1;
-        char four[11];
-        std::snprintf(four, sizeof four, "%02u-%02u-%04d", m, d, y);
-        char two[9];
-        std::snprintf(two, sizeof two, "%02u-%02u-%02d", m, d, y % 100);
-        char doy[8];
-        std::snprintf(doy, sizeof doy, "%03d", day_of_year);
-        Bytes dates[2] = {four, two};
+        const int day_of_year =
+            static_cast<int>((sys_days{ymd} - sys_days{year{y} / January / 1}).count()) + 1;
+        const Bytes month_and_day = zero_padded(m, 2) + "-" + zero_padded(d, 2) + "-";
+        const Bytes dates[2] = {month_and_day + zero_padded(y, 4),
+                                month_and_day + zero_padded(y % 100, 2)};
+        const Bytes doy = zero_padded(day_of_year, 3);
         const int count = y >= checked_years_two_digits_from && y <= 2079 ? 2 : 1;
         for (int i = 0; i < count; ++i) {
           ASSERT_EQ(format_date(dates[i], "w", Bytes(9, ' ')).out, kNames[weekday_number])

@@ -125,32 +125,32 @@ TEST(PrimCursorPos, OneBasedPositionAndPage) {
 
 TEST(PrimCursorPlace, PositionVisibilityAndShape) {
   VirtualScreen screen;
-  prim::CURSOR_PLACE(screen, 10, 20, 0, 7, 7);
+  prim::place_cursor(screen, 10, 20, 0, 7, 7);
   EXPECT_EQ(screen.cursor_row(), 10);
   EXPECT_EQ(screen.cursor_column(), 20);
   EXPECT_FALSE(screen.cursor_visible());
   EXPECT_EQ(screen.cursor_start(), 7);
   EXPECT_EQ(screen.cursor_stop(), 7);
 
-  prim::CURSOR_PLACE(screen, 1, 1, 1, 13, 13);
+  prim::place_cursor(screen, 1, 1, 1, 13, 13);
   EXPECT_TRUE(screen.cursor_visible());
   EXPECT_EQ(screen.cursor_start(), 13);
   EXPECT_EQ(screen.cursor_stop(), 13);
 
-  prim::CURSOR_PLACE(screen, 2, 3, -1, 6, 7);  // any non-zero flag shows it
+  prim::place_cursor(screen, 2, 3, -1, 6, 7);  // any non-zero flag shows it
   EXPECT_TRUE(screen.cursor_visible());
 }
 
 TEST(PrimCursorPlace, KeepLeavesVisibilityAndShapeAlone) {
   VirtualScreen screen;
-  prim::CURSOR_PLACE(screen, 5, 5, 0, 3, 4);
-  prim::CURSOR_PLACE(screen, 23, 1);
+  prim::place_cursor(screen, 5, 5, 0, 3, 4);
+  prim::place_cursor(screen, 23, 1);
   EXPECT_EQ(screen.cursor_row(), 23);
   EXPECT_EQ(screen.cursor_column(), 1);
   EXPECT_FALSE(screen.cursor_visible());
   EXPECT_EQ(screen.cursor_start(), 3);
   EXPECT_EQ(screen.cursor_stop(), 4);
-  prim::CURSOR_PLACE(screen, 23, 1, 1);
+  prim::place_cursor(screen, 23, 1, 1);
   EXPECT_TRUE(screen.cursor_visible());
   EXPECT_EQ(screen.cursor_start(), 3);
 }

@@ -38,10 +38,10 @@ TEST(PrimCenterText, Table) {
 }
 
 TEST(PrimCenterText, LineOf79GetsCeilHalfInFront) {
-  for (int length = 1; length <= 79; ++length) {
+  for (std::size_t length = 1; length <= 79; ++length) {
     Bytes text = Bytes(length, 'x') + Bytes(79 - length, ' ');
     prim::CENTER_TEXT(text);
-    const int spare = 79 - length;
+    const std::size_t spare = 79 - length;
     EXPECT_EQ(text, Bytes((spare + 1) / 2, ' ') + Bytes(length, 'x') + Bytes(spare / 2, ' '));
   }
 }

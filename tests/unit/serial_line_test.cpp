@@ -162,8 +162,16 @@ struct Modem {
   }
 };
 
-#define NEED_MODEM(modem) \
-  if (!(modem).ready()) GTEST_SKIP() << "no pseudo-terminal to play the modem"
+// The line on a pseudo-terminal playing the modem, with a clock that moves
+// only when told to.
+class SerialLineOnAModem : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!modem.ready()) GTEST_SKIP() << "no pseudo-terminal to play the modem";
+  }
+  Modem modem;
+  FakeClock clock;
+};
 
 SerialLineSettings on(const Modem& modem) {
   SerialLineSettings settings;
@@ -187,10 +195,7 @@ Bytes read_from(platform::Line& line, std::size_t count) {
 
 constexpr const char* kOpenText = "COM1:2400 ,N,8,1,DS,CD,CS";
 
-TEST(SerialLine, OpenFailures) {
-  Modem modem;
-  NEED_MODEM(modem);
-  FakeClock clock;
+TEST_F(SerialLineOnAModem, OpenFailures) {
   SerialLineSettings settings = on(modem);
   SerialLine line(settings, clock);
   EXPECT_EQ(failure_of([&] { line.open("COM3:2400 ,N,8,1,DS,CD,CS"); }), 68) << "no COM3 device";
@@ -215,10 +220,7 @@ TEST(SerialLine, NothingHappensBeforeOpen) {
   EXPECT_EQ(failure_of([&] { line.write("x"); }), platform::failure::kBadFileMode);
 }
 
-TEST(SerialLine, BytesArriveInOrderBothWays) {
-  Modem modem;
-  NEED_MODEM(modem);
-  FakeClock clock;
+TEST_F(SerialLineOnAModem, BytesArriveInOrderBothWays) {
   SerialLine line(on(modem), clock);
   line.open(kOpenText);
   ASSERT_TRUE(line.is_open());
@@ -281,10 +283,7 @@ TEST(SerialFormat, FollowsTheOpenText) {
 
 // What a pseudo-terminal keeps of those settings (it has no data format of
 // its own: it stays at 8 bits without parity whatever is asked).
-TEST(SerialLine, SetsRawModeSpeedAndStopBits) {
-  Modem modem;
-  NEED_MODEM(modem);
-  FakeClock clock;
+TEST_F(SerialLineOnAModem, SetsRawModeSpeedAndStopBits) {
   SerialLine line(on(modem), clock);
   line.open("COM1:19200,E,7,2,DS,CD,CS");
   termios settings;
@@ -298,20 +297,14 @@ TEST(SerialLine, SetsRawModeSpeedAndStopBits) {
   EXPECT_EQ(::cfgetospeed(&settings), static_cast<speed_t>(B19200));
 }
 
-TEST(SerialLine, CountWaitingIsZeroWithoutWaiting) {
-  Modem modem;
-  NEED_MODEM(modem);
-  FakeClock clock;
+TEST_F(SerialLineOnAModem, CountWaitingIsZeroWithoutWaiting) {
   SerialLine line(on(modem), clock);
   line.open(kOpenText);
   for (int i = 0; i < 1000; ++i) ASSERT_EQ(line.waiting(), 0);
   EXPECT_EQ(clock.monotonic_ms(), 0);
 }
 
-TEST(SerialLine, CarrierGoesWhenTheFarSideCloses) {
-  Modem modem;
-  NEED_MODEM(modem);
-  FakeClock clock;
+TEST_F(SerialLineOnAModem, CarrierGoesWhenTheFarSideCloses) {
   SerialLine line(on(modem), clock);
   line.open(kOpenText);
   EXPECT_TRUE(line.modem_status() & platform::modem::kStatusCarrierDetect);
@@ -327,10 +320,7 @@ TEST(SerialLine, CarrierGoesWhenTheFarSideCloses) {
 // Without modem lines a write that went through stands for the next look at
 // the carrier; the caller's hang-up then shows at the write after it, whose
 // bytes are dropped without a failure, and the look after that.
-TEST(SerialLine, WithoutModemLinesAWriteStandsForTheNextCarrierLook) {
-  Modem modem;
-  NEED_MODEM(modem);
-  FakeClock clock;
+TEST_F(SerialLineOnAModem, WithoutModemLinesAWriteStandsForTheNextCarrierLook) {
   SerialLine line(on(modem), clock);
   line.open(kOpenText);
   line.write("first");
@@ -342,10 +332,7 @@ TEST(SerialLine, WithoutModemLinesAWriteStandsForTheNextCarrierLook) {
   EXPECT_EQ(line.poll_descriptor(), -1);
 }
 
-TEST(SerialLine, ModemRegistersStayUsableAfterClose) {
-  Modem modem;
-  NEED_MODEM(modem);
-  FakeClock clock;
+TEST_F(SerialLineOnAModem, ModemRegistersStayUsableAfterClose) {
   SerialLine line(on(modem), clock);
   line.open(kOpenText);
   line.close();
@@ -359,10 +346,7 @@ TEST(SerialLine, ModemRegistersStayUsableAfterClose) {
   EXPECT_FALSE(line.modem_status() & platform::modem::kStatusCarrierDetect);
 }
 
-TEST(SerialLine, ReopensAfterClose) {
-  Modem modem;
-  NEED_MODEM(modem);
-  FakeClock clock;
+TEST_F(SerialLineOnAModem, ReopensAfterClose) {
   SerialLine line(on(modem), clock);
   line.open(kOpenText);
   EXPECT_EQ(failure_of([&] { line.open(kOpenText); }), platform::failure::kFileAlreadyOpen);
@@ -377,7 +361,7 @@ TEST(SerialLine, ReopensAfterClose) {
 // (DTR and the handshake lines are shown with the modem stand-in below.)
 TEST(SystemSerialControl, ADeviceWithoutModemLines) {
   Modem modem;
-  NEED_MODEM(modem);
+  if (!modem.ready()) GTEST_SKIP() << "no pseudo-terminal to play the modem";
   platform::SystemSerialControl control;
   int fd = ::open(modem.device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
   ASSERT_GE(fd, 0);
@@ -428,10 +412,7 @@ class ModemStandIn : public platform::SerialControl {
   FakeClock& clock_;
 };
 
-TEST(SerialLine, ClearToSendTimesOutAtOpen) {
-  Modem modem;
-  NEED_MODEM(modem);
-  FakeClock clock;
+TEST_F(SerialLineOnAModem, ClearToSendTimesOutAtOpen) {
   ModemStandIn stand_in(clock);
   stand_in.lines &= ~TIOCM_CTS;
   SerialLine line(on(modem), clock, stand_in);
@@ -449,10 +430,7 @@ TEST(SerialLine, ClearToSendTimesOutAtOpen) {
   EXPECT_EQ(clock.monotonic_ms(), platform::kHandshakeTimeoutMs + 3000);
 }
 
-TEST(SerialLine, WithCsClearToSendIsNotWaitedFor) {
-  Modem modem;
-  NEED_MODEM(modem);
-  FakeClock clock;
+TEST_F(SerialLineOnAModem, WithCsClearToSendIsNotWaitedFor) {
   ModemStandIn stand_in(clock);
   stand_in.lines &= ~TIOCM_CTS;
   SerialLine line(on(modem), clock, stand_in);
@@ -463,10 +441,7 @@ TEST(SerialLine, WithCsClearToSendIsNotWaitedFor) {
   EXPECT_EQ(clock.monotonic_ms(), 0);
 }
 
-TEST(SerialLine, WithoutDsAndCdThoseLinesAreWaitedFor) {
-  Modem modem;
-  NEED_MODEM(modem);
-  FakeClock clock;
+TEST_F(SerialLineOnAModem, WithoutDsAndCdThoseLinesAreWaitedFor) {
   ModemStandIn stand_in(clock);
   stand_in.lines &= ~TIOCM_DSR;
   SerialLine line(on(modem), clock, stand_in);
@@ -477,10 +452,7 @@ TEST(SerialLine, WithoutDsAndCdThoseLinesAreWaitedFor) {
   EXPECT_TRUE(line.is_open());
 }
 
-TEST(SerialLine, WriteWaitsForClearToSendAndSendsNothingOnTimeOut) {
-  Modem modem;
-  NEED_MODEM(modem);
-  FakeClock clock;
+TEST_F(SerialLineOnAModem, WriteWaitsForClearToSendAndSendsNothingOnTimeOut) {
   ModemStandIn stand_in(clock);
   SerialLine line(on(modem), clock, stand_in);
   line.open("COM1:2400 ,N,8,1,DS,CD");
@@ -498,9 +470,7 @@ TEST(SerialLine, WriteWaitsForClearToSendAndSendsNothingOnTimeOut) {
 // acts at once, the line says meanwhile that it takes no bytes (its device
 // would take them whatever CTS says, and the wait would spin), and the
 // deadline holds to the millisecond.
-TEST(SerialLine, TheHandshakeWaitGoesThroughTheWaitStepAndServesTheSysopsKeys) {
-  Modem modem;
-  NEED_MODEM(modem);
+TEST_F(SerialLineOnAModem, TheHandshakeWaitGoesThroughTheWaitStepAndServesTheSysopsKeys) {
   morvane::testing::FakeMachine machine;
   ModemStandIn stand_in(machine.clock);
   SerialLine line(on(modem), machine.clock, stand_in);
@@ -538,10 +508,7 @@ TEST(SerialLine, TheHandshakeWaitGoesThroughTheWaitStepAndServesTheSysopsKeys) {
   EXPECT_EQ(modem.receive_now(), "");
 }
 
-TEST(SerialLine, StatusRegisterFromTheModemLines) {
-  Modem modem;
-  NEED_MODEM(modem);
-  FakeClock clock;
+TEST_F(SerialLineOnAModem, StatusRegisterFromTheModemLines) {
   ModemStandIn stand_in(clock);
   SerialLine line(on(modem), clock, stand_in);
   line.open(kOpenText);
@@ -552,10 +519,7 @@ TEST(SerialLine, StatusRegisterFromTheModemLines) {
   EXPECT_FALSE(line.modem_status() & platform::modem::kStatusCarrierDetect);
 }
 
-TEST(SerialLine, DtrIsRaisedOnTheKeptDescriptorAfterClose) {
-  Modem modem;
-  NEED_MODEM(modem);
-  FakeClock clock;
+TEST_F(SerialLineOnAModem, DtrIsRaisedOnTheKeptDescriptorAfterClose) {
   ModemStandIn stand_in(clock);
   SerialLine line(on(modem), clock, stand_in);
   line.open(kOpenText);
@@ -579,10 +543,7 @@ TEST(SerialLine, DtrIsRaisedOnTheKeptDescriptorAfterClose) {
   EXPECT_FALSE(settings.c_cflag & HUPCL);
 }
 
-TEST(SerialLine, LostBytesAreABufferOverflow) {
-  Modem modem;
-  NEED_MODEM(modem);
-  FakeClock clock;
+TEST_F(SerialLineOnAModem, LostBytesAreABufferOverflow) {
   ModemStandIn stand_in(clock);
   SerialLine line(on(modem), clock, stand_in);
   line.open(kOpenText);

@@ -58,7 +58,7 @@ std::string difference(const VirtualScreen& screen, const VtermScreen& terminal,
 
 void write_text(VirtualScreen& screen, int row, int column, const std::string& text,
                 std::uint8_t attr) {
-  for (unsigned char c : text) screen.put(row, column++, Cell{c, attr});
+  for (unsigned char c : platform::byte_values(text)) screen.put(row, column++, Cell{c, attr});
 }
 
 // A screen a sysop might see: a double-line box, coloured text, a blinking
@@ -350,7 +350,7 @@ TEST(ScreenPainter, RandomChangesAlwaysEndInTheSamePicture) {
       const int row = 1 + static_cast<int>(random() % 25);
       const int column = 1 + static_cast<int>(random() % 80);
       // Few attributes and characters, so that runs and gaps of equal cells occur.
-      const std::uint8_t ch = "ab \xc9\xcd\xb0"[random() % 6];
+      const auto ch = static_cast<std::uint8_t>("ab \xc9\xcd\xb0"[random() % 6]);
       const std::uint8_t attr =
           static_cast<std::uint8_t>(std::array{0x07, 0x1E, 0x8C, 0x70}[random() % 4]);
       screen.put(row, column, Cell{ch, attr});

@@ -98,14 +98,15 @@ TEST_F(TextDisplayTest, EdgesOfThePage) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.title);
-    ConsoleRig rig;
-    rig.remote_caller();
-    rig.start();
-    rig.machine.dir.write("F.TXT", c.file);
-    rig.s.channel1.reset();
-    if (!c.answers.empty()) rig.machine.wait.at(1, [&] { rig.machine.line.type(c.answers); });
-    toolkit::SHOW_FILE(rig.s, "F.TXT");
-    const std::string sent = rig.machine.line.sent();
+    ConsoleRig case_rig;  // each case on a rig of its own
+    case_rig.remote_caller();
+    case_rig.start();
+    case_rig.machine.dir.write("F.TXT", c.file);
+    case_rig.s.channel1.reset();
+    if (!c.answers.empty())
+      case_rig.machine.wait.at(1, [&] { case_rig.machine.line.type(c.answers); });
+    toolkit::SHOW_FILE(case_rig.s, "F.TXT");
+    const std::string sent = case_rig.machine.line.sent();
     std::size_t count = 0;
     for (std::size_t at = sent.find("to continue"); at != std::string::npos;
          at = sent.find("to continue", at + 1))

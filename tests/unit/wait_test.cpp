@@ -61,7 +61,7 @@ TEST(WaitStep, TheNodeIsWatchableOnceKnownAndToldWhoIsOn) {
   rig.board.drop.node = 7;
   rig.start();
   EXPECT_EQ(rig.machine.watch.node, 7) << "opened once PCBOARD.SYS named the node";
-  toolkit::WAIT_STEP(rig.s);
+  toolkit::wait_step(rig.s);
   const platform::NodeSummary expected{"John Smith", "KravMsgs 1.0", rig.s.REMAIN_S};
   EXPECT_EQ(rig.machine.watch.summary, expected);
   EXPECT_EQ(rig.s.REMAIN_S.size(), 5u) << "HH:MM";
