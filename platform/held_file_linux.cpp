@@ -60,9 +60,11 @@ Bytes read_contents(int descriptor, const std::string& path) {
   return contents.substr(0, kLongestContents);
 }
 
+// The taken-over file's lines made this run's, and flushed to the file server
+// before the contents' lock goes (see write_contents in atomic_create_linux).
 void rewrite(int descriptor, BytesView contents, const std::string& path) {
   if (::ftruncate(descriptor, 0) != 0 || ::lseek(descriptor, 0, SEEK_SET) != 0 ||
-      !write_all(descriptor, contents))
+      !write_all(descriptor, contents) || ::fdatasync(descriptor) != 0)
     fail_on(errno, path);
 }
 
