@@ -215,16 +215,16 @@ TEST_F(HeldFileTest, OfManyClaimantsAtOnceExactlyOneGetsTheFile) {
     int holding = 0;
     int winner = -1;
     for (int child = 0; child < kChildren; ++child) {
-      const bool taken_over = reports[child] == "taken over";
-      const bool created = reports[child] == "created";
+      const std::string& report = reports[static_cast<std::size_t>(child)];
+      const bool taken_over = report == "taken over";
+      const bool created = report == "created";
       if (left_by_an_ended_run ? taken_over : created || (links_refused && taken_over)) {
         ++winners;
         winner = child;
-      } else if (reports[child] == "held" ||
-                 (links_refused && reports[child] == "held, not whole")) {
+      } else if (report == "held" || (links_refused && report == "held, not whole")) {
         ++holding;
       } else {
-        ADD_FAILURE() << "round " << round << ", child " << child << ": " << reports[child];
+        ADD_FAILURE() << "round " << round << ", child " << child << ": " << report;
       }
     }
     EXPECT_EQ(winners, 1) << "round " << round;

@@ -315,13 +315,14 @@ TEST(NodeLock, ManyNodesStartingAtOnceExactlyOneHoldsTheDoor) {
     int refused = 0;
     int holder = 0;
     for (int child = 0; child < kNodes; ++child) {
-      if (reports[child] == "holds") {
+      const std::string& report = reports[static_cast<std::size_t>(child)];
+      if (report == "holds") {
         ++holders;
         holder = child + 1;
-      } else if (reports[child] == "refused") {
+      } else if (report == "refused") {
         ++refused;
       } else {
-        ADD_FAILURE() << "round " << round << ", node " << child + 1 << ": " << reports[child];
+        ADD_FAILURE() << "round " << round << ", node " << child + 1 << ": " << report;
       }
     }
     EXPECT_EQ(holders, 1) << "round " << round;
