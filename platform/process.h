@@ -55,7 +55,9 @@ class Process {
 // single blanks after one leading blank, empty with no arguments; settings
 // come from the environment; standard output is descriptor 1, written whole;
 // the lines for standard error (descriptor 2) begin with `program`, or with
-// the last part of argv[0] when it is null.
+// the last part of argv[0] when it is null. Either one that is a terminal
+// (the sysop's) is written without waiting on it for long: what a terminal
+// that has stopped reading does not take within a second is dropped.
 // Free memory is what the system still has available for programs
 // (MemAvailable of /proc/meminfo), cut to what the process's address-space
 // and data limits (RLIMIT_AS, RLIMIT_DATA) leave above its present size.

@@ -11,6 +11,7 @@
 
 #include "morvane/platform/lines_linux.h"
 #include "morvane/platform/process.h"
+#include "morvane/platform/terminal_restore_linux.h"
 #include "morvane/platform/write_all_linux.h"
 
 namespace platform {
@@ -56,8 +57,9 @@ class LinuxProcess : public Process {
 
   // Every byte, in order: writes are retried over EINTR and partial writes.
   // Standard output that is closed or gone takes nothing more, silently, as
-  // DOS output to a missing device would.
-  void write_standard_output(BytesView bytes) override { write_all(1, bytes); }
+  // DOS output to a missing device would. A terminal is written as
+  // write_to() says.
+  void write_standard_output(BytesView bytes) override { write_to(1, bytes); }
 
   // The whole line in one write, so that lines of programs sharing the
   // descriptor (the nodes of a board writing one log) never interleave.
@@ -71,13 +73,13 @@ class LinuxProcess : public Process {
     if (keep_back_ && ::isatty(2))
       kept_ += line;
     else
-      write_all(2, line);
+      write_to(2, line);
   }
 
   void keep_standard_error_back(bool keep) override {
     keep_back_ = keep;
     if (keep || kept_.empty()) return;
-    write_all(2, kept_);
+    write_to(2, kept_);
     kept_.clear();
   }
 
@@ -108,10 +110,29 @@ class LinuxProcess : public Process {
   double free_string_space() override { return static_cast<double>(mallinfo2().fordblks); }
 
  private:
+  // A terminal on standard output or error is the sysop's (the one terminal
+  // of both), and one that stops reading (a remote session frozen, its
+  // output stopped) must not hold the run's end up, nor the caller's line
+  // the end lets go: each write is given kGiveBackMs, and none once the
+  // terminal has let that go by without taking a write whole, until it takes
+  // one whole again. The bytes it does not take within that are dropped: the
+  // exit code still tells how the run ended. Anything else (a pipe, a file)
+  // gets every byte.
+  void write_to(int fd, BytesView bytes) {
+    if (!::isatty(fd)) {
+      write_all(fd, bytes);
+      return;
+    }
+    const long taken =
+        write_within(fd, bytes.data(), bytes.size(), terminal_stalled_ ? 0 : kGiveBackMs);
+    terminal_stalled_ = taken >= 0 && static_cast<std::size_t>(taken) < bytes.size();
+  }
+
   Bytes tail_;
   std::string program_;
   bool keep_back_ = false;
   std::string kept_;  // lines for a terminal, kept while the local screen is on it
+  bool terminal_stalled_ = false;
 };
 
 }  // namespace

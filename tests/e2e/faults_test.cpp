@@ -7,6 +7,7 @@
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -23,6 +24,7 @@
 #include "morvane/tests/support/door_run.h"
 #include "morvane/tests/support/test_board.h"
 #include "morvane/tests/support/text_checks.h"
+#include "morvane/tools/pseudo_terminal.h"
 
 namespace {
 
@@ -371,6 +373,59 @@ TEST(FaultsFullDisk, RunEndsTheEntryReachesStandardErrorThePcboardSysIsWhole) {
       EXPECT_EQ(told, "");
       EXPECT_EQ(drop, written_back(board.drop));
     }
+  }
+}
+
+// A sysop's terminal that stops reading (a remote session frozen; here its
+// output is stopped, which holds every byte back at once) as the door's
+// standard input, output and error, at the node, with the caller on a
+// socket. A run refused at start-up, or ended by a report while starting,
+// writes the local screen's text to standard output and its lines to
+// standard error at its end: with blocking writes the door sat in the first
+// for as long as the terminal took nothing, and the caller's line stayed
+// held. Now the run ends while the terminal is still frozen, the caller's
+// line is let go, and the terminal's mode is as it was.
+TEST(FaultsFrozenSysopTerminal, ARefusedOrFailedRunEndsAndLetsTheCallerGo) {
+  struct Ending {
+    const char* title;
+    std::vector<std::string> words;
+    std::size_t data_items;  // PCBOARD.DAT cut short ends the start-up in a report
+    int code;
+  };
+  const Ending endings[] = {
+      {"no configuration file named", {}, 0, 16},
+      {"a report while starting", {"KRAVMSGS.CFG"}, 149, 0},
+  };
+  for (const Ending& ending : endings) {
+    SCOPED_TRACE(ending.title);
+    tools::PseudoTerminal sysop;
+    if (!sysop.ok()) GTEST_SKIP() << "no pseudo-terminal";
+    morvane::testing::TempDir dir;
+    TestBoard board;
+    remote_caller(board);
+    if (ending.data_items != 0) board.data.items.resize(ending.data_items);
+    board.write(dir);
+    SocketPair line;
+    ASSERT_GE(line.caller.get(), 0);
+    termios before{};
+    ASSERT_EQ(tcgetattr(sysop.terminal(), &before), 0);
+    ASSERT_EQ(tcflow(sysop.terminal(), TCOOFF), 0);
+    ChildSetup setup = door_setup(
+        dir, {"MORVANE_SOCKET=3", "TERM=xterm-256color"},
+        {{0, sysop.terminal()}, {1, sysop.terminal()}, {2, sysop.terminal()}, {3, line.door.get()}},
+        ending.words);
+    setup.controlling_terminal = 0;
+    ChildProcess door(setup);
+    ASSERT_TRUE(door.started());
+    line.door.reset();
+    door.collect(line.caller.get());
+    expect_exit(door.wait(kRunTimeoutMs), ending.code);
+    EXPECT_EQ(door.collected(line.caller.get()).find("kravmsgs:"), std::string::npos);
+    ASSERT_EQ(tcflow(sysop.terminal(), TCOON), 0);
+    termios after{};
+    ASSERT_EQ(tcgetattr(sysop.terminal(), &after), 0);
+    EXPECT_EQ(after.c_lflag, before.c_lflag) << "the terminal's own mode is back";
+    EXPECT_EQ(after.c_iflag, before.c_iflag);
   }
 }
 
