@@ -14,7 +14,6 @@
 #include "morvane/platform/shell_end_linux.h"
 #include "morvane/platform/shell_start_linux.h"
 #include "morvane/platform/terminal_restore_linux.h"
-#include "morvane/platform/write_all_linux.h"
 
 namespace platform {
 
@@ -57,33 +56,49 @@ void LinuxShell::run(const std::string& program) {
   // The terminal's own mode, as the shell gets it: what an end signal puts
   // back after ending a shell that changed it.
   const bool mode_saved = save_terminal_mode(0);
-  if (on_terminal) write_all(1, shell_notice(screen_, false));
+  // Like every write to the sysop's terminal, the notice is given a bound: a
+  // terminal that stopped reading meanwhile does not hold the door here.
+  if (on_terminal) {
+    const std::string notice = shell_notice(screen_, false);
+    write_within(1, notice.data(), notice.size(), kGiveBackMs);
+  }
 
   // Without the pipe (the system refused one) a program that cannot start
   // ends its child with code 127 unreported.
   PipeEnds report = open_pipe(O_CLOEXEC);
   int start_error = 0;
-  pid_t child = fork();
-  if (child == 0) {
-    // A process group of its own, the terminal's foreground while it runs:
-    // the sysop's Ctrl-C and Ctrl-\ reach the shell, never the door, and
-    // the door's end signals can end the shell's whole group.
-    setpgid(0, 0);
-    if (had_foreground) tcsetpgrp(0, getpid());  // SIGTTOU is still ignored here
-    exec_sysop_program(program, report.write_end.get());
-  }
+  UniqueDescriptor descriptor;
+  const pid_t child = fork_shell(
+      [&] {
+        // A process group of its own, the terminal's foreground while it
+        // runs: the sysop's Ctrl-C and Ctrl-\ reach the shell, never the
+        // door, and the door's end signals can end the shell's whole group.
+        // A shell that gets neither (a terminal hung up meanwhile) is not
+        // started: it would share the door's signals, or stop at its first
+        // read from the background.
+        if (setpgid(0, 0) != 0) report_start_failure(report.write_end.get());
+        if (had_foreground && tcsetpgrp(0, getpid()) != 0)  // SIGTTOU is still ignored here
+          report_start_failure(report.write_end.get());
+        exec_sysop_program(program, report.write_end.get());
+      },
+      [&](pid_t shell) {
+        if (shell < 0) return;
+        // The same from the door's side, since either side may come first;
+        // the child's own calls are the ones that count (they fail here once
+        // it has started its program, or ended).
+        (void)setpgid(shell, shell);
+        if (had_foreground) (void)tcsetpgrp(0, shell);
+        descriptor.reset(static_cast<int>(syscall(SYS_pidfd_open, shell, 0)));
+        arm_shell_end(shell, descriptor.get(), had_foreground ? 0 : -1, door_group);
+      });
   if (child < 0) start_error = errno;
   report.write_end.reset();
   if (child > 0) {
-    setpgid(child, child);  // either side may come first
-    if (had_foreground) tcsetpgrp(0, child);
-    const UniqueDescriptor descriptor(static_cast<int>(syscall(SYS_pidfd_open, child, 0)));
-    arm_shell_end(child, descriptor.get(), had_foreground ? 0 : -1, door_group);
     if (report.read_end.valid()) start_error = reported_start_error(report.read_end.get());
     int status = 0;
     while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
-    disarm_shell_end();  // before the process descriptor closes, at the end of this block
+    disarm_shell_end();  // before the process descriptor closes, at the end of the run
   }
   report.read_end.reset();
 

@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "morvane/platform/cp437.h"
+#include "morvane/platform/signal_removals_linux.h"
 
 namespace platform {
 
@@ -19,9 +20,26 @@ void exec_sysop_program(const std::string& program, int report_fd) {
   sigprocmask(SIG_SETMASK, &none, nullptr);  // fails only for an unknown first argument
   char* const arguments[] = {const_cast<char*>(program.c_str()), nullptr};
   execvp(program.c_str(), arguments);
-  int error_number = errno;
+  report_start_failure(report_fd);
+}
+
+void report_start_failure(int report_fd) {
+  const int error_number = errno;
   (void)!write(report_fd, &error_number, sizeof error_number);
   _exit(127);
+}
+
+pid_t fork_shell(const std::function<void()>& start, const std::function<void(pid_t)>& arm) {
+  const EndSignalsHeld held;
+  const pid_t child = fork();
+  if (child == 0) {
+    start();
+    _exit(127);  // not reached: start() ends in exec or _exit()
+  }
+  const int fork_error = errno;
+  arm(child);
+  if (child < 0) errno = fork_error;
+  return child;
 }
 
 std::string shell_notice(const VirtualScreen& screen, bool raw_terminal) {

@@ -3,6 +3,9 @@
 // the terminal shows before it starts.
 #pragma once
 
+#include <sys/types.h>
+
+#include <functional>
 #include <string>
 
 #include "morvane/platform/video.h"
@@ -15,6 +18,20 @@ namespace platform {
 // when the exec went through and closed the close-on-exec pipe).
 [[noreturn]] void exec_sysop_program(const std::string& program, int report_fd);
 int reported_start_error(int report_fd);
+// The child's side of a start that failed before the exec: errno written to
+// report_fd, then the child ends with code 127.
+[[noreturn]] void report_start_failure(int report_fd);
+
+// Forks the shell's child, which runs `start` (it must not return: it ends in
+// exec_sysop_program(), or in _exit()), and runs `arm` in the door with the
+// child's number, or -1 when fork() failed (errno is kept for the caller).
+// The signals that end a run are held (EndSignalsHeld) from before the fork
+// until `arm` has returned: one that comes in between, after the shell is
+// there but before `arm` names it for end_armed_shell(), would end the run
+// and leave the shell running. The child starts with them held as well, and
+// exec_sysop_program() sets every signal to its default before it lets them
+// go, so the door's handlers never run in the child.
+pid_t fork_shell(const std::function<void()>& start, const std::function<void(pid_t)>& arm);
 
 // What the sysop's terminal shows before the shell starts: the local
 // screen's text (the door's words about the shell) and a line on how a Linux

@@ -64,11 +64,7 @@ std::vector<std::string> environment_for(const std::string& term) {
   bool ready = terminal >= 0 && ioctl(terminal, TIOCSCTTY, 0) == 0;
   for (int standard = 0; ready && standard <= 2; ++standard)
     ready = dup2(terminal, standard) == standard;
-  if (!ready) {
-    int error_number = errno;
-    (void)!write(report_fd, &error_number, sizeof error_number);
-    _exit(127);
-  }
+  if (!ready) report_start_failure(report_fd);
   if (terminal > 2) close(terminal);  // only a copy: the shell has it as 0, 1 and 2
   environ = environment;
   exec_sysop_program(program, report_fd);
@@ -117,15 +113,18 @@ int relay_shell(WatcherTerminal& watcher, const std::string& program, bool& gone
 
   PipeEnds report = open_pipe(O_CLOEXEC);
   if (!report.read_end.valid()) return errno;
-  const pid_t child = fork();
-  if (child == 0) start_on(name, environment.data(), program, report.write_end.get());
+  // None on a kernel without pidfd_open: the shell's end is then looked for.
+  UniqueDescriptor pidfd;
+  const pid_t child =
+      fork_shell([&] { start_on(name, environment.data(), program, report.write_end.get()); },
+                 [&](pid_t shell) {
+                   if (shell < 0) return;
+                   pidfd.reset(static_cast<int>(syscall(SYS_pidfd_open, shell, 0)));
+                   // The shell's session is its process group: an end signal ends it with the run.
+                   arm_shell_end(shell, pidfd.get(), -1, -1);
+                 });
   const int fork_error = errno;
   report.write_end.reset();
-  // None on a kernel without pidfd_open: the shell's end is then looked for.
-  const UniqueDescriptor pidfd(child > 0 ? static_cast<int>(syscall(SYS_pidfd_open, child, 0))
-                                         : -1);
-  // The shell's session is its process group: an end signal ends it with the run.
-  arm_shell_end(child, pidfd.get(), -1, -1);
   const int start_error = child < 0 ? fork_error : reported_start_error(report.read_end.get());
   report.read_end.reset();
   if (child < 0 || start_error != 0) {
