@@ -88,7 +88,8 @@ void end_armed_shell() noexcept {
     kill(-group, SIGTERM);
     if (!ends_within(kShellGraceMs)) kill(-group, SIGKILL);
   }
-  if (shell.terminal >= 0) tcsetpgrp(shell.terminal, shell.door_group);
+  // Best effort: a terminal hung up meanwhile has no foreground to give.
+  if (shell.terminal >= 0) (void)tcsetpgrp(shell.terminal, shell.door_group);
 }
 
 }  // namespace platform

@@ -51,7 +51,9 @@ LentDescriptor lent;
 
 void give_back_descriptor() noexcept {
   if (!lent.lent) return;
-  fcntl(lent.fd, F_SETFL, lent.flags);
+  // F_SETFL with flags F_GETFL gave fails only for a descriptor closed
+  // meanwhile, which has no mode left to give back.
+  (void)fcntl(lent.fd, F_SETFL, lent.flags);
   lent.lent = 0;
   std::atomic_signal_fence(std::memory_order_seq_cst);
 }
@@ -73,7 +75,12 @@ long write_within(int fd, const char* bytes, std::size_t length, int wait_ms) no
     lent.flags = flags;
     std::atomic_signal_fence(std::memory_order_seq_cst);
     lent.lent = 1;
-    fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+    // A descriptor that cannot be made non-blocking is not written at all:
+    // a write could then wait for as long as the terminal takes nothing.
+    if (fcntl(fd, F_SETFL, flags | O_NONBLOCK) != 0) {
+      give_back_descriptor();
+      return -1;
+    }
   }
   timespec start{};
   clock_gettime(CLOCK_MONOTONIC, &start);

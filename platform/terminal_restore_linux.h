@@ -48,10 +48,11 @@ inline constexpr int kGiveBackMs = 1000;
 
 // Writes what fd takes within `wait_ms` milliseconds (0: what it takes at
 // once), never waiting longer: the count of bytes written, or -1 when fd
-// takes no more (closed, gone, an error). A blocking descriptor is made
-// non-blocking for the write and put back after it, also by restore_terminal()
-// when a signal handler ends the run in between, since the descriptor's open
-// file is shared with the processes that gave it. Async-signal-safe.
+// takes no more (closed, gone, an error, or it cannot be made non-blocking:
+// then nothing is written). A blocking descriptor is made non-blocking for
+// the write and put back after it, also by restore_terminal() when a signal
+// handler ends the run in between, since the descriptor's open file is
+// shared with the processes that gave it. Async-signal-safe.
 long write_within(int fd, const char* bytes, std::size_t length, int wait_ms) noexcept;
 
 // The bytes that give the screen of the terminal on fd back (at most 64
