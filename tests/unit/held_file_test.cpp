@@ -18,6 +18,7 @@
 #include "morvane/platform/failure.h"
 #include "morvane/platform/files.h"
 #include "morvane/platform/held_file_linux.h"
+#include "morvane/platform/signal_removals_linux.h"
 #include "morvane/platform/signals_linux.h"
 #include "morvane/testing/fake_machine.h"
 #include "morvane/tests/support/line_probe.h"
@@ -166,6 +167,23 @@ TEST_F(HeldFileTest, ReleaseRemovesOnlyTheFileHeld) {
   EXPECT_EQ(dir.read("KRAVMSGS.NET"), "node 2\r\n");
   files->release("KRAVMSGS.NET");  // once let go of, nothing more
   EXPECT_EQ(dir.read("KRAVMSGS.NET"), "node 2\r\n");
+}
+
+// A file system that goes while it holds files (in tests; a run that ends
+// without its last step) leaves them, and takes back their removal at an end
+// signal: a signal afterwards removes none of them, and the few places for
+// such removals are free again, so a later run's file still goes with it.
+TEST_F(HeldFileTest, AFileSystemThatGoesLeavesItsFilesAndTakesBackTheirRemoval) {
+  const std::vector<std::string> left = {"NODE1.NET", "NODE2.NET", "NODE3.NET", "NODE4.NET",
+                                         "NODE5.NET"};
+  for (const std::string& name : left) {
+    auto gone = platform::make_linux_file_system();
+    ASSERT_EQ(gone->claim(name, "node\r\n").outcome, Outcome::kCreated) << name;
+  }
+  EXPECT_EQ(files->claim("KRAVMSGS.NET", "node 1\r\n").outcome, Outcome::kCreated);
+  platform::remove_armed_files();  // as an end signal's handler does
+  for (const std::string& name : left) EXPECT_TRUE(dir.exists(name)) << name;
+  EXPECT_FALSE(dir.exists("KRAVMSGS.NET")) << "the file held now goes at the signal";
 }
 
 // A symbolic link in the file's place is never followed: a take-over would
