@@ -80,23 +80,28 @@ std::optional<WatchSocket> open_watch_socket(const std::string& folder, int node
     problem = reason("a watch socket cannot be made", errno);
     return std::nullopt;
   }
-  // Single-threaded: the mask holds for exactly this bind.
-  const mode_t mask = umask(0177);
-  const int bound =
-      bind(made.fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address);
-  const int bind_error = errno;
-  umask(mask);
-  if (bound != 0 || listen(made.fd.get(), 8) != 0) {
-    problem = reason(made.path, bound != 0 ? bind_error : errno);
-    if (bound == 0) (void)unlink(made.path.c_str());  // the problem above is the one to tell
-    return std::nullopt;
+  {
+    // From the bind until the socket's removal is armed an end signal would
+    // end the run and leave the socket: the end signals wait meanwhile.
+    const EndSignalsHeld held;
+    // Single-threaded: the mask holds for exactly this bind.
+    const mode_t mask = umask(0177);
+    const int bound =
+        bind(made.fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    const int bind_error = errno;
+    umask(mask);
+    if (bound != 0 || listen(made.fd.get(), 8) != 0) {
+      problem = reason(made.path, bound != 0 ? bind_error : errno);
+      if (bound == 0) (void)unlink(made.path.c_str());  // the problem above is the one to tell
+      return std::nullopt;
+    }
+    struct stat mine {};
+    if (lstat(made.path.c_str(), &mine) == 0) {
+      made.device = mine.st_dev;
+      made.inode = mine.st_ino;
+    }
+    made.removal_slot = arm_removal(made.path, made.device, made.inode);
   }
-  struct stat mine {};
-  if (lstat(made.path.c_str(), &mine) == 0) {
-    made.device = mine.st_dev;
-    made.inode = mine.st_ino;
-  }
-  made.removal_slot = arm_removal(made.path, made.device, made.inode);
   if (group) {
     if (chown(made.path.c_str(), static_cast<uid_t>(-1), *group) != 0 ||
         chmod(made.path.c_str(), 0660) != 0)
@@ -110,6 +115,8 @@ std::optional<WatchSocket> open_watch_socket(const std::string& folder, int node
 
 void close_watch_socket(WatchSocket& socket) {
   if (!socket.fd.valid()) return;
+  // An end signal between the disarming and the unlink would leave the socket.
+  const EndSignalsHeld held;
   socket.fd.reset();
   disarm_removal(socket.removal_slot);
   socket.removal_slot = -1;

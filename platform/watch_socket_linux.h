@@ -7,8 +7,9 @@
 // at the path is a run that was killed, or a live run on the same node: it is
 // replaced only when nothing answers on it. A path that is anything but a
 // socket is never touched. The socket is armed for removal by the signal
-// handlers (signal_removals_linux.h); close_watch_socket() removes it when it
-// is still the one made here.
+// handlers (signal_removals_linux.h), with the end signals held from its
+// bind until it is armed; close_watch_socket() removes it when it is still
+// the one made here, with them held from the disarming to the unlink.
 #pragma once
 
 #include <sys/types.h>
