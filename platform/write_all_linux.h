@@ -1,5 +1,7 @@
-// Writing a whole text to a descriptor that is no caller's line (standard
-// output, the sysop's terminal).
+// Writing a whole text to a descriptor that is no caller's line (a file,
+// standard output or error that is no terminal). The sysop's terminal is
+// written within a bound instead (write_within(), terminal_restore_linux.h):
+// one that stops reading must never hold the run up.
 #pragma once
 
 #include "morvane/platform/bytes.h"
