@@ -66,7 +66,11 @@ void Door::clear() {
 Bytes Door::ask(const Bytes& prompt, Letters letters, int colour) {
   s_.FORECOLOR = colour;
   s_.OUTTEXT_S = prompt;
-  s_.INCASE = static_cast<int>(letters);
+  switch (letters) {
+    case Letters::upper: s_.INCASE = 1; break;
+    case Letters::lower: s_.INCASE = -1; break;
+    case Letters::as_typed: s_.INCASE = 0; break;
+  }
   toolkit::IN_PUT(s_);
   return s_.ANSWER_S;
 }

@@ -55,8 +55,9 @@ struct Look {
   bool bell = false;       // BELL: the caller's bell rings with the line
 };
 
-// The letters of an answer (INCASE).
-enum class Letters { upper = 1, lower = -1, as_typed = 0 };
+// The letters of an answer: INCASE 1 (upper), -1 (lower), 0 (as_typed).
+// Upper comes first so that braces, ask(prompt, {}), make the default.
+enum class Letters { upper, lower, as_typed };
 
 // Who the door is, fixed in its code before start-up.
 struct Identity {

@@ -260,6 +260,24 @@ TEST(DoorInterface, EveryCallSendsWhatItsRoutinesSendTheLongWay) {
          return s.ANSWER_S;
        },
        "sam\b\bue\r"},
+      {"ask, braces for the letters: upper case, the default",
+       [](Door& door) { return door.ask("Word: ", {}, morvane::green); },
+       [](Session& s) {
+         s.FORECOLOR = 2;
+         s.OUTTEXT_S = "Word: ";
+         toolkit::IN_PUT(s);
+         return s.ANSWER_S;
+       },
+       "MiXed\r"},
+      {"ask, in lower case", [](Door& door) { return door.ask("Word: ", morvane::Letters::lower); },
+       [](Session& s) {
+         s.FORECOLOR = 3;
+         s.OUTTEXT_S = "Word: ";
+         s.INCASE = -1;
+         toolkit::IN_PUT(s);
+         return s.ANSWER_S;
+       },
+       "MiXed\r"},
       {"ask, as typed, in another colour",
        [](Door& door) { return door.ask("Word: ", morvane::Letters::as_typed, morvane::green); },
        [](Session& s) {
