@@ -93,7 +93,8 @@ class Door {
   }
   // The same, centred in 79 columns (CENTER = 1).
   void centred(const Bytes& text, int colour = yellow);
-  // A piece of a line, which stays open for the next: as line(), by OUT_NOCR.
+  // A piece of a line, which stays open for the next: as line(), by OUT_NOCR,
+  // with a Look or a colour alone (braces, text(piece, {}), the default Look).
   void text(const Bytes& text, const Look& look = {});
   template <std::convertible_to<int> ColourNumber>
   void text(const Bytes& text, ColourNumber colour) {
@@ -114,12 +115,12 @@ class Door {
   // (PROMPT_PUT). The letters count whichever case the caller types them in:
   // INCASE = 1 and IN_ANYKEY, until ANSWER_S is one of `keys` in upper case;
   // the key is returned as IN_ANYKEY gives it, a letter in upper case ("yn"
-  // or "YN": 'Y' or 'N'). A key that is none of them
-  // chooses nothing and is ignored, with nothing sent or shown for it (the
-  // colour CHAR_IN readied in COLORSEQ_S for its echo, which IN_ANYKEY never
-  // makes, is dropped unsent), so line noise or a stuck key costs the caller
-  // nothing. Then the key chosen is shown in cyan, the colour of typing's
-  // echo, and the line ends (line()). Returns the key.
+  // or "YN": 'Y' or 'N'). A key that is none of them chooses nothing and is
+  // ignored, with nothing sent or shown for it (the colour CHAR_IN readied in
+  // COLORSEQ_S for its echo, which IN_ANYKEY never makes, is dropped
+  // unsent), so line noise or a stuck key costs the caller nothing. Then the
+  // key chosen is shown in cyan, the colour of typing's echo, and the line
+  // ends (line()). Returns the key.
   char key(const Bytes& prompt, const Bytes& keys, int colour = yellow);
   // "Press <any key> to continue...", then any key: PRESS_ANYKEY.
   void pause();
