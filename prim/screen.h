@@ -23,11 +23,12 @@ int SCREEN_ATTR(platform::VirtualScreen& screen, int row, int column);
 // The cursor position (1-based) and the active page.
 void CURSOR_POS(const platform::VirtualScreen& screen, int& row, int& column, int& page);
 
-// Places the cursor with its visibility (0 hidden, anything else shown) and
-// shape (first and last scan line), the way the toolkit does with every
-// cursor placement. kCursorKeep for `visible` keeps the visibility; for
+// For place_cursor: kCursorKeep for `visible` keeps the visibility; for
 // `start` or `stop` it keeps the shape.
 inline constexpr int kCursorKeep = INT_MIN;  // not -1: that is "true" to the primitives
+// Places the cursor with its visibility (0 hidden, anything else shown) and
+// shape (first and last scan line), the way the toolkit does with every
+// cursor placement.
 void place_cursor(platform::VirtualScreen& screen, int row, int column, int visible = kCursorKeep,
                   int start = kCursorKeep, int stop = kCursorKeep);
 

@@ -23,12 +23,23 @@
 
 namespace morvane::testing {
 
+// A fresh folder under the system's temporary folder that is the process's
+// current directory while it lives: the constructor changes the current
+// directory to it (the toolkit opens the board's files by names relative to
+// it, as a door does in its node's folder), and the destructor changes back
+// to the directory that was current before and removes the folder with all
+// it holds. The current directory is the whole process's, so one lives at a
+// time (each FakeMachine and DoorRig holds one); one made while another
+// lives takes the current directory over until it ends.
 class TempDir {
  public:
   TempDir();
   ~TempDir();
+  // The folder, and the full path of a file in it.
   const std::filesystem::path& path() const { return path_; }
   std::string file(const std::string& name) const { return (path_ / name).string(); }
+  // A file of the folder written whole (its folders made), read whole ("" when
+  // there is none), or looked for.
   void write(const std::string& name, const std::string& bytes) const;
   std::string read(const std::string& name) const;
   bool exists(const std::string& name) const;

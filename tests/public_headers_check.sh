@@ -9,9 +9,10 @@
 # or on one a door happened to include first, and with the warnings a
 # careful door turns on. "documented": every routine
 # of the installed headers (a function declared at namespace level) has a
-# comment right above it, or above the group of declarations it belongs to,
-# and every routine that acts on the session says in that comment what it
-# reads and sets ("Reads" / "Sets").
+# comment right above it, or above the group of routines declared one after
+# the other that it belongs to, and every routine that acts on the session
+# (a Session& among its parameters, on any line of the declaration) says in
+# that comment what it reads and sets ("Reads" / "Sets").
 set -euo pipefail
 mode=${1:?usage: public_headers_check.sh alone|documented BUILD-FOLDER}
 build=${2:?usage: public_headers_check.sh alone|documented BUILD-FOLDER}
@@ -45,16 +46,28 @@ case "$mode" in
         }
         depth_before == 0 && $0 ~ /^(\[\[[a-z]+\]\] )?[A-Za-z_][^=]*[A-Za-z0-9_]\(/ &&
             $0 !~ /^(using|namespace|struct|class|enum|return|template|typedef|static_assert) / {
-          # Back over the declarations of its group to the comment above them.
+          # Back over the declarations of its group (routines declared one
+          # after the other, with their continued lines) to the comment above
+          # them; a constant, a type or a blank line in between ends the
+          # group, so a comment above those is not taken for the routine'"'"'s.
+          routine[NR] = 1
           i = NR - 1
-          while (i > 0 && seen[i] != "" && seen[i] !~ /^\/\// && seen[i] !~ /^[{}#]/) i--
+          while (i > 0 && (routine[i] || seen[i] ~ /^[ \t]+[^ \t]/ || seen[i] ~ /^template /)) i--
+          pending = ""
           if (i == 0 || seen[i] !~ /^\/\//) undocumented("no comment above " $0)
-          else if ($0 ~ /Session& /) {
+          else {
             said = 0
             for (j = i; j > 0 && seen[j] ~ /^\/\//; j--) if (seen[j] ~ /(Reads|Sets)/) said = 1
-            if (!said) undocumented("no word of what it reads and sets above " $0)
+            # The session may be a parameter on a continued line: looked at
+            # on each line of the declaration.
+            if (!said) pending = $0
           }
         }
+        pending != "" && $0 ~ /Session& / {
+          undocumented("no word of what it reads and sets above " pending)
+          pending = ""
+        }
+        pending != "" && $0 ~ /[;{]/ { pending = "" }
         { seen[NR] = $0; depth = depth_before + opens - closes }
         END { exit bad }
       ' "$header" || status=1

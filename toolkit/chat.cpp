@@ -6,6 +6,7 @@
 #include "morvane/toolkit/char_in.h"
 #include "morvane/toolkit/clock.h"
 #include "morvane/toolkit/colours.h"
+#include "morvane/toolkit/inner.h"
 #include "morvane/toolkit/output.h"
 #include "morvane/toolkit/sysop_keys.h"
 #include "morvane/toolkit/time_limits.h"

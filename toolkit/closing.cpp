@@ -12,6 +12,7 @@
 #include "morvane/toolkit/clock.h"
 #include "morvane/toolkit/colours.h"
 #include "morvane/toolkit/drop_file.h"
+#include "morvane/toolkit/inner.h"
 #include "morvane/toolkit/output.h"
 #include "morvane/toolkit/wait.h"
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "morvane/prim/screen.h"
+#include "morvane/toolkit/inner.h"
 #include "morvane/toolkit/layout.h"
 
 namespace toolkit {

@@ -25,9 +25,5 @@ void COLOR_SEQ(Session& s);
 // LOCALSEQ_S, ROWPOS and COLPOS (negated: the request is used up), TABCOL
 // (0), CURROW/CURCOL/CURPAGE.
 void CURSOR_SEQ(Session& s);
-// The console cursor back where the caller's text goes on. Reads: CURROW,
-// CURCOL, shown or hidden as CURSORON says, in the shape CURSTART /
-// CURSTOP. Sets: CURROW, CURCOL and CURPAGE, read back from the screen.
-void put_cursor_back(Session& s);
 
 }  // namespace toolkit

@@ -66,18 +66,29 @@ void Door::clear() {
 Bytes Door::ask(const Bytes& prompt, Letters letters, int colour) {
   s_.FORECOLOR = colour;
   s_.OUTTEXT_S = prompt;
-  s_.INCASE = static_cast<int>(letters);
+  switch (letters) {
+    case Letters::upper: s_.INCASE = 1; break;
+    case Letters::lower: s_.INCASE = -1; break;
+    case Letters::as_typed: s_.INCASE = 0; break;
+  }
   toolkit::IN_PUT(s_);
   return s_.ANSWER_S;
 }
 
 char Door::key(const Bytes& prompt, const Bytes& keys, int colour) {
+  // INCASE 1 makes the caller's letter upper case; the door's keys are
+  // compared in the same case, with the same rule (a to z only).
+  Bytes allowed = keys;
+  for (char& c : allowed) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
   s_.FORECOLOR = colour;
   s_.OUTTEXT_S = prompt;
   toolkit::PROMPT_PUT(s_);
   for (;;) {
+    s_.INCASE = 1;
     toolkit::IN_ANYKEY(s_);
-    if (s_.ANSWER_S.size() == 1 && keys.find(s_.ANSWER_S[0]) != Bytes::npos) break;
+    if (s_.ANSWER_S.size() == 1 && allowed.find(s_.ANSWER_S[0]) != Bytes::npos) break;
     s_.COLORSEQ_S.clear();
   }
   const char chosen = s_.ANSWER_S[0];

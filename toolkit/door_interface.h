@@ -25,12 +25,14 @@
 // nothing, and CLEAR_SCREEN sends FORECOLOR and BACKCOLOR as they are.
 //
 // Sets (before the routine): the line attributes FORECOLOR, BACKCOLOR,
-// TABCOL, CENTER, BOLD, BLINK, BELL (from a Look), OUTTEXT_S, INCASE (ask),
+// TABCOL, CENTER, BOLD, BLINK, BELL (from a Look), OUTTEXT_S, INCASE (ask, key),
 // MUSIC_S (play), PROGNAME_S, PROGB_S, PROGVER_S, NODESTATE (start), channel
 // #1 (close_configuration); COLORSEQ_S emptied after a key that chose nothing
 // (key). Reads (after it): ANSWER_S. Each routine reads and sets what its
 // own header says.
 #pragma once
+
+#include <concepts>
 
 #include "morvane/toolkit/session.h"
 
@@ -53,15 +55,16 @@ struct Look {
   bool bell = false;       // BELL: the caller's bell rings with the line
 };
 
-// The letters of an answer (INCASE).
-enum class Letters { upper = 1, lower = -1, as_typed = 0 };
+// The letters of an answer: INCASE 1 (upper), -1 (lower), 0 (as_typed).
+// Upper comes first so that braces, ask(prompt, {}), make the default.
+enum class Letters { upper, lower, as_typed };
 
 // Who the door is, fixed in its code before start-up.
 struct Identity {
-  Bytes name;                       // PROGNAME_S: shown to the caller and on row 24
-  Bytes short_name;                 // PROGB_S: a DOS base name; the node lock is <short_name>.NET
-  Bytes version;                    // PROGVER_S
-  bool one_node_at_a_time = false;  // NODESTATE 0 (the node lock), else 1 (any number of nodes)
+  Bytes name;                      // PROGNAME_S: shown to the caller and on row 24
+  Bytes short_name;                // PROGB_S: a DOS base name; the node lock is <short_name>.NET
+  Bytes version;                   // PROGVER_S
+  bool one_node_at_a_time = true;  // NODESTATE 0 (the node lock), else 1 (any number of nodes)
 };
 
 class Door {
@@ -81,12 +84,22 @@ class Door {
 
   // A whole line: `look` into the line attributes, OUTTEXT_S = text, OUT_PUT.
   void line(const Bytes& text = {}, const Look& look = {});
-  void line(const Bytes& text, int colour) { line(text, Look{.colour = colour}); }
+  // The same in a colour of its own, the other attributes at their defaults.
+  // (A template so that braces, line(text, {}), make the default Look and
+  // never colour 0, black: no colour is deduced from braces.)
+  template <std::convertible_to<int> ColourNumber>
+  void line(const Bytes& text, ColourNumber colour) {
+    line(text, Look{.colour = static_cast<int>(colour)});
+  }
   // The same, centred in 79 columns (CENTER = 1).
   void centred(const Bytes& text, int colour = yellow);
-  // A piece of a line, which stays open for the next: as line(), by OUT_NOCR.
+  // A piece of a line, which stays open for the next: as line(), by OUT_NOCR,
+  // with a Look or a colour alone (braces, text(piece, {}), the default Look).
   void text(const Bytes& text, const Look& look = {});
-  void text(const Bytes& text, int colour) { this->text(text, Look{.colour = colour}); }
+  template <std::convertible_to<int> ColourNumber>
+  void text(const Bytes& text, ColourNumber colour) {
+    this->text(text, Look{.colour = static_cast<int>(colour)});
+  }
   // A line whose bracketed keys are highlighted, "(Q)uit": `look` into the
   // line attributes, OUTTEXT_S = text, PROMPT_PUT; then OUT_PUT ends the line.
   void highlighted(const Bytes& text, const Look& look = {});
@@ -97,15 +110,17 @@ class Door {
   // A line typed by the caller and ended with Enter: FORECOLOR = colour,
   // OUTTEXT_S = prompt, INCASE from `letters`, IN_PUT; returns ANSWER_S.
   Bytes ask(const Bytes& prompt, Letters letters = Letters::upper, int colour = yellow);
-  // One of `keys` (at least one; as IN_ANYKEY gives them: letters in upper
-  // case, INCASE being 1 after every answer, '\r' for Enter), asked with
-  // `prompt` in `colour` with its bracketed keys highlighted (PROMPT_PUT).
-  // IN_ANYKEY until ANSWER_S is one of `keys`: a key that is none of them
-  // chooses nothing and is ignored, with nothing sent or shown for it (the
-  // colour CHAR_IN readied in COLORSEQ_S for its echo, which IN_ANYKEY never
-  // makes, is dropped unsent), so line noise or a stuck key costs the caller
-  // nothing. Then the key chosen is shown in cyan, the colour of typing's
-  // echo, and the line ends (line()). Returns the key.
+  // One of `keys` (at least one; letters in either case, '\r' for Enter),
+  // asked with `prompt` in `colour` with its bracketed keys highlighted
+  // (PROMPT_PUT). The letters count whichever case the caller types them in:
+  // INCASE = 1 and IN_ANYKEY, until ANSWER_S is one of `keys` in upper case;
+  // the key is returned as IN_ANYKEY gives it, a letter in upper case ("yn"
+  // or "YN": 'Y' or 'N'). A key that is none of them chooses nothing and is
+  // ignored, with nothing sent or shown for it (the colour CHAR_IN readied in
+  // COLORSEQ_S for its echo, which IN_ANYKEY never makes, is dropped
+  // unsent), so line noise or a stuck key costs the caller nothing. Then the
+  // key chosen is shown in cyan, the colour of typing's echo, and the line
+  // ends (line()). Returns the key.
   char key(const Bytes& prompt, const Bytes& keys, int colour = yellow);
   // "Press <any key> to continue...", then any key: PRESS_ANYKEY.
   void pause();

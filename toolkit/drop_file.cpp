@@ -16,6 +16,7 @@
 #include "morvane/toolkit/exit.h"
 #include "morvane/toolkit/failure_trap.h"
 #include "morvane/toolkit/field_image.h"
+#include "morvane/toolkit/inner.h"
 #include "morvane/toolkit/labels.h"
 #include "morvane/toolkit/name_split.h"
 

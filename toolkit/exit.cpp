@@ -21,6 +21,7 @@
 #include "morvane/prim/system.h"
 #include "morvane/toolkit/clock.h"
 #include "morvane/toolkit/failure_trap.h"
+#include "morvane/toolkit/inner.h"
 #include "morvane/toolkit/labels.h"
 #include "morvane/toolkit/node_lock.h"
 #include "morvane/toolkit/output.h"

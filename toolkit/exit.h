@@ -4,15 +4,7 @@
 // with DTR kept up, the carrier notice, the node-lock file removed, exit code
 // 0. DOOR_CLOSE (closing.h) ends in it; the failure trap calls it directly for
 // the failures that end the run at once.
-//
-// startup_fail: a start-up check refused the run. Its message goes to the
-// local screen with the plain screen print and the run ends with exit code
-// 16: nothing reaches the caller and no file is written. Beside the system's
-// own words, one line on standard error says why in plain terms: the file and
-// the system's error text where a file is missing.
 #pragma once
-
-#include <string>
 
 #include "morvane/toolkit/session.h"
 
@@ -28,17 +20,5 @@ namespace toolkit {
 // #2 to write the log and #1 on a clean end; removes the node-lock file
 // when NODESTATE is 2.
 [[noreturn]] void DOOR_EXIT(Session& s);
-// Prints a start-up message on the local screen, tells `why` on standard
-// error and ends with exit code 16. Reads and sets nothing of the session
-// but the local screen.
-[[noreturn]] void startup_fail(Session& s, const Bytes& message, const std::string& why);
-// The same for a file that a start-up check did not find: `why` is the file
-// system's reason ("KRAVMSGS.CFG: No such file or directory"). Reads and
-// sets nothing of the session but the local screen.
-[[noreturn]] void startup_fail_missing(Session& s, const Bytes& message, const Bytes& name);
-// A text read from a board file, in double quotes, each byte as the PC's
-// screen shows it (in UTF-8), for a line on standard error: no byte of it can
-// act on the sysop's terminal.
-std::string quoted_as_shown(platform::BytesView text);
 
 }  // namespace toolkit

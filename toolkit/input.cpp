@@ -7,6 +7,7 @@
 #include "morvane/toolkit/clock.h"
 #include "morvane/toolkit/colours.h"
 #include "morvane/toolkit/failure_trap.h"
+#include "morvane/toolkit/inner.h"
 #include "morvane/toolkit/labels.h"
 #include "morvane/toolkit/output.h"
 #include "morvane/toolkit/prompt.h"

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cmath>
 
+#include "morvane/toolkit/inner.h"
 #include "morvane/toolkit/output.h"
 #include "morvane/toolkit/wait.h"
 

@@ -20,9 +20,6 @@
 // else are skipped; numbers are held to their ranges.
 #pragma once
 
-#include <vector>
-
-#include "morvane/platform/speaker.h"
 #include "morvane/toolkit/session.h"
 
 namespace toolkit {
@@ -32,19 +29,5 @@ namespace toolkit {
 // multi-node board for a local caller), LASTFORE (-1 after a tune to the
 // caller: the next line sends its colours), the tune's state.
 void PLAY_MUSIC(Session& s);
-
-// A tune as the speaker plays it: its notes and rests, in order.
-struct Tune {
-  std::vector<platform::Tone> tones;  // each note's sound and its silence, in order
-  bool foreground = false;            // MF: played before PLAY_MUSIC returns
-};
-// The tune of a music text in the notation above.
-Tune parse_tune(const Bytes& music);
-
-// Starts the notes whose time has come and gives the moment the sounding
-// note is over (kNoDeadline when nothing plays). The wait step calls it.
-// Reads and sets: the tune's state (tune, tone_ends_ms, tone_sounding,
-// tone_hertz).
-std::int64_t play_due_tones(Session& s);
 
 }  // namespace toolkit

@@ -8,8 +8,8 @@
 // screen. It returns only after a complete start-up.
 //
 // A check that start-up makes itself prints its message on the local screen
-// with the plain screen print and ends the run with exit code 16 (startup_fail,
-// exit.h): nothing reaches the caller and no file is written. Failures of the file and port
+// with the plain screen print and ends the run with exit code 16: nothing
+// reaches the caller and no file is written. Failures of the file and port
 // steps go to the failure trap under the step label of their group:
 // 60040 set-up and configuration file, 60043 PCBOARD.SYS, 60044 PCBOARD.DAT,
 // 60080 USERS, 60046 port, node lock and the last steps.
@@ -28,15 +28,5 @@ namespace toolkit {
 // file, positioned after line 4), USEPUT (1 once the line is open),
 // NODESTATE (2 when this run took the node lock).
 void INITIALIZE(Session& s);
-
-// INITIALIZE step 4: the start values and fixed texts. Reads: SECSNOW. Sets:
-// STARTSECS, DOORSTART, LASTKEYSECS, TABCOL, BOLD, INCASE, STATUSPAGE,
-// USEPUT, DATABITS, GRAPHICS, SYSOPUSER, CHATSECS, SCREENON, WINBOTTOM, CR_S,
-// LF_S, ESC_S, CLS_S, GRTAG_S, REVERSE_S, REVBLINK_S, ALERT_S, TOOLVER_S,
-// TOOLDATE_S, TOOLNAME_S, CREDIT_S.
-void set_start_values(Session& s);
-// INITIALIZE step 15: a chat-minutes field above 1440 minutes shows MV26
-// and closes the door (does not return then). Reads: CHATMIN_S.
-void check_chat_time(Session& s);
 
 }  // namespace toolkit

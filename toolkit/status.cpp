@@ -16,6 +16,7 @@
 #include "morvane/prim/screen.h"
 #include "morvane/toolkit/colours.h"
 #include "morvane/toolkit/field_image.h"
+#include "morvane/toolkit/inner.h"
 #include "morvane/toolkit/layout.h"
 #include "morvane/toolkit/output.h"
 #include "morvane/toolkit/time_limits.h"

@@ -16,6 +16,7 @@
 #include "morvane/toolkit/closing.h"
 #include "morvane/toolkit/colours.h"
 #include "morvane/toolkit/failure_trap.h"
+#include "morvane/toolkit/inner.h"
 #include "morvane/toolkit/labels.h"
 #include "morvane/toolkit/layout.h"
 #include "morvane/toolkit/output.h"

@@ -36,10 +36,6 @@ void SCREEN_RESTORE(Session& s);
 // serving the sysop's keys meanwhile; an ordinary key is dropped. Reads:
 // PAUSE. Sets: KEY_S, KEYBUF_S, and what CLOCK_READ and SYSOP_KEYS set.
 void PAUSE_TENTHS(Session& s);
-// "The <door> DOOR program has been resumed . . ." in white, cyan, green and
-// white, and an empty line: the door is back after the shell or a chat.
-// Reads: PROGNAME_S. Sets: what OUT_PUT sets.
-void program_resumed_lines(Session& s);
 
 // Scan codes of the sysop's keys.
 namespace scan {

@@ -20,6 +20,7 @@
 #include "morvane/prim/system.h"
 #include "morvane/toolkit/carrier.h"
 #include "morvane/toolkit/failure_trap.h"
+#include "morvane/toolkit/inner.h"
 #include "morvane/toolkit/input.h"
 #include "morvane/toolkit/labels.h"
 #include "morvane/toolkit/layout.h"

@@ -39,8 +39,4 @@ void PRESS_ANYKEY(Session& s);
 // OUT_PUT set.
 void PRESS_ENTER(Session& s);
 
-// The name of a file's graphics version: "G" added to the base name of the
-// last part of the path.
-Bytes graphics_name(const Bytes& name);
-
 }  // namespace toolkit

@@ -15,6 +15,7 @@
 #include "morvane/toolkit/clock.h"
 #include "morvane/toolkit/closing.h"
 #include "morvane/toolkit/colours.h"
+#include "morvane/toolkit/inner.h"
 #include "morvane/toolkit/layout.h"
 #include "morvane/toolkit/output.h"
 #include "morvane/toolkit/prompt.h"

@@ -29,11 +29,4 @@ void TIME_UPDATE(Session& s);
 // IDLEWARN, WARNLEVEL, WARNTEXT_S, WARNPENDING, ABORTED.
 void TIME_CHECK(Session& s);
 
-// The sysop's Up and Down keys: five minutes more or less, at most a day
-// and at least five minutes left; Up gives every warning again. Reads:
-// TIMELEFT, ELAPSED, CHATSECS. Sets: TIMELEFT, WARNLEVEL (Up), and what
-// TIME_UPDATE sets.
-void sysop_time_up(Session& s);
-void sysop_time_down(Session& s);
-
 }  // namespace toolkit

@@ -4,6 +4,7 @@
 #include "morvane/prim/keys.h"
 #include "morvane/toolkit/carrier.h"
 #include "morvane/toolkit/field_image.h"
+#include "morvane/toolkit/inner.h"
 #include "morvane/toolkit/music.h"
 #include "morvane/toolkit/sysop_keys.h"
 #include "morvane/toolkit/time_limits.h"

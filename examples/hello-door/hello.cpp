@@ -7,8 +7,9 @@
 
 void hello_main(toolkit::Session& s) {
   morvane::Door door(s);
-  // Any number of nodes at once: no node lock.
-  door.start({.name = "Hello Door", .short_name = "HELLO", .version = "1.0"});
+  // Any number of nodes at once: no node lock (an Identity takes it unless told).
+  door.start(
+      {.name = "Hello Door", .short_name = "HELLO", .version = "1.0", .one_node_at_a_time = false});
   door.close_configuration();  // HELLO.CFG has no lines of the door's own
 
   door.clear();

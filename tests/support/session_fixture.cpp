@@ -2,6 +2,7 @@
 
 #include "morvane/testing/fake_machine.h"
 #include "morvane/toolkit/clock.h"
+#include "morvane/toolkit/inner.h"
 #include "morvane/toolkit/startup.h"
 
 namespace testing_support {

@@ -15,6 +15,7 @@
 #include "morvane/tests/support/text_checks.h"
 #include "morvane/toolkit/clock.h"
 #include "morvane/toolkit/drop_file.h"
+#include "morvane/toolkit/inner.h"
 #include "morvane/toolkit/startup.h"
 
 namespace {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "morvane/testing/fake_machine.h"
@@ -155,6 +156,21 @@ TEST(DoorInterface, EveryCallSendsWhatItsRoutinesSendTheLongWay) {
          return std::string("Y");
        },
        "y"},
+      {"braces for the look: the default one, not colour 0",
+       [](Door& door) {
+         door.line("Braces", {});
+         door.text("A piece ", {});
+         door.line();
+         return std::string();
+       },
+       [](Session& s) {
+         s.OUTTEXT_S = "Braces";
+         toolkit::OUT_PUT(s);
+         s.OUTTEXT_S = "A piece ";
+         toolkit::OUT_NOCR(s);
+         toolkit::OUT_PUT(s);
+         return std::string();
+       }},
       {"an empty line",
        [](Door& door) {
          door.line();
@@ -244,6 +260,24 @@ TEST(DoorInterface, EveryCallSendsWhatItsRoutinesSendTheLongWay) {
          return s.ANSWER_S;
        },
        "sam\b\bue\r"},
+      {"ask, braces for the letters: upper case, the default",
+       [](Door& door) { return door.ask("Word: ", {}, morvane::green); },
+       [](Session& s) {
+         s.FORECOLOR = 2;
+         s.OUTTEXT_S = "Word: ";
+         toolkit::IN_PUT(s);
+         return s.ANSWER_S;
+       },
+       "MiXed\r"},
+      {"ask, in lower case", [](Door& door) { return door.ask("Word: ", morvane::Letters::lower); },
+       [](Session& s) {
+         s.FORECOLOR = 3;
+         s.OUTTEXT_S = "Word: ";
+         s.INCASE = -1;
+         toolkit::IN_PUT(s);
+         return s.ANSWER_S;
+       },
+       "MiXed\r"},
       {"ask, as typed, in another colour",
        [](Door& door) { return door.ask("Word: ", morvane::Letters::as_typed, morvane::green); },
        [](Session& s) {
@@ -272,6 +306,36 @@ TEST(DoorInterface, EveryCallSendsWhatItsRoutinesSendTheLongWay) {
          return chosen;
        },
        "x\r1 \x1bq"},
+      {"key, its keys given in lower case: the key as IN_ANYKEY gives it",
+       [](Door& door) { return std::string(1, door.key("(Y)es or (N)o? ", "yn")); },
+       [](Session& s) {
+         s.FORECOLOR = 3;
+         s.OUTTEXT_S = "(Y)es or (N)o? ";
+         toolkit::PROMPT_PUT(s);
+         toolkit::IN_ANYKEY(s);
+         s.FORECOLOR = 6;
+         s.OUTTEXT_S = s.ANSWER_S;
+         toolkit::OUT_PUT(s);
+         return std::string("N");
+       },
+       "n"},
+      {"key, letters as typed asked for in the session: still upper case",
+       [](Door& door) {
+         door.session().INCASE = 0;
+         return std::string(1, door.key("(Y)es or (N)o? ", "Yn"));
+       },
+       [](Session& s) {
+         s.FORECOLOR = 3;
+         s.OUTTEXT_S = "(Y)es or (N)o? ";
+         toolkit::PROMPT_PUT(s);
+         s.INCASE = 1;
+         toolkit::IN_ANYKEY(s);
+         s.FORECOLOR = 6;
+         s.OUTTEXT_S = s.ANSWER_S;
+         toolkit::OUT_PUT(s);
+         return std::string("Y");
+       },
+       "y"},
       {"key, Enter among the keys",
        [](Door& door) { return std::string(1, door.key("Go on? ", "\rN")); },
        [](Session& s) {
@@ -371,7 +435,8 @@ TEST(DoorInterface, EveryCallSendsWhatItsRoutinesSendTheLongWay) {
 
 // start() is INITIALIZE after the identity: the same start-up screen, the
 // same bytes, the same node lock taken on a multi-node board (and given back
-// by the close).
+// by the close). An Identity that says nothing of it takes the node lock, as
+// a door that sets the variables itself and leaves NODESTATE 0.
 TEST(DoorInterface, StartIsTheIdentityThenInitialize) {
   struct Started {
     std::string sent;
@@ -379,8 +444,18 @@ TEST(DoorInterface, StartIsTheIdentityThenInitialize) {
     bool holds_the_lock = false;
     bool gave_it_back = false;
   };
-  for (const bool one_node_at_a_time : {true, false}) {
-    SCOPED_TRACE(one_node_at_a_time ? "one node at a time" : "any number of nodes");
+  struct Way {
+    const char* what;
+    std::optional<bool> one_node_at_a_time;  // none: the Identity's default
+    int nodestate;                           // the long way's
+  };
+  const Way ways[] = {
+      {"one node at a time", true, 0},
+      {"any number of nodes", false, 1},
+      {"the default", std::nullopt, 0},
+  };
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.what);
     // (One machine at a time: each is the current folder while it lives.)
     auto start = [&](bool by_the_call) {
       testing_support::ConsoleRig rig;
@@ -389,15 +464,14 @@ TEST(DoorInterface, StartIsTheIdentityThenInitialize) {
       rig.write_board();
       const int code = morvane::testing::exit_code_of([&] {
         if (by_the_call) {
-          Door(rig.s).start({.name = "Hello Door",
-                             .short_name = "HELLO",
-                             .version = "2.1",
-                             .one_node_at_a_time = one_node_at_a_time});
+          morvane::Identity who{.name = "Hello Door", .short_name = "HELLO", .version = "2.1"};
+          if (way.one_node_at_a_time) who.one_node_at_a_time = *way.one_node_at_a_time;
+          Door(rig.s).start(who);
         } else {
           rig.s.PROGNAME_S = "Hello Door";
           rig.s.PROGB_S = "HELLO";
           rig.s.PROGVER_S = "2.1";
-          rig.s.NODESTATE = one_node_at_a_time ? 0 : 1;
+          rig.s.NODESTATE = way.nodestate;
           toolkit::INITIALIZE(rig.s);
         }
       });
@@ -413,8 +487,8 @@ TEST(DoorInterface, StartIsTheIdentityThenInitialize) {
     const Started long_way = start(false);
     EXPECT_EQ(called.sent, long_way.sent);
     EXPECT_TRUE(called.local == long_way.local) << "the local screen";
-    EXPECT_EQ(called.holds_the_lock, one_node_at_a_time);
-    EXPECT_EQ(long_way.holds_the_lock, one_node_at_a_time);
+    EXPECT_EQ(called.holds_the_lock, way.nodestate == 0);
+    EXPECT_EQ(long_way.holds_the_lock, way.nodestate == 0);
     EXPECT_TRUE(called.gave_it_back);
   }
 }

@@ -11,6 +11,7 @@
 #include "morvane/testing/fake_files.h"
 #include "morvane/tests/support/test_board.h"
 #include "morvane/toolkit/clock.h"
+#include "morvane/toolkit/inner.h"
 #include "morvane/toolkit/startup.h"
 
 namespace {

@@ -7,6 +7,7 @@
 
 #include "morvane/testing/fake_speaker.h"
 #include "morvane/tests/support/console_rig.h"
+#include "morvane/toolkit/inner.h"
 #include "morvane/toolkit/output.h"
 #include "morvane/toolkit/wait.h"
 

@@ -20,6 +20,7 @@
 #include "morvane/toolkit/carrier.h"
 #include "morvane/toolkit/clock.h"
 #include "morvane/toolkit/closing.h"
+#include "morvane/toolkit/inner.h"
 #include "morvane/toolkit/port_open.h"
 #include "morvane/toolkit/startup.h"
 

@@ -13,6 +13,7 @@
 #include "morvane/tests/support/test_board.h"
 #include "morvane/tests/support/text_checks.h"
 #include "morvane/toolkit/clock.h"
+#include "morvane/toolkit/inner.h"
 #include "morvane/toolkit/startup.h"
 
 namespace {

@@ -7,6 +7,7 @@
 
 #include "morvane/tests/support/console_rig.h"
 #include "morvane/tests/support/vterm_screen.h"
+#include "morvane/toolkit/inner.h"
 
 namespace {
 
