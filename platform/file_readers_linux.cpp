@@ -24,6 +24,9 @@ namespace {
 
 constexpr char kEndOfFileMark = 0x1A;  // Ctrl-Z
 constexpr std::size_t kReadChunk = std::size_t{64} * 1024;
+// The least read of a file whose size is known, for a file that has grown
+// since: one page.
+constexpr std::size_t kLeastChunk = 4096;
 
 class LinuxFile : public File {
  public:
@@ -181,6 +184,23 @@ class LinuxFile : public File {
     if (c >= 0) ++position_;
     return c;
   }
+
+  // The bytes the next read asks for: a chunk, or what is left of a smaller
+  // regular file and a byte more (to see its end). The buffer grows by what
+  // is asked, and each byte of that is written, so a board file of a few
+  // hundred bytes read into a whole chunk would cost a door 64 KiB.
+  std::size_t next_chunk() {
+    if (!size_known_) {
+      struct stat status {};
+      if (fstat(descriptor_.get(), &status) == 0 && S_ISREG(status.st_mode))
+        file_size_ = status.st_size;
+      size_known_ = true;
+    }
+    if (file_size_ < 0) return kReadChunk;
+    const std::int64_t left = std::max<std::int64_t>(file_size_ - taken_, 0) + 1;
+    return std::clamp(static_cast<std::size_t>(left), kLeastChunk, kReadChunk);
+  }
+
   // Reads the next chunk; false at the end of the input. With an input
   // bound, one byte past it is read, to tell a file that ends there from one
   // that goes on: the reader that needs that byte gets failure 6.
@@ -194,7 +214,7 @@ class LinuxFile : public File {
     buffer_.erase(0, position_);
     position_ = 0;
     std::size_t old_size = buffer_.size();
-    std::size_t chunk = kReadChunk;
+    std::size_t chunk = next_chunk();
     if (input_bound_ > 0)
       chunk = static_cast<std::size_t>(
           std::min<std::int64_t>(static_cast<std::int64_t>(chunk), input_bound_ + 1 - taken_));
@@ -247,6 +267,8 @@ class LinuxFile : public File {
   Bytes buffer_;
   std::size_t position_ = 0;
   std::int64_t taken_ = 0;  // bytes read from the file so far
+  bool size_known_ = false;
+  std::int64_t file_size_ = -1;  // at the first read; -1: not a regular file
   bool ended_ = false;
   bool past_bound_ = false;  // the input goes on past its bound
 };

@@ -2,14 +2,17 @@
 #include "morvane/platform/watch_server_linux.h"
 
 #include <errno.h>
-#include <grp.h>
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <charconv>
 
+#include "morvane/platform/descriptor_linux.h"
 #include "morvane/platform/failure.h"
 #include "morvane/platform/shell_start_linux.h"
 #include "morvane/platform/watch_shell_linux.h"
@@ -50,11 +53,62 @@ struct WatchServer::Connection {
   bool behind = false;            // an update was dropped: the whole screen when it catches up
 };
 
+namespace {
+
+// The gid of the group called `name`, as the system's name services know it.
+// The door programs are linked whole (static), and a static program cannot
+// load the name-service modules the system may list besides its files (a
+// lookup that reaches one ends such a program), so the C library's own
+// lookup tool, getent, asks them: its answer is the group's line,
+// "name:password:gid:members", and nothing when no such group is known.
+// (getent takes a key of digits alone for a gid, which no group name is.)
+std::optional<gid_t> group_by_name(const std::string& name) {
+  if (std::all_of(name.begin(), name.end(), [](unsigned char c) { return std::isdigit(c); }))
+    return std::nullopt;
+  PipeEnds answer = open_pipe(O_CLOEXEC);
+  if (!answer.read_end.valid()) return std::nullopt;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, answer.write_end.get(), STDOUT_FILENO);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  std::string program = "getent", database = "group", no_options = "--", key = name;
+  char* arguments[] = {program.data(), database.data(), no_options.data(), key.data(), nullptr};
+  pid_t child = -1;
+  const int refused = posix_spawnp(&child, "getent", &actions, nullptr, arguments, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  answer.write_end.reset();
+  if (refused != 0) return std::nullopt;
+  std::string line;
+  char chunk[512];
+  ssize_t got = 0;
+  while ((got = read(answer.read_end.get(), chunk, sizeof chunk)) != 0) {
+    if (got > 0)
+      line.append(chunk, static_cast<std::size_t>(got));
+    else if (errno != EINTR)
+      break;
+  }
+  while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+  }
+  // The gid is the third field.
+  const std::size_t first = line.find(':');
+  const std::size_t second = first == std::string::npos ? first : line.find(':', first + 1);
+  if (second == std::string::npos) return std::nullopt;
+  gid_t number = 0;
+  const char* start = line.data() + second + 1;
+  const char* stop = line.data() + line.size();
+  const auto [end, error] = std::from_chars(start, stop, number);
+  if (error != std::errc() || end == start || (end != stop && *end != ':')) return std::nullopt;
+  return number;
+}
+
+}  // namespace
+
 std::optional<gid_t> watch_group(const std::string& name, std::string& problem) {
   gid_t number = 0;
   const auto [end, error] = std::from_chars(name.data(), name.data() + name.size(), number);
   if (!name.empty() && error == std::errc() && end == name.data() + name.size()) return number;
-  if (const group* found = getgrnam(name.c_str())) return found->gr_gid;
+  if (std::optional<gid_t> found = group_by_name(name)) return found;
   problem = "MORVANE_WATCH_GROUP=" + name +
             ": no such group; only the node's own user and root can watch";
   return std::nullopt;

@@ -153,6 +153,29 @@ TEST_F(FilesTest, DosAndLinuxLineEndsReadTheSame) {
   }
 }
 
+// The reader asks for what a small file holds rather than a whole block;
+// lines another node adds before the reader has reached the end are still
+// read, however many blocks of that size they take.
+TEST_F(FilesTest, LinesAddedWhileAFileIsReadAreRead) {
+  dir.write("GROWS.TXT", "first\r\nsecond\r\n");
+  auto file = files->open("GROWS.TXT", input());
+  EXPECT_EQ(file->read_line(), "first");
+  std::vector<Bytes> added;
+  Bytes more;
+  for (int n = 0; n < 2000; ++n) {
+    added.push_back("added line " + std::to_string(n));
+    more += added.back() + "\r\n";
+  }
+  std::FILE* appending = std::fopen("GROWS.TXT", "ab");
+  ASSERT_NE(appending, nullptr);
+  std::fwrite(more.data(), 1, more.size(), appending);
+  std::fclose(appending);
+  EXPECT_EQ(file->read_line(), "second");
+  std::vector<Bytes> rest;
+  while (!file->at_end()) rest.push_back(file->read_line());
+  EXPECT_EQ(rest, added);
+}
+
 // The reader takes the file in large blocks; a line end, a Ctrl-Z or a quote
 // falling on the edge of a block must read as anywhere else.
 TEST_F(FilesTest, BlockEdgeAtEveryByteOfALine) {

@@ -3,6 +3,7 @@
 // real watchers connected to it: what a watcher's terminal shows (rendered
 // by libvterm) against the virtual screen's cells, a watcher that stops
 // reading, who types, and the socket file's removal.
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -11,6 +12,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -80,6 +82,34 @@ TEST(WatchFrames, SummaryReadsBackAndBadOnesAreRefused) {
   EXPECT_EQ(back.time_left, "00:42");
   for (const char* bad : {"", "1\ta\tb", "x\ta\tb\tc", "1\ta\tb\tc\td"})
     EXPECT_FALSE(protocol::read_summary(bad, back)) << bad;
+}
+
+// The group of MORVANE_WATCH_GROUP: a number as it is, a name as the
+// system's name services know it (this test's own group, looked up here by
+// the C library in this dynamically linked test), and a name no one knows
+// with the reason for the sysop.
+TEST(WatchGroup, ANumberOrANameTheSystemKnows) {
+  const group* own = getgrgid(getgid());
+  ASSERT_NE(own, nullptr);
+  const std::string unknown = "morvane-no-such-group";
+  struct Case {
+    std::string setting;
+    std::optional<gid_t> gid;
+  } cases[] = {
+      {"65534", 65534},
+      {own->gr_name, own->gr_gid},
+      {unknown, std::nullopt},
+      {"99999999999999999999", std::nullopt},  // no gid, and no group's name
+  };
+  for (const Case& c : cases) {
+    std::string problem;
+    EXPECT_EQ(platform::watch_group(c.setting, problem), c.gid) << c.setting;
+    EXPECT_EQ(problem.empty(), c.gid.has_value()) << c.setting;
+  }
+  std::string problem;
+  platform::watch_group(unknown, problem);
+  EXPECT_EQ(problem, "MORVANE_WATCH_GROUP=" + unknown +
+                         ": no such group; only the node's own user and root can watch");
 }
 
 TEST(SysopKeyboard, BothSourcesTypeAndAnExtendedKeyIsNeverSplit) {
