@@ -6,6 +6,8 @@
 #include "morvane/platform/video.h"
 
 #include <algorithm>
+#include <cstring>
+#include <type_traits>
 
 namespace platform {
 
@@ -50,14 +52,27 @@ void VirtualScreen::scroll_up(int top, int left, int bottom, int right, std::uin
   // that no caller means) blanks the whole window.
   if (lines <= 0 || lines > height) lines = height;
   const Cell blank{' ', attr};
+  // A row's cells lie side by side, and a cell is its two bytes: a row moves
+  // up as one block, and is compared as one, which every output line that
+  // scrolls the window does.
+  static_assert(std::has_unique_object_representations_v<Cell>);
+  const std::size_t width = static_cast<std::size_t>(right - left + 1);
   bool changed = false;
   for (int row = top; row <= bottom; ++row) {
+    Cell* into = &at(row, left);
     const int source = row + lines;
-    for (int column = left; column <= right; ++column) {
-      const Cell next = source <= bottom ? at(source, column) : blank;
-      if (at(row, column) != next) {
-        at(row, column) = next;
+    if (source <= bottom) {
+      const Cell* from = &at(source, left);
+      if (std::memcmp(into, from, width * sizeof(Cell)) != 0) {
+        std::memcpy(into, from, width * sizeof(Cell));
         changed = true;
+      }
+    } else {
+      for (std::size_t column = 0; column < width; ++column) {
+        if (into[column] != blank) {
+          into[column] = blank;
+          changed = true;
+        }
       }
     }
   }
