@@ -90,6 +90,24 @@ void VirtualScreen::put(int row, int column, Cell cell) {
   ++generation_;
 }
 
+std::size_t VirtualScreen::put_along_row(BytesView text, std::uint8_t attr) {
+  const std::size_t room = static_cast<std::size_t>(kColumns - column_ + 1);
+  const std::size_t count = std::min(text.size(), room);
+  Cell* cells = &at(row_, column_);
+  for (std::size_t i = 0; i < count; ++i) {
+    const Cell next{static_cast<std::uint8_t>(text[i]), attr};
+    if (cells[i] != next) {
+      cells[i] = next;
+      ++generation_;
+    }
+  }
+  // One step after each byte but one that lands on column 80.
+  const std::size_t steps = count == room ? count - 1 : count;
+  column_ += static_cast<int>(steps);
+  generation_ += steps;
+  return count;
+}
+
 void VirtualScreen::ring_bell() {
   ++bells_;
   ++generation_;
