@@ -1,22 +1,28 @@
 #!/usr/bin/env python3
 """Line output and the text display on a real line, against cat.
 
-    bench/output_bench.py BUILD-FOLDER [output|show|cat] [headless|terminal] [RUNS]
+    bench/output_bench.py BUILD-FOLDER [all|output|show|cat] [headless|terminal] [RUNS]
 
 Writes a board (morvane-boardgen, a remote caller on COM1) and a file of
 1 MiB of 79-character lines (81 bytes with CR LF), then runs
 BUILD-FOLDER/output_door on it with the caller's modem a pseudo-terminal
 read as fast as it can, the sysop's side a pseudo-terminal (terminal,
 drained as well) or nothing (headless):
-  output  every line through OUT_PUT: prints MiB/s of the door's loop
+  output  every line through OUT_PUT: MiB/s of the door's loop
   show    the file through SHOW_FILE, Enter pressed at once at every page
-          prompt: prints the pages and the milliseconds a page, wall and CPU
+          prompt: the pages and the milliseconds a page, wall and CPU
   cat     cat of the same file onto the same kind of pseudo-terminal: MiB/s
-One line per run: "output headless 23.4 MiB/s (cpu 0.041 s)".
+  all     (the default) each of cat, output and show, headless and with a
+          terminal, RUNS times (default 5) in turn, then their medians
+One line per run, "output headless 23.4 MiB/s (wall 0.045 s, cpu 0.044 s)";
+with all, one line per figure at the end, "median output terminal 21.0
+MiB/s", "median show terminal 0.21 ms a page (0.16 ms CPU)", "median cat
+80.1 MiB/s". BENCH_DOOR names another door program to run instead.
 """
 import os
 import select
 import shutil
+import statistics
 import subprocess
 import sys
 import tempfile
@@ -24,14 +30,15 @@ import time
 import tty
 
 build = os.path.abspath(sys.argv[1])
-mode = sys.argv[2] if len(sys.argv) > 2 else "output"
+mode = sys.argv[2] if len(sys.argv) > 2 else "all"
 side = sys.argv[3] if len(sys.argv) > 3 else "headless"
-runs = int(sys.argv[4]) if len(sys.argv) > 4 else 1
+runs = int(sys.argv[4]) if len(sys.argv) > 4 else (5 if mode == "all" else 1)
 DOOR = os.environ.get("BENCH_DOOR", os.path.join(build, "output_door"))
 BOARDGEN = os.path.join(build, "morvane-boardgen")
 PROMPT_END = b"to end..."
 LINE = 79
 SIZE = 1 << 20
+READ_SIZE = int(os.environ.get("BENCH_READ_SIZE", "65536"))
 
 scratch = tempfile.mkdtemp(prefix="morvane-output-bench-")
 text_file = os.path.join(scratch, "BIG.TXT")
@@ -90,7 +97,7 @@ def drain(fds, until_exit=None, on_caller=None):
                         pass
                 return
             try:
-                data = os.read(fd, 65536)
+                data = os.read(fd, READ_SIZE)
             except BlockingIOError:
                 continue
             except OSError:
@@ -102,7 +109,7 @@ def drain(fds, until_exit=None, on_caller=None):
                 on_caller(data)
 
 
-def run_door(number):
+def run_door(number, mode, side):
     folder = board(number)
     caller, caller_term = terminal(raw=True)
     env = {k: v for k, v in os.environ.items() if not k.startswith("MORVANE_")}
@@ -155,15 +162,42 @@ def run_cat():
     return wall
 
 
-for number in range(runs):
+def one(number, mode, side):
+    """One run; prints its line and returns (figure, cpu figure)."""
     if mode == "cat":
         wall = run_cat()
-        print(f"cat {file_size / wall / 2**20:.1f} MiB/s")
-    elif mode == "output":
-        wall, cpu, _ = run_door(number)
-        print(f"output {side} {file_size / wall / 2**20:.1f} MiB/s (wall {wall:.3f} s, cpu {cpu:.3f} s)")
-    else:
-        wall, cpu, pages = run_door(number)
-        print(f"show {side} {pages} pages, {wall * 1000 / max(pages, 1):.2f} ms a page, "
-              f"{cpu * 1000 / max(pages, 1):.3f} ms CPU a page (wall {wall:.2f} s)")
+        print(f"cat {file_size / wall / 2**20:.1f} MiB/s", flush=True)
+        return file_size / wall / 2**20, 0.0
+    wall, cpu, pages = run_door(number, mode, side)
+    if mode == "output":
+        print(f"output {side} {file_size / wall / 2**20:.1f} MiB/s "
+              f"(wall {wall:.3f} s, cpu {cpu:.3f} s)", flush=True)
+        return file_size / wall / 2**20, cpu
+    per_page, cpu_per_page = wall * 1000 / max(pages, 1), cpu * 1000 / max(pages, 1)
+    print(f"show {side} {pages} pages, {per_page:.2f} ms a page, "
+          f"{cpu_per_page:.3f} ms CPU a page (wall {wall:.2f} s)", flush=True)
+    return per_page, cpu_per_page
+
+
+if mode == "all":
+    cases = [("cat", "-"), ("output", "headless"), ("output", "terminal"), ("show", "headless"),
+             ("show", "terminal")]
+    results = {case: [] for case in cases}
+    number = 0
+    for _ in range(runs):
+        for case in cases:
+            results[case].append(one(number, *case))
+            number += 1
+    for (case_mode, case_side), figures in results.items():
+        figure = statistics.median(f for f, _ in figures)
+        cpu = statistics.median(c for _, c in figures)
+        if case_mode == "cat":
+            print(f"median cat {figure:.1f} MiB/s")
+        elif case_mode == "output":
+            print(f"median output {case_side} {figure:.1f} MiB/s")
+        else:
+            print(f"median show {case_side} {figure:.2f} ms a page ({cpu:.2f} ms CPU)")
+else:
+    for number in range(runs):
+        one(number, mode, side)
 shutil.rmtree(scratch)

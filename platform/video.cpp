@@ -63,7 +63,9 @@ void VirtualScreen::scroll_up(int top, int left, int bottom, int right, std::uin
     const int source = row + lines;
     if (source <= bottom) {
       const Cell* from = &at(source, left);
-      if (std::memcmp(into, from, width * sizeof(Cell)) != 0) {
+      // Once a row has changed the generation moves anyway: the rows after
+      // it are copied without a look.
+      if (changed || std::memcmp(into, from, width * sizeof(Cell)) != 0) {
         std::memcpy(into, from, width * sizeof(Cell));
         changed = true;
       }
