@@ -16,7 +16,6 @@
 #include <fstream>
 #include <string>
 
-#include "morvane/prim/text.h"
 #include "morvane/toolkit/door_interface.h"
 #include "morvane/toolkit/door_main_linux.h"
 #include "morvane/toolkit/output.h"
@@ -31,8 +30,8 @@ double cpu_seconds() {
          static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
+// Word n (from 1) of the blank-separated words, or empty.
 toolkit::Bytes word(const toolkit::Bytes& words, int n) {
-  toolkit::Bytes out;
   int at = 0;
   std::size_t i = 0;
   while (i < words.size()) {
@@ -41,7 +40,7 @@ toolkit::Bytes word(const toolkit::Bytes& words, int n) {
     while (i < words.size() && words[i] != ' ') ++i;
     if (i > start && ++at == n) return words.substr(start, i - start);
   }
-  return out;
+  return {};
 }
 
 void bench_main(toolkit::Session& s) {
