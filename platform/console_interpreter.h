@@ -26,6 +26,7 @@ class ConsoleInterpreter final : public ConsoleActions {
   explicit ConsoleInterpreter(VirtualScreen& screen);
 
   void print(std::uint8_t byte) override;
+  void print_run(BytesView bytes) override;
   void execute(std::uint8_t control) override;
   void dispatch(std::uint8_t final_byte, const SequenceParameters& parameters) override;
 

@@ -86,7 +86,24 @@ constexpr std::array<std::array<Step, 256>, 4> kTables = {expand(kGround), expan
 }  // namespace
 
 void ConsoleParser::write(BytesView bytes, ConsoleActions& actions) {
-  for (char byte : bytes) feed(static_cast<std::uint8_t>(byte), actions);
+  // Text between the sequences goes on as whole runs: a line of text is one
+  // action, not one per character.
+  const auto& ground = kTables[static_cast<std::size_t>(State::Ground)];
+  while (!bytes.empty()) {
+    std::size_t run = 0;
+    if (state_ == State::Ground) {
+      while (run < bytes.size() &&
+             ground[static_cast<std::uint8_t>(bytes[run])].role == Role::Print)
+        ++run;
+    }
+    if (run > 0) {
+      actions.print_run(bytes.substr(0, run));
+      bytes.remove_prefix(run);
+    } else {
+      feed(static_cast<std::uint8_t>(bytes.front()), actions);
+      bytes.remove_prefix(1);
+    }
+  }
 }
 
 void ConsoleParser::feed(std::uint8_t byte, ConsoleActions& actions) {

@@ -41,6 +41,10 @@ class ConsoleActions {
  public:
   // Put byte on the screen at the cursor.
   virtual void print(std::uint8_t byte) = 0;
+  // A run of bytes to print, one after the other, as print() would each.
+  virtual void print_run(BytesView bytes) {
+    for (char byte : bytes) print(static_cast<std::uint8_t>(byte));
+  }
   // A control byte: bell, backspace, tab, line feed or return.
   virtual void execute(std::uint8_t control) = 0;
   // A control sequence ended by final_byte, with its parameters.

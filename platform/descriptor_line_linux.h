@@ -41,7 +41,7 @@ class DescriptorLine : public Line {
   void write(BytesView bytes) override;
   int waiting() override;
   std::uint8_t read_one() override;
-  void take_in() override;
+  bool take_in() override;
   // The read descriptor while the line is open, the caller still there and
   // the receive buffer has room for more.
   int poll_descriptor() const override;

@@ -50,8 +50,13 @@ void LinuxEventWait::wait(const WaitRequest& request) {
   // must not wake it over and over; the caller's bytes wait in the line's
   // buffer (telnet negotiation is answered on the way), and a full buffer
   // leaves the line out of the poll until the door reads from it.
-  if (request.local_keys && !keyboard_.keys_buffered()) keyboard_.key_waiting();
-  line_.take_in();  // a failure found here waits for the door's next look at the line
+  // What this look takes in has come since the loop's own look at its turn:
+  // the poll below would not see it (it is no longer on the descriptor), so
+  // the wait must not sleep on it until the next second.
+  const bool keys_came =
+      request.local_keys && !keyboard_.keys_buffered() && keyboard_.key_waiting();
+  // A failure found here waits for the door's next look at the line.
+  const bool bytes_came = line_.take_in() && request.caller_input;
 
   pollfd descriptors[kMostPolled];
   int count = 0;
@@ -91,6 +96,7 @@ void LinuxEventWait::wait(const WaitRequest& request) {
   if (request.deadline_ms != kNoDeadline)
     deadline = std::max<std::int64_t>(request.deadline_ms - clock_.monotonic_ms(), 0);
   const int escape_ms = escape_limit_ms(request);
+  if (keys_came || bytes_came) deadline = 0;
   const int timeout = event_wait_timeout_ms(clock_.now(), escape_ms, deadline);
   if (poll(descriptors, static_cast<nfds_t>(count), timeout) <= 0) return;  // time-out or EINTR
 

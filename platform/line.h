@@ -39,8 +39,9 @@ class Line {
   // The event wait's look before it sleeps: takes in what has arrived, as
   // waiting() does, but raises nothing; a failure found on the way (lost
   // bytes, a device error) is kept and raised by the next waiting() or
-  // read_one(), under the door's failure handler.
-  virtual void take_in() {}
+  // read_one(), under the door's failure handler. True when bytes came in
+  // that the line did not hold before the call.
+  virtual bool take_in() { return false; }
   // Releases the port without dropping DTR.
   virtual void close() = 0;
   virtual std::uint8_t modem_status() = 0;

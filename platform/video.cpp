@@ -6,6 +6,8 @@
 #include "morvane/platform/video.h"
 
 #include <algorithm>
+#include <cstring>
+#include <type_traits>
 
 namespace platform {
 
@@ -50,14 +52,29 @@ void VirtualScreen::scroll_up(int top, int left, int bottom, int right, std::uin
   // that no caller means) blanks the whole window.
   if (lines <= 0 || lines > height) lines = height;
   const Cell blank{' ', attr};
+  // A row's cells lie side by side, and a cell is its two bytes: a row moves
+  // up as one block, and is compared as one, which every output line that
+  // scrolls the window does.
+  static_assert(std::has_unique_object_representations_v<Cell>);
+  const std::size_t width = static_cast<std::size_t>(right - left + 1);
   bool changed = false;
   for (int row = top; row <= bottom; ++row) {
+    Cell* into = &at(row, left);
     const int source = row + lines;
-    for (int column = left; column <= right; ++column) {
-      const Cell next = source <= bottom ? at(source, column) : blank;
-      if (at(row, column) != next) {
-        at(row, column) = next;
+    if (source <= bottom) {
+      const Cell* from = &at(source, left);
+      // Once a row has changed the generation moves anyway: the rows after
+      // it are copied without a look.
+      if (changed || std::memcmp(into, from, width * sizeof(Cell)) != 0) {
+        std::memcpy(into, from, width * sizeof(Cell));
         changed = true;
+      }
+    } else {
+      for (std::size_t column = 0; column < width; ++column) {
+        if (into[column] != blank) {
+          into[column] = blank;
+          changed = true;
+        }
       }
     }
   }
@@ -73,6 +90,24 @@ void VirtualScreen::put(int row, int column, Cell cell) {
   if (!on_screen(row, column) || at(row, column) == cell) return;
   at(row, column) = cell;
   ++generation_;
+}
+
+std::size_t VirtualScreen::put_along_row(BytesView text, std::uint8_t attr) {
+  const std::size_t room = static_cast<std::size_t>(kColumns - column_ + 1);
+  const std::size_t count = std::min(text.size(), room);
+  Cell* cells = &at(row_, column_);
+  for (std::size_t i = 0; i < count; ++i) {
+    const Cell next{static_cast<std::uint8_t>(text[i]), attr};
+    if (cells[i] != next) {
+      cells[i] = next;
+      ++generation_;
+    }
+  }
+  // One step after each byte but one that lands on column 80.
+  const std::size_t steps = count == room ? count - 1 : count;
+  column_ += static_cast<int>(steps);
+  generation_ += steps;
+  return count;
 }
 
 void VirtualScreen::ring_bell() {

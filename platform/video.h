@@ -18,6 +18,8 @@
 #include <cstdint>
 #include <string>
 
+#include "morvane/platform/bytes.h"
+
 namespace platform {
 
 enum class Adapter { Monochrome, Colour, Ega };
@@ -61,6 +63,12 @@ class VirtualScreen {
   // A cell off the screen reads as a blank in attribute 07; putting one is ignored.
   Cell cell(int row, int column) const;
   void put(int row, int column, Cell cell);
+  // The bytes of `text` in attr from the cursor on along its row, the cursor
+  // moving one column after each, as put() and set_cursor() for each byte
+  // would (and counted in generation() alike); it stops on column 80 when
+  // the text reaches it. What does not fit the row is left; returns how many
+  // bytes were written.
+  std::size_t put_along_row(BytesView text, std::uint8_t attr);
 
   // The bell: counted here, sounded by the terminal mirror.
   void ring_bell();

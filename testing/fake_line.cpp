@@ -35,6 +35,7 @@ void FakeLine::write(platform::BytesView bytes) {
     bytes = held_;
   }
   sent_.append(bytes);
+  ++writes_;
   if (drop_after_ >= 0) {
     drop_after_ -= static_cast<long>(bytes.size());
     if (drop_after_ <= 0) {

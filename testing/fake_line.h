@@ -30,6 +30,9 @@ class FakeLine : public platform::Line {
   // What the test sees and steers.
   const platform::Bytes& sent() const { return sent_; }
   void clear_sent() { sent_.clear(); }
+  // Writes the line has taken since the start: a failed one is not counted,
+  // and one made from inside the stall wait joins the held-up write.
+  int writes() const { return writes_; }
   const std::string& open_text() const { return open_text_; }
   int opens() const { return opens_; }
   int closes() const { return closes_; }
@@ -58,6 +61,7 @@ class FakeLine : public platform::Line {
   int closes_ = 0;
   std::string open_text_;
   platform::Bytes sent_;
+  int writes_ = 0;
   std::deque<std::uint8_t> incoming_;
   bool carrier_ = true;
   long drop_after_ = -1;

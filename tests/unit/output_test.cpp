@@ -188,6 +188,41 @@ TEST_F(OutputTest, WindowScrollsAboveTheStatusRows) {
   EXPECT_EQ(s.CURCOL, 1);
 }
 
+// The tab, the music, the colour and position sequences, the text and the
+// line end leave in one write, so a line costs the caller's line one system
+// call and arrives whole.
+TEST_F(OutputTest, EachLineOrPieceIsOneWriteOfAllItsBytes) {
+  struct Case {
+    const char* what;
+    void (*set)(Session&);
+    bool whole_line;
+    std::string sent;
+  };
+  const Case cases[] = {
+      {"a line in the look already sent", [](Session&) {}, true, "text\r\n"},
+      {"colour, bell and tab", [](Session& t) { t.FORECOLOR = 6, t.BELL = 1, t.TABCOL = 5; }, true,
+       "    " + kEsc + "[0;1;36;40m\atext\r\n"},
+      {"a position", [](Session& t) { t.ROWPOS = 5, t.COLPOS = 10; }, true,
+       kEsc + "[5;10Htext\r\n"},
+      {"a piece with music", [](Session& t) { t.MUSIC_S = kEsc + "[MFC"; }, false,
+       kEsc + "[MFCtext"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    line("");  // a line end, in the default look
+    machine.line.clear_sent();
+    const int writes = machine.line.writes();
+    c.set(s);
+    s.OUTTEXT_S = "text";
+    if (c.whole_line)
+      toolkit::OUT_PUT(s);
+    else
+      toolkit::OUT_NOCR(s);
+    EXPECT_EQ(machine.line.sent(), c.sent);
+    EXPECT_EQ(machine.line.writes(), writes + 1);
+  }
+}
+
 TEST_F(OutputTest, PortWriteFailingTwiceIsRetriedAndSentOnce) {
   testing_support::default_look_sent(s);
   machine.line.fail_writes(2, 57);
