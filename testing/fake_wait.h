@@ -29,8 +29,10 @@ class FakeWait : public platform::EventWait {
   void at(double seconds, std::function<void()> action);
 
   // Returns at once when a key or (when asked for) a caller's byte waits;
-  // otherwise moves the clock to the next second, the deadline or the next
-  // scripted moment, whichever comes first, and plays what is due. A held
+  // otherwise moves the clock to the next second (the next minute for a
+  // request by clock minutes), the deadline or the next scripted moment,
+  // whichever comes first, and plays what is due. The fake line's hang-up
+  // is scripted, so it always counts as waking the wait. A held
   // fake line never says it takes bytes again: its write waits out the time.
   void wait(const platform::WaitRequest& request) override;
 

@@ -67,7 +67,9 @@ void wait_step(Session& s, const platform::WaitRequest& request) {
 }
 
 void wait_for_caller(Session& s) {
-  wait_step(s, {.caller_input = true});
+  // The loops that read the caller act on the clock once a minute
+  // (TIME_CHECK): nothing they show or do changes before the next minute.
+  wait_step(s, {.caller_input = true, .clock_minutes = true});
   if (s.LOCALMODE == 0) CARRIER_CHECK(s);
 }
 

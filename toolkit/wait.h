@@ -5,15 +5,16 @@
 // input engine, the chat, a write held up by a caller who does not read)
 // runs its turn as its routine says and, when a turn found nothing to do,
 // calls wait_step. The step lets the status row's clock catch up
-// (TIME_UPDATE, which does its work once a clock minute), tells the
-// watchers' side who is on, in which door, with how much time left (for the
-// list of running nodes), sounds the next note of a tune playing on the
-// local speaker, and sleeps in the machine's event wait until a local key,
-// the next clock second, a pending lone Esc, a hang-up of the line, the end
-// of the sounding note or what the loop asks for: a byte from the caller,
-// the line taking bytes again, a deadline. A door's own waiting loop does
-// the same: its turn, and wait_step when the turn found nothing to do; it
-// never sleeps or spins by itself.
+// (TIME_UPDATE, which does its work once a clock minute), tells the watchers' side who is on, in which door, with how much
+// time left (for the list of running nodes), sounds the next note of a tune
+// playing on the local speaker, and sleeps in the machine's event wait until
+// a local key, the next clock second, a pending lone Esc, a hang-up of the
+// line, the end of the sounding note or what the loop asks for: a byte from
+// the caller, the line taking bytes again, a deadline, the next clock minute
+// in place of the next second (platform::WaitRequest::clock_minutes, for a
+// loop whose only clock-driven work is TIME_CHECK's). A door's own waiting
+// loop does the same: its turn, and wait_step when the turn found nothing to
+// do; it never sleeps or spins by itself.
 #pragma once
 
 #include <cstdint>
@@ -23,14 +24,17 @@
 
 namespace toolkit {
 
-// One wait, until what `request` asks for or the next clock second. Reads:
-// FULLNAME_S, PROGNAME_S, PROGVER_S, REMAIN_S (for the watchers) and what
-// TIME_UPDATE reads. Sets: what TIME_UPDATE sets, and the tune's state.
+// One wait, until what `request` asks for or the next clock second (or
+// minute). Reads: FULLNAME_S, PROGNAME_S, PROGVER_S, REMAIN_S (for the
+// watchers) and what TIME_UPDATE reads. Sets: what TIME_UPDATE sets, and
+// the tune's state.
 void wait_step(Session& s, const platform::WaitRequest& request = {});
 
 // The wait of a loop that reads the caller (the input engine, the chat):
-// wait_step wanting the caller's bytes, then, unless the caller is local, a
-// look at the carrier (CARRIER_CHECK, which ends the run when it is gone).
+// wait_step wanting the caller's bytes and sleeping by clock minutes (the
+// loop's TIME_CHECK acts at a minute change only), then, unless the caller
+// is local, a look at the carrier (CARRIER_CHECK, which ends the run when it
+// is gone).
 // A caller who hangs up at a prompt sends nothing more to be read, so
 // without this look the node would stay held until the inactivity limit.
 // Reads: LOCALMODE and what wait_step reads. Sets: what wait_step sets.
