@@ -4,8 +4,9 @@
 // Every waiting loop of the toolkit (the pause, the farewell's dots, the
 // input engine, the chat, a write held up by a caller who does not read)
 // runs its turn as its routine says and, when a turn found nothing to do,
-// calls wait_step. The step lets the status row's clock catch up
-// (TIME_UPDATE, which does its work once a clock minute), tells the watchers' side who is on, in which door, with how much
+// calls wait_step. The step lets the status row's clock catch up once the
+// status rows are drawn (TIME_UPDATE, which does its work once a clock
+// minute), tells the watchers' side who is on, in which door, with how much
 // time left (for the list of running nodes), sounds the next note of a tune
 // playing on the local speaker, and sleeps in the machine's event wait until
 // a local key, the next clock second, a pending lone Esc, a hang-up of the
@@ -26,8 +27,8 @@ namespace toolkit {
 
 // One wait, until what `request` asks for or the next clock second (or
 // minute). Reads: FULLNAME_S, PROGNAME_S, PROGVER_S, REMAIN_S (for the
-// watchers) and what TIME_UPDATE reads. Sets: what TIME_UPDATE sets, and
-// the tune's state.
+// watchers), status_rows_drawn and what TIME_UPDATE reads. Sets: what
+// TIME_UPDATE sets (once the status rows are drawn), and the tune's state.
 void wait_step(Session& s, const platform::WaitRequest& request = {});
 
 // The wait of a loop that reads the caller (the input engine, the chat):
