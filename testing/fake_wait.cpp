@@ -26,6 +26,11 @@ void FakeWait::play_due() {
 void FakeWait::wait(const platform::WaitRequest& request) {
   if (++waits_ > kMostWaits) throw std::logic_error("a waiting loop that never ends");
   last_request_ = request;
+  sleep(request);
+  if (keep_wake_times_) wake_times_.push_back(clock_.monotonic_ms());
+}
+
+void FakeWait::sleep(const platform::WaitRequest& request) {
   play_due();
   if (request.local_keys && keyboard_.key_waiting()) return;
   if (request.caller_input && line_.is_open() && line_.waiting() > 0) return;
