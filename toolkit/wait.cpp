@@ -68,10 +68,8 @@ void wait_step(Session& s, const platform::WaitRequest& request) {
   play_due_tones(s);
 }
 
-void wait_for_caller(Session& s) {
-  // The loops that read the caller act on the clock once a minute
-  // (TIME_CHECK): nothing they show or do changes before the next minute.
-  wait_step(s, {.caller_input = true, .clock_minutes = true});
+void wait_for_caller(Session& s, bool clock_minutes) {
+  wait_step(s, {.caller_input = true, .clock_minutes = clock_minutes});
   if (s.LOCALMODE == 0) CARRIER_CHECK(s);
 }
 

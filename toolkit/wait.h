@@ -32,14 +32,17 @@ namespace toolkit {
 void wait_step(Session& s, const platform::WaitRequest& request = {});
 
 // The wait of a loop that reads the caller (the input engine, the chat):
-// wait_step wanting the caller's bytes and sleeping by clock minutes (the
-// loop's TIME_CHECK acts at a minute change only), then, unless the caller
-// is local, a look at the carrier (CARRIER_CHECK, which ends the run when it
-// is gone).
+// wait_step wanting the caller's bytes, then, unless the caller is local, a
+// look at the carrier (CARRIER_CHECK, which ends the run when it is gone).
 // A caller who hangs up at a prompt sends nothing more to be read, so
 // without this look the node would stay held until the inactivity limit.
+// With `clock_minutes` the wait sleeps to the next clock minute rather than
+// the next second: for a loop that takes a key and a caller's byte on every
+// turn and whose only clock-driven work is TIME_CHECK's, which acts at a
+// minute change (IN_PUT's and SYSOP_CHAT's loops). A loop that counts its
+// turns as seconds leaves it false.
 // Reads: LOCALMODE and what wait_step reads. Sets: what wait_step sets.
-void wait_for_caller(Session& s);
+void wait_for_caller(Session& s, bool clock_minutes = false);
 
 // The sysop's keyboard, looked at once: KEY_S = one blank and KEY_POLL. No
 // key: KEY_S empty. An extended key: SYSOP_KEYS, then KEY_S as it left it

@@ -199,4 +199,16 @@ TEST(IdleWait, WakesOnlyAtMinuteChangesAndScriptedMomentsForTenMinutes) {
   }
 }
 
+// A door's own loop that counts its turns as seconds (as the guide's does)
+// keeps waking each second through the same wait.
+TEST(IdleWait, ADoorsOwnLoopStillWakesEachSecond) {
+  ConsoleRig rig;
+  rig.start_remote();
+  const std::int64_t start = rig.machine.clock.monotonic_ms();
+  for (int turn = 1; turn <= 3; ++turn) {
+    toolkit::wait_for_caller(rig.s);
+    EXPECT_EQ(rig.machine.clock.monotonic_ms() - start, 1000 * turn);
+  }
+}
+
 }  // namespace
