@@ -33,11 +33,13 @@ struct WaitRequest {
   std::int64_t deadline_ms = kNoDeadline;  // on Clock::monotonic_ms()
   // The loop acts on the clock only when its minute (HH:MM) changes, as the
   // input engine and the chat do: sleep to the next minute, not the next
-  // second. Such a loop takes a waiting key on each turn (with local_keys),
-  // so a key already taken in ends the wait at once. A loop that counts
-  // seconds itself (a pause, a countdown) leaves it false. On a line whose hang-up cannot wake the
-  // wait (a serial port's carrier, watched through its modem lines) the wait still ends at the next
-  // second, so that the loop's look at the carrier stays as prompt.
+  // second. Such a loop takes a waiting key and (with caller_input) a
+  // waiting caller's byte on each turn, so one the wait has already taken
+  // in ends the wait at once. A loop that counts seconds itself (a pause, a
+  // countdown) leaves it false. On a line whose loss cannot wake the wait
+  // (Line::loss_wakes_poll(): a serial port's carrier, watched through its
+  // modem lines) the wait still ends at the next second, so that the loop's
+  // look at the carrier comes as often as before.
   bool clock_minutes = false;
 };
 

@@ -57,13 +57,15 @@ void LinuxEventWait::wait(const WaitRequest& request) {
   // leaves the line out of the poll until the door reads from it.
   if (request.local_keys && !keyboard_.keys_buffered()) keyboard_.key_waiting();
   line_.take_in();  // a failure found here waits for the door's next look at the line
-  // What came in since the loop last looked (between its look and this
-  // take-in) is for the loop now, not at the next wake: the caller's bytes
-  // for a loop that reads the caller, keys for a loop by clock minutes
-  // (which takes a key each turn; a loop that leaves keys unread sleeps
-  // on, by seconds, as the keys are left out of the poll below).
-  if (request.caller_input && line_.taken_in()) return;
-  if (request.clock_minutes && request.local_keys && keyboard_.keys_buffered()) return;
+  // A loop by clock minutes takes a key and a caller's byte on each turn:
+  // what came in since its last look (between that look and this take-in)
+  // is for it now, not at the next minute. Other loops may leave what they
+  // do not read; they sleep on, by seconds, as before (the keys and a full
+  // buffer are left out of the poll below).
+  if (request.clock_minutes) {
+    if (request.caller_input && line_.taken_in()) return;
+    if (request.local_keys && keyboard_.keys_buffered()) return;
+  }
 
   pollfd descriptors[kMostPolled];
   int count = 0;

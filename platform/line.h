@@ -43,7 +43,7 @@ class Line {
   virtual void take_in() {}
   // Whether what take_in() (or waiting()) found waits for the door: bytes
   // received but not yet read, or a failure not yet raised. The event wait
-  // then does not sleep for a loop that reads the caller.
+  // then does not sleep for a loop by clock minutes that reads the caller.
   virtual bool taken_in() const { return false; }
   // Releases the port without dropping DTR.
   virtual void close() = 0;
