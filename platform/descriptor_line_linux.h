@@ -42,6 +42,7 @@ class DescriptorLine : public Line {
   int waiting() override;
   std::uint8_t read_one() override;
   bool take_in() override;
+  bool taken_in() const override { return open_ && (!incoming_.empty() || held_failure_); }
   // The read descriptor while the line is open, the caller still there and
   // the receive buffer has room for more.
   int poll_descriptor() const override;

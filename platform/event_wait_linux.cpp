@@ -6,14 +6,17 @@
 
 #include <algorithm>
 
+#include "morvane/platform/signals_linux.h"
+
 namespace platform {
 
 namespace {
 
 constexpr short kTrouble = POLLHUP | POLLERR | POLLNVAL;
 // The keyboard, the line, the line's write side, the sysop's terminal taking
-// the mirror's bytes, and the watch socket with its connections.
-constexpr int kMostPolled = 4 + 1 + WatchServer::kMostConnections;
+// the mirror's bytes, the signals' wake pipe, and the watch socket with its
+// connections.
+constexpr int kMostPolled = 5 + 1 + WatchServer::kMostConnections;
 
 // The sooner of two Esc time-outs, -1 standing for none.
 int sooner(int a, int b) {
@@ -24,8 +27,10 @@ int sooner(int a, int b) {
 
 }  // namespace
 
-int event_wait_timeout_ms(const LocalTime& now, int escape_ms, std::int64_t deadline_ms) {
+int event_wait_timeout_ms(const LocalTime& now, int escape_ms, std::int64_t deadline_ms,
+                          bool to_next_minute) {
   std::int64_t timeout = 1000 - std::clamp(now.millisecond, 0, 999);
+  if (to_next_minute) timeout += 1000 * (59 - std::clamp(now.second, 0, 59));
   if (escape_ms >= 0) timeout = std::min<std::int64_t>(timeout, escape_ms);
   if (deadline_ms >= 0) timeout = std::min(timeout, deadline_ms);
   return static_cast<int>(std::max<std::int64_t>(timeout, 0));
@@ -57,6 +62,15 @@ void LinuxEventWait::wait(const WaitRequest& request) {
       request.local_keys && !keyboard_.keys_buffered() && keyboard_.key_waiting();
   // A failure found here waits for the door's next look at the line.
   const bool bytes_came = line_.take_in() && request.caller_input;
+  // A loop by clock minutes takes a key and a caller's byte on each turn:
+  // whatever waits for it (also what came before its last look and was left)
+  // is for it now, not at the next minute. Other loops may leave what they
+  // do not read; they sleep on, by seconds, as before (the keys and a full
+  // buffer are left out of the poll below).
+  if (request.clock_minutes) {
+    if (request.caller_input && line_.taken_in()) return;
+    if (request.local_keys && keyboard_.keys_buffered()) return;
+  }
 
   pollfd descriptors[kMostPolled];
   int count = 0;
@@ -88,6 +102,13 @@ void LinuxEventWait::wait(const WaitRequest& request) {
     mirror_slot = count;
     descriptors[count++] = pollfd{mirror_->write_descriptor(), POLLOUT, 0};
   }
+  // A hang-up signal that came after the last look at its flag wakes the
+  // wait through the pipe its handler writes to.
+  int signal_slot = -1;
+  if (signal_wake_descriptor() >= 0) {
+    signal_slot = count;
+    descriptors[count++] = pollfd{signal_wake_descriptor(), POLLIN, 0};
+  }
   const int watch_slot = count;
   if (watch_ != nullptr)
     count += watch_->poll_descriptors(descriptors + count, kMostPolled - count, request.local_keys);
@@ -97,8 +118,15 @@ void LinuxEventWait::wait(const WaitRequest& request) {
     deadline = std::max<std::int64_t>(request.deadline_ms - clock_.monotonic_ms(), 0);
   const int escape_ms = escape_limit_ms(request);
   if (keys_came || bytes_came) deadline = 0;
-  const int timeout = event_wait_timeout_ms(clock_.now(), escape_ms, deadline);
+  // By minutes only where a lost caller wakes this poll (an open line with
+  // a live descriptor that reports its loss); elsewhere the loop's carrier
+  // look must come each second.
+  const bool by_minutes =
+      request.clock_minutes && (!line_.is_open() || (line_slot >= 0 && line_.loss_wakes_poll()));
+  const int timeout = event_wait_timeout_ms(clock_.now(), escape_ms, deadline, by_minutes);
   if (poll(descriptors, static_cast<nfds_t>(count), timeout) <= 0) return;  // time-out or EINTR
+
+  if (signal_slot >= 0 && descriptors[signal_slot].revents != 0) drain_signal_wakes();
 
   if (watch_ != nullptr) watch_->handle(descriptors + watch_slot, count - watch_slot);
   if (mirror_slot >= 0 && descriptors[mirror_slot].revents != 0) mirror_->refresh();

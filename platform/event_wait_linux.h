@@ -4,15 +4,20 @@
 // drawn here, so it shows everything written before the wait), then sleeps
 // in poll() on the local keyboard's terminal and the caller's line until a
 // key arrives, the clock's second changes, a pending lone Esc is due to be
-// settled or the request's deadline comes; a signal wakes it too. The
-// caller's line wakes it for received bytes only when the request asks for
-// them: a loop that does not read the caller (the farewell, a pause) sleeps
-// through whatever the caller types (taking it in at its next wake), yet
-// still wakes at once when the line hangs up. A request for a writable line
-// (a write held up by a caller who does not read) also wakes it when the
-// line takes bytes again. A sysop's terminal that has not taken all of the
-// mirror's last update wakes it when it takes bytes again, and gets the
-// rest then.
+// settled or the request's deadline comes; a signal wakes it too, a hang-up
+// signal without a race (its handler writes to a pipe polled here,
+// signals_linux.h). A request by clock minutes sleeps to the clock's next
+// minute in place of its second, unless the caller's loss could not wake
+// the poll (a serial port's carrier, an output that is a pipe of its own, a
+// line with no live descriptor): then its loop's carrier look still comes
+// each second. The caller's line wakes it for received bytes only when the
+// request asks for them: a loop that does not read the caller (the
+// farewell, a pause) sleeps through whatever the caller types (taking it in
+// at its next wake), yet still wakes at once when the line hangs up. A
+// request for a writable line (a write held up by a caller who does not
+// read) also wakes it when the line takes bytes again. A sysop's terminal
+// that has not taken all of the mirror's last update wakes it when it takes
+// bytes again, and gets the rest then.
 //
 // A keyboard or line with no descriptor (headless, fake or closed) is left
 // out, and so is a line descriptor that has reported a hang-up or an error,
@@ -34,10 +39,11 @@
 
 namespace platform {
 
-// Milliseconds from `now` to the start of the next clock second, cut to
-// `escape_ms` when that is not -1, and to `deadline_ms` (from now) when that
-// is not -1; never below 0.
-int event_wait_timeout_ms(const LocalTime& now, int escape_ms, std::int64_t deadline_ms = -1);
+// Milliseconds from `now` to the start of the next clock second (the next
+// clock minute when `to_next_minute`), cut to `escape_ms` when that is not
+// -1, and to `deadline_ms` (from now) when that is not -1; never below 0.
+int event_wait_timeout_ms(const LocalTime& now, int escape_ms, std::int64_t deadline_ms = -1,
+                          bool to_next_minute = false);
 
 class LinuxEventWait : public EventWait {
  public:

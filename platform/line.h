@@ -42,6 +42,10 @@ class Line {
   // read_one(), under the door's failure handler. True when bytes came in
   // that the line did not hold before the call.
   virtual bool take_in() { return false; }
+  // Whether what take_in() (or waiting()) found waits for the door: bytes
+  // received but not yet read, or a failure not yet raised. The event wait
+  // then does not sleep for a loop by clock minutes that reads the caller.
+  virtual bool taken_in() const { return false; }
   // Releases the port without dropping DTR.
   virtual void close() = 0;
   virtual std::uint8_t modem_status() = 0;
@@ -51,6 +55,11 @@ class Line {
   virtual int poll_descriptor() const { return -1; }
   // A descriptor to poll for the line taking bytes again, or -1.
   virtual int write_poll_descriptor() const { return -1; }
+  // Whether a lost carrier wakes a poll() on poll_descriptor() (a hang-up,
+  // an error or the end of input shows there). When it does not, the event
+  // wait wakes each second so that the waiting loop's carrier look finds
+  // the loss in time.
+  virtual bool loss_wakes_poll() const { return true; }
 
   // How a write that the caller holds up (by not reading) waits between two
   // tries: stall_wait(ms) sleeps at most ms milliseconds, or until the line

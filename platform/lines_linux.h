@@ -122,6 +122,9 @@ class SerialLine : public DescriptorLine {
   int write_poll_descriptor() const override {
     return awaiting_handshake_ ? -1 : DescriptorLine::write_poll_descriptor();
   }
+  // A carrier watched through the modem lines drops without a hang-up
+  // (CLOCAL): only a pseudo-terminal's far side closing wakes a poll().
+  bool loss_wakes_poll() const override { return !modem_lines_; }
 
  protected:
   TransferResult receive_raw(char* into, std::size_t room) override;
@@ -210,6 +213,9 @@ class StdioLine : public DescriptorLine {
   std::uint8_t modem_status() override;
   std::uint8_t modem_control() override { return control_bits_; }
   void set_modem_control(std::uint8_t value) override { control_bits_ = value; }
+  // The input's hang-up wakes a poll(); an output that is another file (a
+  // pipe of its own) is found broken only by the carrier look.
+  bool loss_wakes_poll() const override { return output_is_input_; }
 
  protected:
   TransferResult receive_raw(char* into, std::size_t room) override;
@@ -227,6 +233,7 @@ class StdioLine : public DescriptorLine {
   UniqueDescriptor own_send_fd_;  // an opening of our own, when there is one
   bool send_is_socket_ = false;
   bool send_never_blocks_ = false;
+  bool output_is_input_ = true;  // both descriptors reach one file (a terminal, a socket)
   std::function<bool()> hangup_signalled_;
   std::optional<termios> saved_terminal_;
   std::uint8_t control_bits_ = 0;

@@ -1,10 +1,12 @@
 // The signal handlers. Each does only async-signal-safe work: setting a
-// sig_atomic_t flag, or write() and tcsetattr() through the terminal restore
-// record, lstat() and unlink() of the armed files, kill() and poll() for the
-// sysop's shell, then signal() and raise().
+// sig_atomic_t flag and write() to the wake pipe, or write() and tcsetattr()
+// through the terminal restore record, lstat() and unlink() of the armed
+// files, kill() and poll() for the sysop's shell, then signal() and raise().
 #include "morvane/platform/signals_linux.h"
 
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
@@ -23,6 +25,8 @@ namespace {
 volatile std::sig_atomic_t line_is_stdio_flag = 0;
 volatile std::sig_atomic_t caller_hung_up = 0;
 volatile std::sig_atomic_t sysop_hung_up = 0;
+// The self-pipe of signal_wake_descriptor(): [0] read, [1] written by the handler.
+int wake_pipe[2] = {-1, -1};
 
 extern "C" void on_end_signal(int number) {
   // The files first: unlink() never waits, while putting the screen back
@@ -49,6 +53,13 @@ extern "C" void on_hangup(int) {
     caller_hung_up = 1;
   else
     sysop_hung_up = 1;
+  // A full pipe already wakes the wait: a failed write changes nothing.
+  const int saved_errno = errno;
+  if (wake_pipe[1] >= 0) {
+    const ssize_t written = ::write(wake_pipe[1], "h", 1);
+    static_cast<void>(written);
+  }
+  errno = saved_errno;
 }
 
 extern "C" void restore_at_exit() {
@@ -79,6 +90,10 @@ void install_signal_handlers(bool line_is_stdio) {
     exit_hook_set = true;
   }
   line_is_stdio_flag = line_is_stdio ? 1 : 0;
+  // Without the pipe (no descriptors left) an interrupted poll() is the
+  // wake, as it is for every signal.
+  if (wake_pipe[0] < 0 && ::pipe2(wake_pipe, O_NONBLOCK | O_CLOEXEC) != 0)
+    wake_pipe[0] = wake_pipe[1] = -1;
   // One end signal's handler is not cut short by the other: each step of it
   // marks itself done as it starts, so a second handler would skip it.
   install_signal_handler(SIGTERM, on_end_signal, {SIGINT, SIGQUIT, SIGHUP});
@@ -95,6 +110,17 @@ void install_signal_handlers(bool line_is_stdio) {
   std::signal(SIGTTIN, SIG_IGN);
   std::signal(SIGTTOU, SIG_IGN);
   std::signal(SIGTSTP, SIG_IGN);
+}
+
+int signal_wake_descriptor() {
+  return wake_pipe[0];
+}
+
+void drain_signal_wakes() {
+  if (wake_pipe[0] < 0) return;
+  char bytes[64];
+  while (::read(wake_pipe[0], bytes, sizeof bytes) > 0) {
+  }
 }
 
 bool hangup_received() {

@@ -47,6 +47,15 @@ void install_signal_handlers(bool line_is_stdio);
 void install_signal_handler(int number, void (*handler)(int),
                             std::initializer_list<int> blocked = {});
 
+// A descriptor that turns readable when SIGHUP arrives, for the event wait
+// to poll: a signal that comes just before the wait goes to sleep (after the
+// last look at the flags below, before poll()) still wakes it at once, where
+// an interrupted poll() alone would miss it and sleep its whole time-out.
+// -1 before install_signal_handlers(). drain_signal_wakes() empties it once
+// the wake is taken; the flags below keep what arrived.
+int signal_wake_descriptor();
+void drain_signal_wakes();
+
 // SIGHUP arrived while standard input and output are the caller's line.
 bool hangup_received();
 // SIGHUP arrived while they are the sysop's terminal.

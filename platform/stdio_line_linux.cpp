@@ -4,6 +4,7 @@
 #include <pthread.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -53,6 +54,13 @@ ssize_t write_without_sigpipe(int fd, const char* from, std::size_t size) {
   return count;
 }
 
+bool same_file(int a, int b) {
+  struct stat one {};
+  struct stat other {};
+  if (::fstat(a, &one) != 0 || ::fstat(b, &other) != 0) return false;
+  return one.st_dev == other.st_dev && one.st_ino == other.st_ino;
+}
+
 bool output_gone(int error_number) {
   return error_number == EPIPE || error_number == EIO || error_number == ECONNRESET ||
          error_number == ENOTCONN;
@@ -82,6 +90,7 @@ void StdioLine::open(const Bytes& open_text) {
   send_fd_ = write_fd_;
   send_is_socket_ = is_socket(write_fd_);
   send_never_blocks_ = send_is_socket_ || (::fcntl(write_fd_, F_GETFL) & O_NONBLOCK) != 0;
+  output_is_input_ = same_file(read_fd_, write_fd_);
   if (!send_never_blocks_) {
     std::string path = "/proc/self/fd/" + std::to_string(write_fd_);
     UniqueDescriptor own(::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));

@@ -26,12 +26,19 @@ void FakeWait::play_due() {
 void FakeWait::wait(const platform::WaitRequest& request) {
   if (++waits_ > kMostWaits) throw std::logic_error("a waiting loop that never ends");
   last_request_ = request;
+  sleep(request);
+  if (keep_wake_times_) wake_times_.push_back(clock_.monotonic_ms());
+}
+
+void FakeWait::sleep(const platform::WaitRequest& request) {
   play_due();
   if (request.local_keys && keyboard_.key_waiting()) return;
   if (request.caller_input && line_.is_open() && line_.waiting() > 0) return;
 
   const std::int64_t now = clock_.monotonic_ms();
-  std::int64_t until = now + 1000 - clock_.now().millisecond;  // the next second
+  const platform::LocalTime time = clock_.now();
+  std::int64_t until = now + 1000 - time.millisecond;             // the next second
+  if (request.clock_minutes) until += 1000 * (59 - time.second);  // the next minute
   if (request.deadline_ms != platform::kNoDeadline)
     until = std::min(until, std::max(now, request.deadline_ms));
   if (next_ < events_.size()) until = std::min(until, std::max(now, events_[next_].at_ms));

@@ -29,12 +29,18 @@ class FakeWait : public platform::EventWait {
   void at(double seconds, std::function<void()> action);
 
   // Returns at once when a key or (when asked for) a caller's byte waits;
-  // otherwise moves the clock to the next second, the deadline or the next
-  // scripted moment, whichever comes first, and plays what is due. A held
+  // otherwise moves the clock to the next second (the next minute for a
+  // request by clock minutes), the deadline or the next scripted moment,
+  // whichever comes first, and plays what is due. The fake line's hang-up
+  // is scripted, so it always counts as waking the wait. A held
   // fake line never says it takes bytes again: its write waits out the time.
   void wait(const platform::WaitRequest& request) override;
 
   int waits() const { return waits_; }
+  // From now on, each wait keeps the monotonic time at which it returned
+  // (its wake-up), for tests of how often an idle loop wakes.
+  void keep_wake_times() { keep_wake_times_ = true; }
+  const std::vector<std::int64_t>& wake_times() const { return wake_times_; }
   // The latest request, for tests of what a loop waits for.
   const platform::WaitRequest& last_request() const { return last_request_; }
   // Nothing of the timeline left to play.
@@ -49,6 +55,7 @@ class FakeWait : public platform::EventWait {
     std::function<void()> action;
   };
   void play_due();
+  void sleep(const platform::WaitRequest& request);
 
   FakeClock& clock_;
   platform::Keyboard& keyboard_;
@@ -57,6 +64,8 @@ class FakeWait : public platform::EventWait {
   std::size_t next_ = 0;
   int waits_ = 0;
   platform::WaitRequest last_request_;
+  bool keep_wake_times_ = false;
+  std::vector<std::int64_t> wake_times_;
 };
 
 }  // namespace morvane::testing

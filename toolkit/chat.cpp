@@ -63,7 +63,7 @@ void SYSOP_CHAT(Session& s) {
   for (;;) {
     TIME_CHECK(s);
     if (!take_key(s)) break;
-    if (!CHAR_IN(s)) wait_for_caller(s);
+    if (!CHAR_IN(s)) wait_for_caller(s, true);  // TIME_CHECK acts by minutes
   }
 
   put_line(s, 7, "");

@@ -84,7 +84,7 @@ void IN_PUT(Session& s) {
       run_step(s, label::kInPut, [&] {
         const bool found = turn(s);
         done = finished(s);
-        if (!done && !found) wait_for_caller(s);
+        if (!done && !found) wait_for_caller(s, true);  // TIME_CHECK acts by minutes
       });
     }
   }

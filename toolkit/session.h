@@ -119,7 +119,8 @@ struct Session {
   int LOCALFORE = 0;
   int ROW24SHOWN = 0;
   int STATUSBUSY = 0;
-  int FLAGCOL = 0;  // column of the flag group on the standard status page
+  int FLAGCOL = 0;                 // column of the flag group on the standard status page
+  bool status_rows_drawn = false;  // STATUS_DRAW has drawn them once in this run
   Bytes FIELD_S;
 
   // --- Clock and time limits ------------------------------------------------

@@ -196,6 +196,7 @@ void STATUS_DRAW(Session& s) {
   }
   STATUS_ROW24(s);
   STATUS_PAGE(s);
+  s.status_rows_drawn = true;
   s.WINBOTTOM = layout::kWindowBottom;
   s.FORECOLOR = fore;
   s.BACKCOLOR = back;

@@ -16,6 +16,7 @@
 // the TOOL*_S and CREDIT_S texts, FREEMEM, REVERSE_S, REVBLINK_S, ALERT_S,
 // CURROW/CURCOL, CURSORON, CURSTART/CURSTOP.
 // Sets: ROW24SHOWN, FLAGCOL, STATUSBUSY (while drawing), FIELD_S, WINBOTTOM,
+// status_rows_drawn (STATUS_DRAW),
 // ROWPOS, LASTFORE and the colour sequences, CURROW/CURCOL/CURPAGE.
 #pragma once
 

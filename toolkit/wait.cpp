@@ -56,7 +56,9 @@ bool extended_key_next(Session& s) {
 }  // namespace
 
 void wait_step(Session& s, const platform::WaitRequest& request) {
-  TIME_UPDATE(s);
+  // Before the status rows exist (a refusal's pause at start-up) there are
+  // no time fields to bring up to date: they would land under its message.
+  if (s.status_rows_drawn) TIME_UPDATE(s);
   s.pc.watch.describe({s.FULLNAME_S, trim_blanks(s.PROGNAME_S + " " + s.PROGVER_S), s.REMAIN_S});
   platform::WaitRequest wait = request;
   const std::int64_t next_note = play_due_tones(s);
@@ -67,8 +69,8 @@ void wait_step(Session& s, const platform::WaitRequest& request) {
   play_due_tones(s);
 }
 
-void wait_for_caller(Session& s) {
-  wait_step(s, {.caller_input = true});
+void wait_for_caller(Session& s, bool clock_minutes) {
+  wait_step(s, {.caller_input = true, .clock_minutes = clock_minutes});
   if (s.LOCALMODE == 0) CARRIER_CHECK(s);
 }
 

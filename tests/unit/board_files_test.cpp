@@ -99,6 +99,20 @@ TEST(BoardData, OtherVersionShowsThreeLinesPausesAndEnds) {
   EXPECT_TRUE(rig.machine.line.sent().empty());
 }
 
+// The same refusal in a whole start-up, with the local screen set up: its
+// pause comes before any status row is drawn, so rows 24 and 25 stay blank
+// (no time left, no clock under the message).
+TEST(BoardData, OtherVersionAtStartUpLeavesTheStatusRowsBlank) {
+  StartupRig rig;
+  rig.board.data.item(1) = "PCBoard Version 15.0";
+  rig.write_board();
+  ASSERT_EQ(rig.initialize(), 0) << rig.screen();
+  ASSERT_EQ(rig.s.SCREENON, 1) << "the screen is set up before the board's files are read";
+  EXPECT_TRUE(testing_support::shows(rig.screen(), "You Must Be Using MORVANE V3.3 Or Higher"));
+  EXPECT_EQ(rig.machine.screen.row_text(24), std::string(80, ' ')) << rig.screen();
+  EXPECT_EQ(rig.machine.screen.row_text(25), std::string(80, ' ')) << rig.screen();
+}
+
 TEST(BoardData, CommaInALineShiftsEveryLaterItem) {
   BoardRig rig;
   rig.prepare();

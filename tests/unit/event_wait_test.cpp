@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <string>
 
 #include "morvane/platform/event_wait_linux.h"
@@ -127,6 +128,49 @@ TEST(LinuxEventWait, APendingLoneEscLimitsOnlyAWaitThatReadsKeys) {
     clock.advance_ms(keyboard.ms_until_escape_timeout() - 50);
     EXPECT_EQ(wait.escape_limit_ms({.local_keys = c.local_keys}), c.limit);
   }
+}
+
+TEST(EventWaitTimeout, ToTheNextSecondOrMinuteCutByTheEscAndTheDeadline) {
+  struct Case {
+    int second, millisecond, escape_ms;
+    std::int64_t deadline_ms;
+    bool to_next_minute;
+    int timeout_ms;
+  };
+  const Case cases[] = {
+      {0, 0, -1, -1, false, 1000},     {59, 999, -1, -1, false, 1}, {0, 0, -1, -1, true, 60'000},
+      {30, 250, -1, -1, true, 29'750}, {59, 999, -1, -1, true, 1},  {10, 0, 40, -1, true, 40},
+      {10, 0, -1, 2'000, true, 2'000}, {10, 0, -1, 0, true, 0},
+  };
+  for (const Case& c : cases) {
+    LocalTime now;
+    now.second = c.second;
+    now.millisecond = c.millisecond;
+    EXPECT_EQ(platform::event_wait_timeout_ms(now, c.escape_ms, c.deadline_ms, c.to_next_minute),
+              c.timeout_ms)
+        << c.second << "." << c.millisecond << " s, by minutes " << c.to_next_minute;
+  }
+}
+
+// Bytes that arrive after the loop's last look but before the wait sleeps
+// are taken in by the wait's own look; a wait by minutes for the caller must
+// then end at once, not at the next minute.
+TEST(LinuxEventWait, BytesItTookInItselfEndAWaitForTheCallerAtOnce) {
+  SocketCaller caller;
+  FakeClock clock;  // at a whole minute: a sleep would last the whole of it
+  platform::SocketLine line(caller.line_end, {false, false}, clock);
+  line.open("COM1:38400,N,8,1,DS,CD,CS");
+  platform::TerminalKeyboard headless(clock, -1);
+  LinuxEventWait wait(headless, line, clock);
+
+  caller.send("y");
+  pollfd arrived{caller.line_end, POLLIN, 0};
+  ASSERT_GT(::poll(&arrived, 1, 5000), 0);
+  const auto started = std::chrono::steady_clock::now();
+  wait.wait({.caller_input = true, .clock_minutes = true});
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30))
+      << "slept to the minute with the caller's byte in hand";
+  EXPECT_EQ(line.waiting(), 1);
 }
 
 }  // namespace

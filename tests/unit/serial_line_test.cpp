@@ -308,6 +308,7 @@ TEST_F(SerialLineOnAModem, CarrierGoesWhenTheFarSideCloses) {
   SerialLine line(on(modem), clock);
   line.open(kOpenText);
   EXPECT_TRUE(line.modem_status() & platform::modem::kStatusCarrierDetect);
+  EXPECT_TRUE(line.loss_wakes_poll()) << "the far side closing hangs the device up";
   modem.hang_up();
   EXPECT_FALSE(line.modem_status() & platform::modem::kStatusCarrierDetect);
   EXPECT_EQ(line.waiting(), 0);
@@ -517,6 +518,7 @@ TEST_F(SerialLineOnAModem, StatusRegisterFromTheModemLines) {
   stand_in.lines = TIOCM_RNG | TIOCM_CTS;
   EXPECT_EQ(line.modem_status(), 0x40 | 0x10);
   EXPECT_FALSE(line.modem_status() & platform::modem::kStatusCarrierDetect);
+  EXPECT_FALSE(line.loss_wakes_poll()) << "a carrier drop shows in the modem lines alone";
 }
 
 TEST_F(SerialLineOnAModem, DtrIsRaisedOnTheKeptDescriptorAfterClose) {

@@ -106,6 +106,7 @@ TEST(StdioLine, EndOfInputIsCarrierLoss) {
   FakeClock clock;
   StdioLine line(pipes.line_input(), pipes.line_output(), LineCodingOptions{}, clock);
   line.open(kOpenText);
+  EXPECT_FALSE(line.loss_wakes_poll()) << "a broken output pipe shows only to the carrier look";
   pipes.end_input();
   EXPECT_FALSE(carrier(line));
   EXPECT_EQ(line.waiting(), 0);
@@ -208,6 +209,7 @@ TEST(StdioLine, PseudoTerminalIsRawWhileOpenAndHangsUp) {
   {
     StdioLine line(slave, slave, LineCodingOptions{}, clock);
     line.open(kOpenText);
+    EXPECT_TRUE(line.loss_wakes_poll()) << "input and output are one terminal";
     termios settings;
     ASSERT_EQ(::tcgetattr(slave, &settings), 0);
     EXPECT_FALSE(settings.c_lflag & (ICANON | ECHO | ISIG)) << "raw while open";

@@ -1,14 +1,21 @@
-// The one wait step: the scripted fake wait the other tests stand on, and a
+// The one wait step: the scripted fake wait the other tests stand on, a
 // write held up by a caller who does not read, during which the sysop's keys
-// still act.
+// still act, and how seldom an idle caller's loop wakes.
 #include "morvane/toolkit/wait.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
 #include "morvane/testing/fake_machine.h"
 #include "morvane/testing/fake_wait.h"
 #include "morvane/tests/support/console_rig.h"
+#include "morvane/toolkit/input.h"
 #include "morvane/toolkit/output.h"
+#include "morvane/toolkit/text_display.h"
 
 namespace {
 
@@ -20,7 +27,7 @@ std::int64_t ms(morvane::testing::FakeMachine& machine) {
   return machine.clock.monotonic_ms();
 }
 
-TEST(FakeWait, SleepsToTheNextSecondTheDeadlineOrTheNextScriptedMoment) {
+TEST(FakeWait, SleepsToTheNextSecondOrMinuteTheDeadlineOrTheNextScriptedMoment) {
   morvane::testing::FakeMachine machine;
   std::string played;
   machine.wait.at(2.5, [&] { played += "b"; });
@@ -39,6 +46,15 @@ TEST(FakeWait, SleepsToTheNextSecondTheDeadlineOrTheNextScriptedMoment) {
   EXPECT_EQ(ms(machine), 2500);
   EXPECT_EQ(played, "abc") << "one moment's actions in the order given";
   EXPECT_TRUE(machine.wait.script_done());
+
+  // By minutes (the clock started at a whole minute): to the next minute,
+  // or the deadline when that comes first.
+  machine.wait.wait({.clock_minutes = true});
+  EXPECT_EQ(ms(machine), 60'000);
+  machine.wait.wait({.deadline_ms = 60'500, .clock_minutes = true});
+  EXPECT_EQ(ms(machine), 60'500);
+  machine.wait.wait({.clock_minutes = true});
+  EXPECT_EQ(ms(machine), 120'000);
 }
 
 TEST(FakeWait, ReturnsAtOnceForAKeyAndForCallersBytesOnlyWhenWanted) {
@@ -103,6 +119,96 @@ TEST(StalledLine, SysopKeysActWhileTheCallerDoesNotReadAndNothingIsReordered) {
   rig.s.OUTTEXT_S = "next";
   toolkit::OUT_PUT(rig.s);
   EXPECT_EQ(rig.machine.line.sent(), "\x1b[0;1;32;40mnext\r\n");
+}
+
+// Ten minutes of a caller who thinks at each loop that waits for the caller
+// (a key every 200 s, so the inactivity limit never ends the run): each wake
+// of the wait is a minute change (where the status row's clock, the bells
+// and the warnings act) or a moment of the script; never a second between.
+TEST(IdleWait, WakesOnlyAtMinuteChangesAndScriptedMomentsForTenMinutes) {
+  struct Case {
+    const char* loop;
+    std::vector<double> moments;              // the script's, in seconds
+    std::function<void(ConsoleRig&)> script;  // what happens at them
+    std::function<void(ConsoleRig&)> run;     // the loop
+  };
+  auto types = [](ConsoleRig& rig, double at, std::string bytes) {
+    rig.machine.wait.at(at, [&rig, bytes] { rig.machine.line.type(bytes); });
+  };
+  auto prompt = [](ConsoleRig& rig) {
+    rig.s.OUTTEXT_S = "Command: ";
+    toolkit::IN_PUT(rig.s);
+  };
+  const Case cases[] = {
+      {"a whole-line prompt",
+       {200.5, 400.5, 600.5},
+       [&](ConsoleRig& rig) {
+         types(rig, 200.5, "a");
+         types(rig, 400.5, "b");
+         types(rig, 600.5, "\r");
+       },
+       prompt},
+      {"a chat",
+       {1, 200.5, 400.5, 600.5, 601},
+       [&](ConsoleRig& rig) {
+         rig.machine.wait.at(1, [&rig] { rig.machine.keyboard.press_extended(scan::kF10); });
+         types(rig, 200.5, "a");
+         types(rig, 400.5, "b");
+         rig.machine.wait.at(600.5, [&rig] { rig.machine.keyboard.type("\x1b"); });
+         types(rig, 601, "\r");
+       },
+       prompt},
+      {"the text display's page prompt",
+       {200.5, 400.5, 600.5},
+       [&](ConsoleRig& rig) {
+         std::string text;
+         for (int n = 1; n <= 100; ++n) text += "line " + std::to_string(n) + "\r\n";
+         rig.machine.dir.write("LONG.TXT", text);
+         types(rig, 200.5, "\r");
+         types(rig, 400.5, "\r");
+         types(rig, 600.5, "E");
+       },
+       [](ConsoleRig& rig) {
+         rig.s.channel1.reset();
+         toolkit::SHOW_FILE(rig.s, "LONG.TXT");
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.loop);
+    ConsoleRig rig;
+    rig.start_remote();
+    c.script(rig);
+    const std::int64_t start_ms = rig.machine.clock.monotonic_ms();
+    const platform::LocalTime start = rig.machine.clock.now();
+    const std::int64_t start_of_day_ms =
+        ((start.hour * 60 + start.minute) * 60 + start.second) * 1000 + start.millisecond;
+    rig.machine.wait.keep_wake_times();
+    c.run(rig);
+
+    EXPECT_TRUE(rig.machine.wait.script_done());
+    EXPECT_TRUE(rig.machine.wait.last_request().clock_minutes);
+    std::set<std::int64_t> scripted;
+    for (double moment : c.moments) scripted.insert(static_cast<std::int64_t>(moment * 1000));
+    const std::vector<std::int64_t>& wakes = rig.machine.wait.wake_times();
+    for (std::int64_t wake : wakes) {
+      const bool minute_change = (start_of_day_ms + wake - start_ms) % 60'000 == 0;
+      EXPECT_TRUE(minute_change || scripted.count(wake) == 1) << "a wake at " << wake << " ms";
+    }
+    EXPECT_LE(wakes.size(), 10 + c.moments.size()) << "ten minute changes and the script";
+    EXPECT_GE(rig.machine.clock.monotonic_ms() - start_ms, 600'000) << "ten minutes";
+  }
+}
+
+// A door's own loop that counts its turns as seconds (as the guide's does)
+// keeps waking each second through the same wait.
+TEST(IdleWait, ADoorsOwnLoopStillWakesEachSecond) {
+  ConsoleRig rig;
+  rig.start_remote();
+  const std::int64_t start = rig.machine.clock.monotonic_ms();
+  for (int turn = 1; turn <= 3; ++turn) {
+    toolkit::wait_for_caller(rig.s);
+    EXPECT_EQ(rig.machine.clock.monotonic_ms() - start, 1000 * turn);
+  }
 }
 
 }  // namespace
