@@ -24,7 +24,7 @@ def setup(build_folder, source_tree):
     BOARDGEN = os.path.join(build, "morvane-boardgen")
     THROUGHPUT = os.path.join(build, "bench", "throughput_bench")
     READER = os.path.join(build, "bench", "board_reader")
-    OUTPUT_DOOR = os.path.join(build, "bench", "output_door")
+    OUTPUT_DOOR = os.path.join(build, "output_door")
     DEMO_SAMPLE = os.path.join(tree, "examples", "demo", "board")
     scratch = tempfile.mkdtemp(prefix="morvane-bench-")
 

@@ -34,10 +34,15 @@ class Demo:
     pseudo-terminal of its own, the sysop's side headless. `line` is the
     side this script reads and types on."""
 
-    def __init__(self, remote, folder=None):
+    def __init__(self, remote, folder=None, sysop_terminal=False):
         self.folder = folder or b.demo_board(remote)
         self.line, self.terminal = b.open_terminal(raw=remote)
-        if remote:
+        self.sysop = self.sysop_terminal = None
+        if remote and sysop_terminal:
+            self.sysop, self.sysop_terminal = b.open_terminal(raw=False)
+            env = b.base_env(MORVANE_COM1=os.ttyname(self.terminal))
+            sides = {0: self.sysop_terminal, 1: self.sysop_terminal, 2: b.devnull}
+        elif remote:
             env = b.base_env(MORVANE_COM1=os.ttyname(self.terminal), MORVANE_HEADLESS="1")
             sides = {0: b.devnull, 1: b.devnull, 2: b.devnull}
         else:
@@ -45,24 +50,44 @@ class Demo:
         self.pid, _ = b.spawn([b.DEMO, "DEMO.CFG"], self.folder, env, sides)
         self.seen = bytearray()
 
+    def read(self):
+        """What the caller's line sends now; the sysop's screen read and let go."""
+        if self.sysop is not None:
+            while b.read_some(self.sysop):
+                pass
+        return b.read_some(self.line)
+
+    def serve(self, seconds, until=None):
+        """Reads the caller's line into `seen` (and lets the sysop's screen
+        go) for `seconds`, or until `until` comes; True when it came."""
+        deadline, start = time.monotonic() + seconds, len(self.seen)
+        sides = [fd for fd in (self.line, self.sysop) if fd is not None]
+        while time.monotonic() < deadline:
+            select.select(sides, [], [], max(0.0, deadline - time.monotonic()))
+            self.seen += self.read()
+            if until is not None and until in self.seen[max(0, start - len(until)):]:
+                return True
+        return False
+
     def wait_for(self, text, seconds=20.0):
-        if not b.serve(self.line, self.seen, seconds, until=text):
+        if not self.serve(seconds, until=text):
             raise RuntimeError(f"the example door never showed {text!r}")
 
     def at_menu(self):
         self.wait_for(b"Your choice")
-        b.serve(self.line, self.seen, 0.5)  # the door waiting for a key
+        self.serve(0.5)  # the door waiting for a key
 
     def at_word_prompt(self):
         self.at_menu()
         os.write(self.line, b"N")
         self.wait_for(b"favourite word: ")
-        b.serve(self.line, self.seen, 0.3)
+        self.serve(0.3)
 
     def close(self):
         b.stop(self.pid)
-        os.close(self.line)
-        os.close(self.terminal)
+        for fd in (self.line, self.terminal, self.sysop, self.sysop_terminal):
+            if fd is not None:
+                os.close(fd)
 
 
 def attempt(title, target, work):
@@ -86,7 +111,7 @@ def measure_idle():
             shown = b"\x1b[24;" in demo.seen or b"\x1b[25;" in demo.seen
             door_before, reader_before = b.schedstat(demo.pid), b.schedstat(reader.pid)
             start = time.monotonic()
-            b.serve(demo.line, demo.seen, IDLE_WINDOW)
+            demo.serve(IDLE_WINDOW)
             door_after, reader_after = b.schedstat(demo.pid), b.schedstat(reader.pid)
             elapsed = time.monotonic() - start
             door_peak, reader_peak_now = b.resident_peak(demo.pid)[0], b.resident_peak(reader.pid)[0]
@@ -248,22 +273,23 @@ def page_text():
     return b"".join(lines)[:PAGE_FILE]
 
 
-def measure_paging():
+def measure_paging(sysop_terminal):
     size = f"{PAGE_FILE >> 20} MiB" if PAGE_FILE >= 1 << 20 else f"{PAGE_FILE >> 10} KiB"
-    title = f"a {size} bulletin through the text display, Enter at every page"
-    print(f"{title} (the example door's bulletin 1, remote caller, headless)", flush=True)
+    side = "the sysop's terminal" if sysop_terminal else "headless"
+    title = f"a {size} bulletin through the text display, Enter at every page, {side}"
+    print(f"{title} (the example door's bulletin 1, remote caller)", flush=True)
 
     def work():
         folder = b.demo_board(remote=True)
         text = page_text()
         with open(os.path.join(folder, "BULL1.TXT"), "wb") as f:
             f.write(text)
-        demo = Demo(remote=True, folder=folder)
+        demo = Demo(remote=True, folder=folder, sysop_terminal=sysop_terminal)
         try:
             demo.at_menu()
             os.write(demo.line, b"B")
             demo.wait_for(b"Which bulletin")
-            b.serve(demo.line, demo.seen, 0.2)
+            demo.serve(0.2)
             seen, pages, looked = bytearray(), 0, 0
             start = time.perf_counter()
             os.write(demo.line, b"1")
@@ -271,8 +297,9 @@ def measure_paging():
             while True:
                 if time.perf_counter() > deadline:
                     raise RuntimeError(f"the bulletin did not end in 300 s ({pages} pages)")
-                select.select([demo.line], [], [], 1.0)
-                seen += b.read_some(demo.line)
+                select.select([fd for fd in (demo.line, demo.sysop) if fd is not None], [], [],
+                              1.0)
+                seen += demo.read()
                 found = seen.find(b" to end...", looked)
                 if found >= 0:
                     pages += 1
