@@ -174,6 +174,10 @@ class Cat:
         self.controller, self.terminal = open_terminal(raw=True)
         self.pid, _ = spawn([CAT], scratch, base_env(), {0: self.terminal, 1: self.terminal,
                                                         2: devnull})
+        # Started and waiting in read(): one byte written back.
+        os.write(self.controller, b".")
+        if not serve(self.controller, bytearray(), 10.0, until=b"."):
+            raise RuntimeError("cat never wrote back")
         self.received = bytearray()
 
     def drain(self):
