@@ -107,7 +107,6 @@ def run_doors(doors, at_phase=None, cats=()):
         owner[cat.controller] = ("cat", cat)
     running = len(doors)
     typists = [d for d in doors if d.typing]
-    cat_typed = [0 for _ in cats]
     while running:
         timeout = -1
         if typists:
@@ -304,8 +303,9 @@ def measure_crowd():
             if not unread:
                 break
             if attempt < CROWD_TRIES:
-                print(f"  round {number}: {len(unread)} doors' memory could not be read; "
-                      "the round again", flush=True)
+                print(f"  round {number}: {len(unread)} doors' memory could not be read "
+                      f"(door {unread[0][0] + 1}: {unread[0][1].peak_error}); the round again",
+                      flush=True)
         if unread:
             failures.append(f"round {number}: {len(unread)} doors' memory could not be read in "
                             f"{CROWD_TRIES} tries")
