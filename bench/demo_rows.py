@@ -12,6 +12,7 @@ TYPING_RATE = 1000.0
 LATENCY_KEYS = 50 if b.QUICK else 300
 FLOOD = 1 << 20
 PAGE_FILE = (128 << 10) if b.QUICK else (1 << 20)
+PAGE_BUDGET = 5.0 if b.QUICK else 60.0   # seconds of paging, after which "E" ends the display
 IDLE_MEMORY_KB = 2 * 1024
 LETTERS = b"abcdefghijklmnopqrstuvwxyz"
 
@@ -293,10 +294,10 @@ def measure_paging(sysop_terminal):
             seen, pages, looked = bytearray(), 0, 0
             start = time.perf_counter()
             os.write(demo.line, b"1")
-            deadline = start + 300.0
+            deadline, stopped = start + PAGE_BUDGET + 60.0, False
             while True:
                 if time.perf_counter() > deadline:
-                    raise RuntimeError(f"the bulletin did not end in 300 s ({pages} pages)")
+                    raise RuntimeError(f"the bulletin did not end ({pages} pages)")
                 select.select([fd for fd in (demo.line, demo.sysop) if fd is not None], [], [],
                               1.0)
                 seen += demo.read()
@@ -304,7 +305,8 @@ def measure_paging(sysop_terminal):
                 if found >= 0:
                     pages += 1
                     looked = found + 1
-                    os.write(demo.line, b"\r")
+                    stopped = time.perf_counter() - start > PAGE_BUDGET
+                    os.write(demo.line, b"E" if stopped else b"\r")
                 elif seen.find(b"to continue...", looked) >= 0:
                     break
                 else:
@@ -327,8 +329,10 @@ def measure_paging(sysop_terminal):
         os.close(cat_controller)
         os.close(cat_terminal)
         per_page = elapsed / max(pages, 1) * 1e3
-        add_row(title, f"{per_page:.2f} ms a page ({pages} pages in {elapsed:.2f} s)",
-                "<= 2 ms", f"cat of the file: {cat_time / max(pages, 1) * 1e3:.3f} ms a page",
+        file_pages = max(1, text.count(b"\n") // 21)  # a page prompt every 21 lines
+        shown = f"{pages} pages in {elapsed:.2f} s" + (", then E" if stopped else "")
+        add_row(title, f"{per_page:.2f} ms a page ({shown})",
+                "<= 2 ms", f"cat of the file: {cat_time / file_pages * 1e3:.3f} ms a page",
                 pages > 0 and per_page <= 2.0)
 
     attempt(title, "<= 2 ms", work)

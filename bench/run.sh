@@ -37,7 +37,9 @@
 #   6. a 1 MiB bulletin (the example door's bulletin 1 replaced) through the
 #      text display, Enter pressed as soon as each page prompt comes, headless
 #      and with the sysop's terminal: milliseconds a page, against cat of the
-#      file onto a pseudo-terminal (its time over the same number of pages);
+#      file onto a pseudo-terminal (its time over the file's pages); after 60
+#      seconds of paging, "E" at the next prompt ends the display, so a slow
+#      display costs the run at most a minute or so;
 #   7. 1 MiB of 80-column lines written by OUT_PUT line by line (the bench
 #      door program output_door), read as fast as it comes, headless and with
 #      the sysop's terminal: the file's size over the time from exec to its
@@ -62,7 +64,7 @@
 # same run, side by side or in turn, so a busy machine slows both sides
 # alike. A whole run takes about 6 to 8 minutes (the 150-second idle window,
 # the five hundred doors and, while the text display is slow, the paging
-# make most of it); the table at the end says how long this one took.
+# make most of it; at most about 9); the table says how long this one took.
 # BENCH_ONLY=cpu,idle,... measures only those parts (bench/measure.py names
 # them); BENCH_QUICK=1 takes a rough look with fewer and shorter runs. The
 # five hundred doors need that many pseudo-terminals; where the system gives
