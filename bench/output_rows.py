@@ -95,8 +95,11 @@ def measure_output():
         side = "the sysop's terminal" if sysop_terminal else "headless"
         amount = f"{SIZE >> 20} MiB" if SIZE >= 1 << 20 else f"{SIZE >> 10} KiB"
         title = f"{amount} of 80-column lines through OUT_PUT to a fast reader, {side}"
-        if not os.path.exists(b.OUTPUT_DOOR):
-            add_row(title, f"FAILED: no bench door {b.OUTPUT_DOOR}", ">= 20 MiB/s", "", False)
+        # A program left in the build folder by an older tree is not this one's.
+        source = os.path.join(b.tree, "bench", "output_door.cpp")
+        if not os.path.exists(source) or not os.path.exists(b.OUTPUT_DOOR):
+            add_row(title, f"FAILED: no bench door ({source} built as {b.OUTPUT_DOOR})",
+                    ">= 20 MiB/s", "", False)
             continue
         try:
             rates, cat_rates = [], []
