@@ -7,8 +7,8 @@
 // the board's configuration file as any door does; the two words after it
 // choose what to measure. It writes the wall-clock seconds and the CPU
 // seconds of the measured part to OUTPUT.TIM in its folder, one line
-// "wall cpu", and then closes as every door does. bench/output_bench.py
-// starts it, reads as fast as it can and presses Enter at every page prompt.
+// "wall cpu", and then closes as every door does. bench/run.sh
+// (bench/output_rows.py) starts it and reads its output as fast as it can.
 #include <sys/resource.h>
 
 #include <chrono>
