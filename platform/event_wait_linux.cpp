@@ -52,6 +52,9 @@ void LinuxEventWait::wait(const WaitRequest& request) {
   // leaves the line out of the poll until the door reads from it.
   if (request.local_keys && !keyboard_.keys_buffered()) keyboard_.key_waiting();
   line_.take_in();  // a failure found here waits for the door's next look at the line
+  // Bytes that came since the loop last looked are its to read now: a sleep
+  // would hold their echo back until something else wakes the wait.
+  if (request.caller_input && line_.buffered() > 0) return;
 
   pollfd descriptors[kMostPolled];
   int count = 0;
