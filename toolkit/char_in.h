@@ -29,7 +29,8 @@ inline constexpr std::size_t kLongestAnswer = 32767;
 // KEY_S, ANSWER_S, INMODE, CHATACTIVE, CHATFORE, LOCALMODE, SCREENON,
 // WARNPENDING, GRCYAN_S, LOCALCYAN_S, FORECOLOR. Sets: KEY_S, ANSWER_S,
 // LASTKEYSECS, IDLEWARN, FORECOLOR, CHATFORE, the colour sequences,
-// CURROW/CURCOL/CURPAGE.
+// CURROW/CURCOL/CURPAGE, port_queue (the caller's echo, held back while more
+// bytes the line took in together wait, and sent once they are taken).
 bool CHAR_IN(Session& s);
 // Sends the echo CHAR_IN holds back while more bytes received together wait
 // to be taken (after the carrier test; nothing when none is held). The
