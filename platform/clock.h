@@ -28,11 +28,17 @@ class Clock {
   virtual std::int64_t monotonic_ms() = 0;
 };
 
-// Linux: the local time of day from the system clock.
+// Linux: the local time of day from the system clock. The date and time of
+// a second are worked out once: the input engine reads the clock on every
+// turn, many times a second while a caller floods it.
 class SystemClock : public Clock {
  public:
   LocalTime now() override;
   std::int64_t monotonic_ms() override;
+
+ private:
+  std::int64_t converted_second_ = -1;  // the system second of converted_
+  LocalTime converted_;
 };
 
 }  // namespace platform

@@ -156,9 +156,11 @@ std::uint8_t DescriptorLine::read_one() {
 }
 
 void DescriptorLine::pull() {
-  char raw[1024];
+  char raw[kReceiveBufferSize];
   // The room is counted on what is stored: a read never takes more than the
   // decoded bytes can fill, a character held from an earlier read included.
+  // A read that comes back short has taken everything there was; another
+  // would only find nothing.
   while (!hung_up_ && receive_room() > 0) {
     std::size_t room = std::min(sizeof raw, receive_room());
     TransferResult result = receive_raw(raw, room);
@@ -171,6 +173,7 @@ void DescriptorLine::pull() {
     incoming_.insert(incoming_.end(), data.begin(), data.end());
     Bytes answers = coding_.take_answers();
     if (!answers.empty()) send_quietly(answers);
+    if (result.count < room) break;
   }
   after_receive();
 }

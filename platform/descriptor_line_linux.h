@@ -2,16 +2,18 @@
 // one to write to, the byte coding between them and the door, and the
 // receive buffer.
 //
-// Reading never waits: waiting() takes what the descriptor has ready (never
-// more than kReceiveBufferSize decoded bytes kept, however the decoding of a
-// read turns out; the rest stays with the system until the door reads on) and answers telnet
-// negotiation as it goes. Writing sends every byte: the coded bytes of a write join the line's
-// unsent bytes and go out in order; whenever the descriptor is full the write waits in the stall
-// wait the toolkit gave (or in poll() of its own). A write made from inside
-// that wait joins behind the held-up bytes and sends them all. When the line
-// takes no byte for kWriteStallMs (measured on the injected clock) the write
-// raises failure 24; the held-up bytes stay, and the failure handler's repeat
-// of the same text sends only what is left. The failure handler tries a
+// Reading never waits: waiting() takes what the descriptor has ready, in one
+// read while it fits (never more than kReceiveBufferSize decoded bytes kept,
+// however the decoding of a read turns out; the rest stays with the system
+// until the door reads on) and answers telnet negotiation as it goes.
+// read_one() touches the descriptor only when every byte taken in is read,
+// and buffered() tells how many are, so a reader that takes those first
+// costs one read per buffer, not one per byte. Writing sends every byte: the coded bytes of a write
+// join the line's unsent bytes and go out in order; whenever the descriptor is full the write waits
+// in the stall wait the toolkit gave (or in poll() of its own). A write made from inside that wait
+// joins behind the held-up bytes and sends them all. When the line takes no byte for kWriteStallMs
+// (measured on the injected clock) the write raises failure 24; the held-up bytes stay, and the
+// failure handler's repeat of the same text sends only what is left. The failure handler tries a
 // failure 24 75 times, so a caller who takes nothing at all is reported, and
 // the node freed, within about five minutes: 75 tries of 3 seconds, each
 // after a pause that lasts to the next whole second of the toolkit's clock. Bytes that find the
@@ -41,6 +43,7 @@ class DescriptorLine : public Line {
   void write(BytesView bytes) override;
   int waiting() override;
   std::uint8_t read_one() override;
+  int buffered() const override { return static_cast<int>(incoming_.size()); }
   bool take_in() override;
   bool taken_in() const override { return open_ && (!incoming_.empty() || held_failure_); }
   // The read descriptor while the line is open, the caller still there and

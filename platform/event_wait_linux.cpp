@@ -62,15 +62,14 @@ void LinuxEventWait::wait(const WaitRequest& request) {
       request.local_keys && !keyboard_.keys_buffered() && keyboard_.key_waiting();
   // A failure found here waits for the door's next look at the line.
   const bool bytes_came = line_.take_in() && request.caller_input;
-  // A loop by clock minutes takes a key and a caller's byte on each turn:
-  // whatever waits for it (also what came before its last look and was left)
-  // is for it now, not at the next minute. Other loops may leave what they
-  // do not read; they sleep on, by seconds, as before (the keys and a full
-  // buffer are left out of the poll below).
-  if (request.clock_minutes) {
-    if (request.caller_input && line_.taken_in()) return;
-    if (request.local_keys && keyboard_.keys_buffered()) return;
-  }
+  // Bytes that wait in the line (or a failure found on the way) are for a
+  // loop that reads the caller to take now, whenever they came: a sleep would
+  // hold their echo back until something else wakes the wait. A loop by
+  // clock minutes also takes a key on each turn; other loops may leave the
+  // keys they do not read, and sleep on, by seconds, as before (the keys are
+  // left out of the poll below).
+  if (request.caller_input && line_.taken_in()) return;
+  if (request.clock_minutes && request.local_keys && keyboard_.keys_buffered()) return;
 
   pollfd descriptors[kMostPolled];
   int count = 0;

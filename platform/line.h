@@ -36,6 +36,11 @@ class Line {
   virtual int waiting() = 0;
   // Only called when waiting() is at least 1.
   virtual std::uint8_t read_one() = 0;
+  // Received bytes already taken in from the device and not yet read: what
+  // read_one() gives without touching the device, so with nothing on the
+  // line that can have changed since they came. 0 when the line keeps no
+  // such bytes of its own.
+  virtual int buffered() const { return 0; }
   // The event wait's look before it sleeps: takes in what has arrived, as
   // waiting() does, but raises nothing; a failure found on the way (lost
   // bytes, a device error) is kept and raised by the next waiting() or

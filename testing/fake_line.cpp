@@ -35,7 +35,7 @@ void FakeLine::write(platform::BytesView bytes) {
     bytes = held_;
   }
   sent_.append(bytes);
-  ++writes_;
+  writes_.emplace_back(bytes);
   if (drop_after_ >= 0) {
     drop_after_ -= static_cast<long>(bytes.size());
     if (drop_after_ <= 0) {
@@ -48,6 +48,10 @@ void FakeLine::write(platform::BytesView bytes) {
 std::uint8_t FakeLine::read_one() {
   std::uint8_t byte = incoming_.front();
   incoming_.pop_front();
+  if (drop_after_reads_ > 0 && --drop_after_reads_ == 0) {
+    carrier_ = false;
+    drop_after_reads_ = -1;
+  }
   return byte;
 }
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <deque>
 #include <string>
+#include <vector>
 
 #include "morvane/platform/bytes.h"
 #include "morvane/platform/line.h"
@@ -19,6 +20,10 @@ class FakeLine : public platform::Line {
   void write(platform::BytesView bytes) override;
   int waiting() override { return static_cast<int>(incoming_.size()); }
   std::uint8_t read_one() override;
+  // Typed bytes count as taken in together (as one read of a real line
+  // brings them) only after receive_together(true); otherwise each comes on
+  // its own, as a caller typing slowly gives them.
+  int buffered() const override { return together_ ? static_cast<int>(incoming_.size()) : 0; }
   void close() override {
     open_ = false;
     ++closes_;
@@ -29,10 +34,13 @@ class FakeLine : public platform::Line {
 
   // What the test sees and steers.
   const platform::Bytes& sent() const { return sent_; }
-  void clear_sent() { sent_.clear(); }
-  // Writes the line has taken since the start: a failed one is not counted,
-  // and one made from inside the stall wait joins the held-up write.
-  int writes() const { return writes_; }
+  // Each write the line took, in order (what sent() holds, write by write).
+  const std::vector<platform::Bytes>& writes() const { return writes_; }
+  void clear_sent() {
+    sent_.clear();
+    writes_.clear();
+  }
+  void receive_together(bool together) { together_ = together; }
   const std::string& open_text() const { return open_text_; }
   int opens() const { return opens_; }
   int closes() const { return closes_; }
@@ -42,6 +50,8 @@ class FakeLine : public platform::Line {
   void set_carrier(bool present) { carrier_ = present; }
   // The carrier drops once this many more bytes have been written.
   void drop_carrier_after_bytes(long count) { drop_after_ = count; }
+  // The carrier drops once this many more bytes have been read.
+  void drop_carrier_after_reads(long count) { drop_after_reads_ = count; }
   // The next `count` writes fail with `number` before one is accepted.
   void fail_writes(int count, int number) {
     failing_writes_ = count;
@@ -61,8 +71,10 @@ class FakeLine : public platform::Line {
   int closes_ = 0;
   std::string open_text_;
   platform::Bytes sent_;
-  int writes_ = 0;
+  std::vector<platform::Bytes> writes_;
   std::deque<std::uint8_t> incoming_;
+  bool together_ = false;
+  long drop_after_reads_ = -1;
   bool carrier_ = true;
   long drop_after_ = -1;
   int failing_writes_ = 0;

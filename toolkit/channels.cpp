@@ -1,7 +1,9 @@
-// Channel #2: the one board or toolkit file open at a time.
+// Channel #2: the one board or toolkit file open at a time; the raw writers
+// of the line and the console, and the line's queue of held bytes.
 #include "morvane/toolkit/channels.h"
 
 #include "morvane/platform/failure.h"
+#include "morvane/toolkit/failure_trap.h"
 
 namespace toolkit {
 
@@ -13,8 +15,25 @@ platform::File& channel2_file(Session& s) {
 }
 
 void port_write(Session& s, platform::BytesView bytes) {
+  send_port_queue(s);
   s.pc.line.write(bytes);
   s.port_column.advance(bytes);
+}
+
+void queue_port_write(Session& s, int step_label, platform::BytesView bytes) {
+  if (s.port_queue_label != step_label) send_port_queue(s);
+  s.port_queue_label = step_label;
+  s.port_queue.append(bytes);
+  s.port_column.advance(bytes);
+}
+
+void send_port_queue(Session& s) {
+  if (s.port_queue.empty()) return;
+  // Taken out first: a failure report written meanwhile finds the queue
+  // empty and does not send these bytes again.
+  const Bytes bytes = std::move(s.port_queue);
+  s.port_queue.clear();
+  run_step(s, s.port_queue_label, [&] { s.pc.line.write(bytes); });
 }
 
 void console_write(Session& s, platform::BytesView bytes) {

@@ -6,6 +6,15 @@
 // line starts with a yellow ">", the sysop types in green and the caller in
 // white, and a character that would land beyond column 77 starts a new line:
 // a blank just starts it, anything else takes the partial word along.
+//
+// The echo of typed characters outside a chat is queued on the line and
+// sent in one write once the bytes received together are all taken (and
+// before anything else goes to the caller): a run of keys, or a flood,
+// costs one write, with the same bytes in the same order. Its carrier test
+// comes right before that write. A byte already taken in from the line is
+// read without a carrier test of its own: the test before the first byte of
+// each read, before the echo and before every wait still sees a hang-up
+// before anything is written to a dead line.
 #include "morvane/toolkit/char_in.h"
 
 #include "morvane/prim/screen.h"
@@ -120,7 +129,10 @@ void echo_outside_chat(Session& s) {
     to_console(s, label::kEchoConsole, s.LOCALCYAN_S + s.KEY_S);
     read_cursor(s);
   }
-  if (s.LOCALMODE == 0) to_port(s, label::kEcho, s.GRCYAN_S + s.KEY_S);
+  if (s.LOCALMODE == 0) {
+    queue_port_write(s, label::kEcho, s.GRCYAN_S);
+    queue_port_write(s, label::kEcho, s.KEY_S);
+  }
 }
 
 void line_end_check(Session& s) {
@@ -131,6 +143,7 @@ void line_end_check(Session& s) {
     return;
   }
   if (s.CURCOL <= kLineEnd) return;
+  send_held_echo(s);  // the caller's echo first, as the local screen had it
   if (s.SCREENON == 1) {
     to_console(s, label::kLineEndCheck, "\r\n");
     WINDOW_SCROLL(s);
@@ -189,17 +202,27 @@ bool CHAR_IN(Session& s) {
   if (from_the_keyboard) {
     s.FORECOLOR = 2;  // the sysop's keyboard
     COLOR_SEQ(s);
-  } else if (caller_byte_waiting(s)) {
-    CARRIER_CHECK(s);
+  } else {
+    // A byte taken in with the one before needs no carrier test of its own.
+    const bool taken_in = s.LOCALMODE == 0 && s.pc.line.is_open() && s.pc.line.buffered() > 0;
+    if (!taken_in && !caller_byte_waiting(s)) return false;
+    if (!taken_in) CARRIER_CHECK(s);
     run_step(s, label::kCharInPort,
              [&] { s.KEY_S.assign(1, static_cast<char>(s.pc.line.read_one())); });
     s.FORECOLOR = 7;  // the caller
     COLOR_SEQ(s);
-  } else {
-    return false;
   }
   take(s, from_the_keyboard);
+  // The bytes received together are all taken: their echo goes out now.
+  if (s.port_queue.empty() || (s.pc.line.is_open() && s.pc.line.buffered() > 0)) return true;
+  send_held_echo(s);
   return true;
+}
+
+void send_held_echo(Session& s) {
+  if (s.port_queue.empty()) return;
+  CARRIER_CHECK(s);
+  send_port_queue(s);
 }
 
 void BACK_SPACE(Session& s) {

@@ -23,7 +23,16 @@ void CLOCK_TEXT(Session& s) {
 
 void TIME_FORMAT(Session& s) {
   // The decimal texts carry a leading blank; the last two characters of each
-  // are kept, then every blank becomes "0": 5 and 7 give 05:07.
+  // are kept, then every blank becomes "0": 5 and 7 give 05:07. Numbers of
+  // one or two digits, the clock's every time, are written straight in: the
+  // status row's clock is formatted on every turn of a wait.
+  if (s.HOURS >= 0 && s.HOURS <= 99 && s.MINUTES >= 0 && s.MINUTES <= 99) {
+    const char text[5] = {
+        static_cast<char>('0' + s.HOURS / 10), static_cast<char>('0' + s.HOURS % 10), ':',
+        static_cast<char>('0' + s.MINUTES / 10), static_cast<char>('0' + s.MINUTES % 10)};
+    s.TIMENOW_S.assign(text, sizeof text);
+    return;
+  }
   Bytes hours = decimal_text(s.HOURS);
   Bytes minutes = decimal_text(s.MINUTES);
   s.TIMENOW_S = hours.substr(hours.size() - 2) + ":" + minutes.substr(minutes.size() - 2);

@@ -23,13 +23,23 @@ bool asks(const Session& s) {
   return s.INMODE >= 1 && s.INMODE <= 3;
 }
 
+// Bytes the caller's line took in together and CHAR_IN has not yet taken.
+bool caller_bytes_taken_in(Session& s) {
+  return s.LOCALMODE == 0 && s.pc.line.is_open() && s.pc.line.buffered() > 0;
+}
+
 // One turn: the time limits, a key, the character. Returns whether the turn
-// found anything to do.
+// found anything to do. The keyboard is looked at once for each read of the
+// line: while bytes the line took in together wait, the turn takes the next
+// of them, as if no key were there, so a flood costs no look a byte; a key
+// the sysop pressed meanwhile comes right after them.
 bool turn(Session& s) {
   TIME_CHECK(s);
   if (!s.KEYBUF_S.empty()) {
     s.KEY_S = s.KEYBUF_S.substr(0, 1);
     s.KEYBUF_S.erase(0, 1);
+  } else if (caller_bytes_taken_in(s)) {
+    s.KEY_S.clear();
   } else {
     s.KEY_S.assign(1, ' ');
     const int key = prim::KEY_POLL(s.pc.keyboard, s.KEY_S);
@@ -84,10 +94,14 @@ void IN_PUT(Session& s) {
       run_step(s, label::kInPut, [&] {
         const bool found = turn(s);
         done = finished(s);
-        if (!done && !found) wait_for_caller(s, true);  // TIME_CHECK acts by minutes
+        if (!done && !found) {
+          send_held_echo(s);
+          wait_for_caller(s, true);  // TIME_CHECK acts by minutes
+        }
       });
     }
   }
+  send_held_echo(s);  // bytes after the answer's end wait for the next request
 
   s.CURSORON = 0;
   prim::place_cursor(screen, s.CURROW, s.CURCOL, 0, s.CURSTART, s.CURSTOP);

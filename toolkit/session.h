@@ -54,6 +54,8 @@ struct Session {
   std::unique_ptr<platform::File> channel2;  // #2 one file at a time
   ChannelColumn port_column;                 // #3, the line itself is pc.line
   ChannelColumn console_column;              // #4, the console is pc.console
+  Bytes port_queue;                          // #3 bytes held to go out in one write
+  int port_queue_label = 0;                  // the step they belong to
 
   // --- Identity, set by the door program before INITIALIZE -----------------
   Bytes PROGNAME_S;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -106,6 +107,119 @@ TEST_F(InputTest, ACallerThinkingCostsOneWaitASecond) {
   EXPECT_TRUE(rig.machine.wait.last_request().caller_input);
   EXPECT_NE(rig.machine.line.sent().find('\a'), std::string::npos) << "the bell at two minutes";
   EXPECT_EQ(rig.s.IDLEWARN, 0) << "the key made the caller active again";
+}
+
+// Bytes the line took in together (a fast typist, a paste, a flood) give the
+// caller and the local screen exactly what the same bytes one at a time do;
+// only the writes differ: the echo of a run of keys goes out in one.
+TEST(InputReceivedTogether, SameBytesAndScreensAsOneAtATimeInFewerWrites) {
+  struct Case {
+    const char* title;
+    int mode;
+    std::string typed;
+  };
+  const Case cases[] = {
+      {"a word", 1, "hello\r"},
+      {"past column 78 twice", 1, std::string(170, 'w') + "\r"},
+      {"backspace and delete", 1,
+       "abc\b\bd\x7f"
+       "ef\b\b\b\bgh\r"},
+      {"ignored bytes", 1, "a\x01\x1b\xe9\x80z\r"},
+      {"Enter first of the rest, which waits", 1, "ab\rcd"},
+      {"one key", 3, "efg"},
+      {"the poll with echo, one turn", 4, "xyz"},
+      {"any key, unseen", 2, "qr"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    struct Run {
+      ConsoleRig rig;
+      Run(const Case& c, bool together) {
+        rig.remote_caller();
+        rig.start();
+        rig.s.MINUTETICK = 0;
+        rig.machine.line.receive_together(together);
+        rig.machine.line.type(c.typed);
+        rig.s.INMODE = c.mode;
+        rig.s.OUTTEXT_S = "Say: ";
+        toolkit::IN_PUT(rig.s);
+      }
+    };
+    Run alone(c, false);
+    Run together(c, true);
+    auto& line_alone = alone.rig.machine.line;
+    auto& line_together = together.rig.machine.line;
+    EXPECT_EQ(line_together.sent(), line_alone.sent());
+    EXPECT_EQ(together.rig.s.ANSWER_S, alone.rig.s.ANSWER_S);
+    EXPECT_EQ(line_together.waiting(), line_alone.waiting()) << "what is left for later";
+    for (int row = 1; row <= 25; ++row) {
+      EXPECT_EQ(together.rig.row(row), alone.rig.row(row)) << "row " << row;
+      for (int column = 1; column <= 80; ++column)
+        ASSERT_EQ(together.rig.attr(row, column), alone.rig.attr(row, column))
+            << "row " << row << " column " << column;
+    }
+    EXPECT_LE(line_together.writes().size(), line_alone.writes().size());
+  }
+
+  // A word and Enter: all its echo, the return's with it, in one write.
+  ConsoleRig rig;
+  rig.start_remote();
+  rig.machine.line.receive_together(true);
+  rig.machine.line.type("hello\r");
+  toolkit::IN_PUT(rig.s);
+  std::string echo;
+  for (char key : std::string("hello\r")) echo += rig.s.GRCYAN_S + key;
+  const auto& writes = rig.machine.line.writes();
+  EXPECT_EQ(std::count(writes.begin(), writes.end(), echo), 1);
+  EXPECT_EQ(std::count_if(writes.begin(), writes.end(),
+                          [](const std::string& w) { return w.find('h') != std::string::npos; }),
+            1);
+
+  // 170 keys past two line ends: three runs of echo and the two line ends.
+  ConsoleRig flood;
+  flood.start_remote();
+  flood.machine.line.receive_together(true);
+  flood.machine.line.type(std::string(170, 'w') + "\r");
+  flood.s.OUTTEXT_S = "";
+  toolkit::IN_PUT(flood.s);
+  const auto& flood_writes = flood.machine.line.writes();
+  EXPECT_EQ(std::count_if(flood_writes.begin(), flood_writes.end(),
+                          [](const std::string& w) { return w.find('w') != std::string::npos; }),
+            3);
+}
+
+// A hang-up while bytes taken in together are worked through is seen before
+// their echo is written: nothing reaches the dead line.
+TEST(InputReceivedTogether, AHangUpAmongThemIsSeenBeforeTheirEcho) {
+  ConsoleRig rig;
+  rig.start_remote();
+  rig.machine.line.receive_together(true);
+  rig.machine.line.type("abc");
+  rig.machine.line.drop_carrier_after_reads(1);
+  rig.s.OUTTEXT_S = "Say: ";
+  EXPECT_EQ(morvane::testing::exit_code_of([&] { toolkit::IN_PUT(rig.s); }), 0);
+  const std::string& sent = rig.machine.line.sent();
+  EXPECT_EQ(sent.find_first_of("abc", sent.find("Say: ") + 5), std::string::npos) << sent;
+}
+
+// The echo of keys taken in together fails as one write, and the trap hears
+// of it in the echo's own line, as it did of the echo of a single key.
+TEST(InputReceivedTogether, AFailedEchoIsReportedInTheEchosLine) {
+  for (const bool together : {false, true}) {
+    SCOPED_TRACE(together ? "together" : "one at a time");
+    ConsoleRig rig;
+    rig.start_remote();
+    rig.machine.process.standard_error.clear();  // what start-up told
+    rig.machine.line.receive_together(together);
+    rig.machine.wait.at(1, [&] {
+      rig.machine.line.type("hi\r");
+      rig.machine.line.fail_writes(1, platform::failure::kBadFileName);
+    });
+    rig.s.OUTTEXT_S = "Command: ";
+    EXPECT_EQ(morvane::testing::exit_code_of([&] { toolkit::IN_PUT(rig.s); }), 0);
+    EXPECT_EQ(rig.machine.process.standard_error,
+              std::vector<std::string>{"failure 64 in line 60270: fake write"});
+  }
 }
 
 // A caller who hangs up at a prompt, or in a chat, types nothing more; the

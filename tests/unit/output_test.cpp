@@ -211,7 +211,7 @@ TEST_F(OutputTest, EachLineOrPieceIsOneWriteOfAllItsBytes) {
     SCOPED_TRACE(c.what);
     line("");  // a line end, in the default look
     machine.line.clear_sent();
-    const int writes = machine.line.writes();
+    const std::size_t writes = machine.line.writes().size();
     c.set(s);
     s.OUTTEXT_S = "text";
     if (c.whole_line)
@@ -219,7 +219,7 @@ TEST_F(OutputTest, EachLineOrPieceIsOneWriteOfAllItsBytes) {
     else
       toolkit::OUT_NOCR(s);
     EXPECT_EQ(machine.line.sent(), c.sent);
-    EXPECT_EQ(machine.line.writes(), writes + 1);
+    EXPECT_EQ(machine.line.writes().size(), writes + 1);
   }
 }
 

@@ -9,6 +9,7 @@
 #include "morvane/testing/fake_machine.h"
 #include "morvane/tests/support/console_rig.h"
 #include "morvane/tests/support/vterm_screen.h"
+#include "morvane/toolkit/clock.h"
 
 namespace {
 
@@ -153,6 +154,26 @@ TEST(TimeDisplay, ThirtyHoursLeftShowAs24Hours) {
   rig.start();
   EXPECT_EQ(rig.at(24, 62, 5), "24:00");
   EXPECT_EQ(rig.at(24, 74, 5), "10:00");
+}
+
+// The two digits of each number as the decimal text ends, blanks made "0":
+// the clock's hours and minutes, and what a time left beyond them gives.
+TEST(TimeDisplay, TimeFormatKeepsTheLastTwoCharactersOfEachNumber) {
+  struct Case {
+    int hours, minutes;
+    const char* text;
+  };
+  const Case cases[] = {
+      {0, 0, "00:00"},   {5, 7, "05:07"},   {23, 59, "23:59"}, {99, 10, "99:10"},
+      {100, 5, "00:05"}, {124, 0, "24:00"}, {-1, 30, "-1:30"}, {0, -12, "00:12"},
+  };
+  ConsoleRig rig;
+  for (const Case& c : cases) {
+    rig.s.HOURS = c.hours;
+    rig.s.MINUTES = c.minutes;
+    toolkit::TIME_FORMAT(rig.s);
+    EXPECT_EQ(rig.s.TIMENOW_S, c.text) << c.hours << " " << c.minutes;
+  }
 }
 
 TEST(TimeDisplay, OnceAMinuteAndHeldWhileAFileScrolls) {
