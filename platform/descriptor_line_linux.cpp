@@ -22,6 +22,7 @@ void DescriptorLine::begin_session() {
   incoming_.clear();
   unsent_.clear();
   stalled_text_.reset();
+  drained_ = false;
   open_ = true;
   Bytes opening = coding_.opening();
   if (!opening.empty()) send_quietly(opening);
@@ -161,10 +162,14 @@ void DescriptorLine::pull() {
   // decoded bytes can fill, a character held from an earlier read included.
   // A read that comes back short has taken everything there was; another
   // would only find nothing.
+  drained_ = false;
   while (!hung_up_ && receive_room() > 0) {
     std::size_t room = std::min(sizeof raw, receive_room());
     TransferResult result = receive_raw(raw, room);
-    if (result.status == Transfer::kWouldBlock) break;
+    if (result.status == Transfer::kWouldBlock) {
+      drained_ = true;
+      break;
+    }
     if (result.status == Transfer::kGone) {
       hung_up_ = true;
       break;
@@ -173,7 +178,10 @@ void DescriptorLine::pull() {
     incoming_.insert(incoming_.end(), data.begin(), data.end());
     Bytes answers = coding_.take_answers();
     if (!answers.empty()) send_quietly(answers);
-    if (result.count < room) break;
+    if (result.count < room) {
+      drained_ = true;
+      break;
+    }
   }
   after_receive();
 }

@@ -45,6 +45,7 @@ class DescriptorLine : public Line {
   std::uint8_t read_one() override;
   int buffered() const override { return static_cast<int>(incoming_.size()); }
   bool take_in() override;
+  bool drained() const override { return open_ && drained_; }
   bool taken_in() const override { return open_ && (!incoming_.empty() || held_failure_); }
   // The read descriptor while the line is open, the caller still there and
   // the receive buffer has room for more.
@@ -108,6 +109,7 @@ class DescriptorLine : public Line {
   Clock& clock_;
   bool open_ = false;
   bool hung_up_ = false;
+  bool drained_ = false;  // the last read took everything there was
   std::deque<std::uint8_t> incoming_;
   // Coded bytes accepted and not yet out, oldest first.
   Bytes unsent_;

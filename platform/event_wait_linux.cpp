@@ -60,8 +60,15 @@ void LinuxEventWait::wait(const WaitRequest& request) {
   // the wait must not sleep on it until the next second.
   const bool keys_came =
       request.local_keys && !keyboard_.keys_buffered() && keyboard_.key_waiting();
-  // A failure found here waits for the door's next look at the line.
-  const bool bytes_came = line_.take_in() && request.caller_input;
+  // A failure found here waits for the door's next look at the line. A wait
+  // for the caller on a line that holds nothing and whose last look took
+  // everything there was needs no look of its own: what came since is on the
+  // descriptor, and the poll below wakes for it at once.
+  bool bytes_came = false;
+  if (!request.caller_input)
+    line_.take_in();
+  else if (line_.taken_in() || !line_.drained())
+    bytes_came = line_.take_in();
   // Bytes that wait in the line (or a failure found on the way) are for a
   // loop that reads the caller to take now, whenever they came: a sleep would
   // hold their echo back until something else wakes the wait. A loop by

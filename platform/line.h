@@ -49,8 +49,14 @@ class Line {
   virtual bool take_in() { return false; }
   // Whether what take_in() (or waiting()) found waits for the door: bytes
   // received but not yet read, or a failure not yet raised. The event wait
-  // then does not sleep for a loop by clock minutes that reads the caller.
+  // then does not sleep for a loop that reads the caller.
   virtual bool taken_in() const { return false; }
+  // Whether the line's last look at its device took everything there was
+  // (the read came back short or empty): a byte that came since is still on
+  // the device, where poll() on poll_descriptor() sees it. A loop about to
+  // wait for the caller needs no further look first. False when the line
+  // cannot tell.
+  virtual bool drained() const { return false; }
   // Releases the port without dropping DTR.
   virtual void close() = 0;
   virtual std::uint8_t modem_status() = 0;

@@ -138,9 +138,10 @@ class SerialLine : public DescriptorLine {
   // Waits for the TIOCM_* lines in required_lines_; raises 24 on time-out.
   void wait_for_handshake();
   void release_descriptors();
-  // A transfer that found the far side there: the next carrier look needs
-  // no question of its own.
+  // A transfer that found the far side there: a carrier look within
+  // kTransferShowsCarrierMs of it needs no question of its own.
   TransferResult seen(TransferResult result);
+  static constexpr std::int64_t kTransferShowsCarrierMs = 20;
 
   SerialLineSettings settings_;
   std::unique_ptr<SystemSerialControl> own_control_;
@@ -148,9 +149,9 @@ class SerialLine : public DescriptorLine {
   UniqueDescriptor data_fd_;
   UniqueDescriptor control_fd_;
   int required_lines_ = 0;
-  bool modem_lines_ = false;  // the device answered for its modem lines at open
-  bool transfer_showed_carrier_ = false;
-  bool awaiting_handshake_ = false;  // a write waits for the handshake lines
+  bool modem_lines_ = false;            // the device answered for its modem lines at open
+  std::int64_t carrier_shown_ms_ = -1;  // when a transfer last showed the far side there
+  bool awaiting_handshake_ = false;     // a write waits for the handshake lines
   std::optional<long> overruns_at_start_;
   std::uint8_t control_bits_ = 0;
   std::string name_;  // the device and its COM port, for failure details

@@ -164,7 +164,7 @@ void SerialLine::open(const Bytes& open_text) {
   // Asked once: a device without modem lines (a pseudo-terminal) would
   // refuse the same question before every byte of the call.
   modem_lines_ = control_.read_lines(control_fd_.get()).has_value();
-  transfer_showed_carrier_ = false;
+  carrier_shown_ms_ = -1;
   required_lines_ = (request.ignore_data_set_ready ? 0 : TIOCM_DSR) |
                     (request.ignore_carrier_detect ? 0 : TIOCM_CAR) |
                     (request.ignore_clear_to_send ? 0 : TIOCM_CTS);
@@ -253,7 +253,7 @@ DescriptorLine::TransferResult SerialLine::send_raw(const char* from, std::size_
 }
 
 DescriptorLine::TransferResult SerialLine::seen(TransferResult result) {
-  transfer_showed_carrier_ = true;
+  carrier_shown_ms_ = clock().monotonic_ms();
   return result;
 }
 
@@ -267,15 +267,15 @@ std::uint8_t SerialLine::modem_status() {
                                      ((*lines & TIOCM_CTS) ? kStatusClearToSend : 0));
   }
   // No modem lines: the carrier is the far side still being there. A read or
-  // write of the device since the last look has shown that it is (a far side
-  // gone makes them fail, which marks the hang-up); otherwise one look
-  // without waiting.
+  // write of the device a moment ago has shown that it is (a far side gone
+  // makes them fail, which marks the hang-up), so the looks of one turn (after
+  // its wait, at the byte read, before its echo) ask nothing; otherwise one
+  // look without waiting.
   constexpr std::uint8_t kPresent =
       modem::kStatusCarrierDetect | kStatusDataSetReady | kStatusClearToSend;
-  if (transfer_showed_carrier_) {
-    transfer_showed_carrier_ = false;
+  if (carrier_shown_ms_ >= 0 &&
+      clock().monotonic_ms() - carrier_shown_ms_ <= kTransferShowsCarrierMs)
     return kPresent;
-  }
   pollfd watch{control_fd_.get(), POLLIN, 0};
   if (::poll(&watch, 1, 0) > 0 && (watch.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
     mark_hung_up();

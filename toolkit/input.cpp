@@ -50,6 +50,19 @@ bool turn(Session& s) {
   return CHAR_IN(s);
 }
 
+// After a turn that took a character: whether the next turn would only find
+// nothing more to take (no type-ahead, no byte the line holds, and the line's
+// last read took everything the device had), so the request may go straight
+// to its wait, whose poll wakes at once for a byte that came since. A byte
+// typed at a time then costs one read of the line, not a second that finds
+// nothing.
+// (A warning that waits for an empty answer is shown by the next turn.)
+bool nothing_more_to_take(Session& s) {
+  if (s.ANSWER_S.empty() && s.WARNPENDING == 1) return false;
+  return s.KEYBUF_S.empty() && s.LOCALMODE == 0 && s.pc.line.is_open() &&
+         s.pc.line.buffered() == 0 && s.pc.line.drained();
+}
+
 bool finished(const Session& s) {
   if (s.KEY_S == "\r") return true;
   return (s.INMODE == 2 || s.INMODE == 3) && !s.ANSWER_S.empty();
@@ -94,7 +107,7 @@ void IN_PUT(Session& s) {
       run_step(s, label::kInPut, [&] {
         const bool found = turn(s);
         done = finished(s);
-        if (!done && !found) {
+        if (!done && (!found || nothing_more_to_take(s))) {
           send_held_echo(s);
           wait_for_caller(s, true);  // TIME_CHECK acts by minutes
         }

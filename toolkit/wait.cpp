@@ -61,6 +61,9 @@ void wait_step(Session& s, const platform::WaitRequest& request) {
   if (s.status_rows_drawn) TIME_UPDATE(s);
   s.pc.watch.describe({s.FULLNAME_S, trim_blanks(s.PROGNAME_S + " " + s.PROGVER_S), s.REMAIN_S});
   platform::WaitRequest wait = request;
+  // A minute change that TIME_CHECK has still to act on (it came during the
+  // loop's turn) is for the loop's next turn now, not after the next minute.
+  if (wait.clock_minutes && s.MINUTETICK == 1) wait.deadline_ms = s.pc.clock.monotonic_ms();
   const std::int64_t next_note = play_due_tones(s);
   if (next_note != platform::kNoDeadline &&
       (wait.deadline_ms == platform::kNoDeadline || next_note < wait.deadline_ms))

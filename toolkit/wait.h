@@ -38,10 +38,13 @@ void wait_step(Session& s, const platform::WaitRequest& request = {});
 // without this look the node would stay held until the inactivity limit.
 // With `clock_minutes` the wait sleeps to the next clock minute rather than
 // the next second: for a loop that takes a key and a caller's byte on every
-// turn and whose only clock-driven work is TIME_CHECK's, which acts at a
-// minute change (IN_PUT's and SYSOP_CHAT's loops). A loop that counts its
-// turns as seconds leaves it false.
-// Reads: LOCALMODE and what wait_step reads. Sets: what wait_step sets.
+// turn and whose only clock-driven work is TIME_CHECK's, called on every
+// turn, which acts at a minute change (IN_PUT's and SYSOP_CHAT's loops); a
+// minute change TIME_CHECK has not yet acted on (MINUTETICK 1) ends the wait
+// at once, for that turn's TIME_CHECK. A loop that counts its turns as
+// seconds leaves it false.
+// Reads: LOCALMODE, MINUTETICK and what wait_step reads. Sets: what
+// wait_step sets.
 void wait_for_caller(Session& s, bool clock_minutes = false);
 
 // The sysop's keyboard, looked at once: KEY_S = one blank and KEY_POLL. No

@@ -318,10 +318,12 @@ TEST_F(SerialLineOnAModem, CarrierGoesWhenTheFarSideCloses) {
   EXPECT_FALSE(line.modem_status() & platform::modem::kStatusCarrierDetect);
 }
 
-// Without modem lines a write that went through stands for the next look at
-// the carrier; the caller's hang-up then shows at the write after it, whose
-// bytes are dropped without a failure, and the look after that.
-TEST_F(SerialLineOnAModem, WithoutModemLinesAWriteStandsForTheNextCarrierLook) {
+// Without modem lines a write that went through stands for a look at the
+// carrier a moment after it (the clock here does not move); the caller's
+// hang-up then shows at the write after it, whose bytes are dropped without a
+// failure, and the look after that. Once the moment has passed, a look asks
+// the device again.
+TEST_F(SerialLineOnAModem, WithoutModemLinesAWriteStandsForACarrierLookAMomentAfter) {
   SerialLine line(on(modem), clock);
   line.open(kOpenText);
   line.write("first");
@@ -331,6 +333,16 @@ TEST_F(SerialLineOnAModem, WithoutModemLinesAWriteStandsForTheNextCarrierLook) {
   line.write("second");  // finds the caller gone
   EXPECT_FALSE(line.modem_status() & platform::modem::kStatusCarrierDetect);
   EXPECT_EQ(line.poll_descriptor(), -1);
+
+  Modem modem_after;
+  ASSERT_TRUE(modem_after.ready());
+  SerialLine next(on(modem_after), clock);
+  next.open(kOpenText);
+  next.write("first");
+  EXPECT_EQ(modem_after.receive(5), "first");
+  modem_after.hang_up();
+  clock.advance_ms(1000);
+  EXPECT_FALSE(next.modem_status() & platform::modem::kStatusCarrierDetect) << "asked again";
 }
 
 TEST_F(SerialLineOnAModem, ModemRegistersStayUsableAfterClose) {
