@@ -24,6 +24,9 @@ class FakeLine : public platform::Line {
   // brings them) only after receive_together(true); otherwise each comes on
   // its own, as a caller typing slowly gives them.
   int buffered() const override { return together_ ? static_cast<int>(incoming_.size()) : 0; }
+  // Taken in together, the typed bytes were all the line had: once they are
+  // read, a loop about to wait needs no further look.
+  bool drained() const override { return together_ && incoming_.empty(); }
   void close() override {
     open_ = false;
     ++closes_;
