@@ -86,7 +86,12 @@ cmake -S "$tree" -B "$build" -DCMAKE_BUILD_TYPE=Release -DMORVANE_BENCH=ON -DMOR
   >/dev/null || exit 2
 targets=(kravmsgs kravchek morvane-demo morvane-boardgen throughput_bench)
 [ -f "$here/output_door.cpp" ] && targets+=(output_door)
-cmake --build "$build" -j"${BENCH_JOBS:-$(nproc)}" --target "${targets[@]}" >/dev/null || exit 2
+# The build's output is kept in its folder and shown only when it fails.
+if ! cmake --build "$build" -j"${BENCH_JOBS:-$(nproc)}" --target "${targets[@]}" \
+  >"$build/bench-build.log" 2>&1; then
+  cat "$build/bench-build.log" >&2
+  exit 2
+fi
 build=$(cd "$build" && pwd)
 
 mkdir -p "$build/bench"

@@ -4,12 +4,13 @@
 namespace toolkit {
 
 void ChannelColumn::advance(platform::BytesView bytes) {
-  for (char c : bytes) {
-    if (c == '\r' || c == '\n')
-      column = 1;
-    else
-      ++column;
-  }
+  // A line end (CR or LF) brings the column back to 1 and every other byte
+  // moves it on by one: only the bytes after the last line end count.
+  const std::size_t last_end = bytes.find_last_of("\r\n");
+  if (last_end == platform::BytesView::npos)
+    column += static_cast<int>(bytes.size());
+  else
+    column = 1 + static_cast<int>(bytes.size() - last_end - 1);
 }
 
 Bytes ChannelColumn::tab_to(int n) const {
