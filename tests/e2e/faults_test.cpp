@@ -71,6 +71,19 @@ ChildSetup door_setup(const morvane::testing::TempDir& dir,
                                      words);
 }
 
+// The two ways a run ends before its notice: refused at start-up, or ended
+// by a report while starting.
+struct Ending {
+  const char* title;
+  std::vector<std::string> words;
+  std::size_t data_items;  // PCBOARD.DAT cut short ends the start-up in a report
+  int code;
+};
+const Ending kEndings[] = {
+    {"no configuration file named", {}, 0, 16},
+    {"a report while starting", {"KRAVMSGS.CFG"}, 149, 0},
+};
+
 // Under inetd the caller's socket is standard input, output and error at
 // once. A run refused at start-up, or ended by a report while starting, left
 // its local screen's text on standard output: straight to the caller. The
@@ -85,18 +98,8 @@ TEST(FaultsCallersSocketOnStandardOutput, RefusedStartUpSendsTheCallerNothing) {
       {"inetd: MORVANE_SOCKET=0, the socket on 0, 1 and 2", "MORVANE_SOCKET=0", {0, 1, 2}},
       {"MORVANE_SOCKET=3, standard output the same socket", "MORVANE_SOCKET=3", {3, 1}},
   };
-  struct Ending {
-    const char* title;
-    std::vector<std::string> words;
-    std::size_t data_items;  // PCBOARD.DAT cut short ends the start-up in a report
-    int code;
-  };
-  const Ending endings[] = {
-      {"no configuration file named", {}, 0, 16},
-      {"a report while starting", {"KRAVMSGS.CFG"}, 149, 0},
-  };
   for (const Layout& layout : layouts) {
-    for (const Ending& ending : endings) {
+    for (const Ending& ending : kEndings) {
       SCOPED_TRACE(std::string(layout.title) + ", " + ending.title);
       morvane::testing::TempDir dir;
       TestBoard board;
@@ -386,17 +389,7 @@ TEST(FaultsFullDisk, RunEndsTheEntryReachesStandardErrorThePcboardSysIsWhole) {
 // held. Now the run ends while the terminal is still frozen, the caller's
 // line is let go, and the terminal's mode is as it was.
 TEST(FaultsFrozenSysopTerminal, ARefusedOrFailedRunEndsAndLetsTheCallerGo) {
-  struct Ending {
-    const char* title;
-    std::vector<std::string> words;
-    std::size_t data_items;  // PCBOARD.DAT cut short ends the start-up in a report
-    int code;
-  };
-  const Ending endings[] = {
-      {"no configuration file named", {}, 0, 16},
-      {"a report while starting", {"KRAVMSGS.CFG"}, 149, 0},
-  };
-  for (const Ending& ending : endings) {
+  for (const Ending& ending : kEndings) {
     SCOPED_TRACE(ending.title);
     tools::PseudoTerminal sysop;
     if (!sysop.ok()) GTEST_SKIP() << "no pseudo-terminal";
