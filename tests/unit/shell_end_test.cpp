@@ -33,6 +33,10 @@ bool ends_within(pid_t pid, int ms) {
 }
 
 TEST(ShellEnd, AnEndSignalAtTheShellsStartEndsTheShellWithTheRun) {
+  // The test waits for the shell's end through a process descriptor; where
+  // the system (or memcheck, which lacks the call) gives none, it cannot.
+  const platform::UniqueDescriptor own(static_cast<int>(syscall(SYS_pidfd_open, getpid(), 0)));
+  if (!own.valid() && errno == ENOSYS) GTEST_SKIP() << "no process descriptors here";
   morvane::testing::TempDir dir;
   // A shell that stays until it is signalled, as a sysop at its prompt does.
   dir.write("sysop-shell", "#!/bin/sh\nexec sleep 600\n");
