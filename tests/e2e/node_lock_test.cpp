@@ -110,6 +110,23 @@ class NodeRun {
 };
 
 // Node 1's run, ended as the plan says, then node 2's, which quits.
+// What a run wrote on standard error. A SIGKILL that lands while the leak
+// checker of a sanitized build looks over the ending run interrupts the
+// checker, which says so in a line of its own: no finding, so not counted.
+std::string errors_but_an_interrupted_leak_check(const std::string& errors, bool killed) {
+  if (!killed) return errors;
+  std::string kept;
+  std::size_t start = 0;
+  while (start < errors.size()) {
+    std::size_t end = errors.find('\n', start);
+    end = end == std::string::npos ? errors.size() : end + 1;
+    const std::string line = errors.substr(start, end - start);
+    if (line.find("Unable to get registers from thread") == std::string::npos) kept += line;
+    start = end;
+  }
+  return kept;
+}
+
 class Pair {
  public:
   Pair(const Plan& plan, std::deque<TempDir>& folders) : plan_(plan), folders_(folders) {
@@ -161,7 +178,7 @@ class Pair {
     } else {
       EXPECT_TRUE(first.exited && first.code == 0) << testing_support::describe(first);
     }
-    EXPECT_EQ(first_->errors(), "");
+    EXPECT_EQ(errors_but_an_interrupted_leak_check(first_->errors(), killed), "");
 
     EXPECT_TRUE(second_->shows(kPrompt)) << second_->stream();
     EXPECT_FALSE(second_->shows(kRefused));
