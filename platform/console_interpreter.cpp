@@ -67,7 +67,7 @@ void ConsoleInterpreter::print_run(BytesView bytes) {
   // As print() byte by byte: the part that fits the cursor's row, then the
   // wrap when it filled the row's last column.
   while (!bytes.empty()) {
-    const std::size_t room = static_cast<std::size_t>(kColumns - screen_.cursor_column() + 1);
+    const std::size_t room = static_cast<std::size_t>(kColumns - screen_.cursor_column()) + 1;
     const std::size_t count = screen_.put_along_row(bytes, attr_);
     bytes.remove_prefix(count);
     if (count == room) next_line();

@@ -30,7 +30,7 @@ int sooner(int a, int b) {
 int event_wait_timeout_ms(const LocalTime& now, int escape_ms, std::int64_t deadline_ms,
                           bool to_next_minute) {
   std::int64_t timeout = 1000 - std::clamp(now.millisecond, 0, 999);
-  if (to_next_minute) timeout += 1000 * (59 - std::clamp(now.second, 0, 59));
+  if (to_next_minute) timeout += std::int64_t{1000} * (59 - std::clamp(now.second, 0, 59));
   if (escape_ms >= 0) timeout = std::min<std::int64_t>(timeout, escape_ms);
   if (deadline_ms >= 0) timeout = std::min(timeout, deadline_ms);
   return static_cast<int>(std::max<std::int64_t>(timeout, 0));

@@ -56,7 +56,7 @@ void VirtualScreen::scroll_up(int top, int left, int bottom, int right, std::uin
   // up as one block, and is compared as one, which every output line that
   // scrolls the window does.
   static_assert(std::has_unique_object_representations_v<Cell>);
-  const std::size_t width = static_cast<std::size_t>(right - left + 1);
+  const std::size_t width = static_cast<std::size_t>(right - left) + 1;
   bool changed = false;
   for (int row = top; row <= bottom; ++row) {
     Cell* into = &at(row, left);
@@ -93,7 +93,7 @@ void VirtualScreen::put(int row, int column, Cell cell) {
 }
 
 std::size_t VirtualScreen::put_along_row(BytesView text, std::uint8_t attr) {
-  const std::size_t room = static_cast<std::size_t>(kColumns - column_ + 1);
+  const std::size_t room = static_cast<std::size_t>(kColumns - column_) + 1;
   const std::size_t count = std::min(text.size(), room);
   Cell* cells = &at(row_, column_);
   for (std::size_t i = 0; i < count; ++i) {

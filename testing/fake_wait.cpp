@@ -37,8 +37,8 @@ void FakeWait::sleep(const platform::WaitRequest& request) {
 
   const std::int64_t now = clock_.monotonic_ms();
   const platform::LocalTime time = clock_.now();
-  std::int64_t until = now + 1000 - time.millisecond;             // the next second
-  if (request.clock_minutes) until += 1000 * (59 - time.second);  // the next minute
+  std::int64_t until = now + 1000 - time.millisecond;                           // the next second
+  if (request.clock_minutes) until += std::int64_t{1000} * (59 - time.second);  // the next minute
   if (request.deadline_ms != platform::kNoDeadline)
     until = std::min(until, std::max(now, request.deadline_ms));
   if (next_ < events_.size()) until = std::min(until, std::max(now, events_[next_].at_ms));
