@@ -84,6 +84,15 @@ const Ending kEndings[] = {
     {"a report while starting", {"KRAVMSGS.CFG"}, 149, 0},
 };
 
+// The busy door's board with a remote caller, its PCBOARD.DAT cut short
+// where the ending asks for it.
+void write_board(const Ending& ending, const morvane::testing::TempDir& dir) {
+  TestBoard board;
+  remote_caller(board);
+  if (ending.data_items != 0) board.data.items.resize(ending.data_items);
+  board.write(dir);
+}
+
 // Under inetd the caller's socket is standard input, output and error at
 // once. A run refused at start-up, or ended by a report while starting, left
 // its local screen's text on standard output: straight to the caller. The
@@ -102,10 +111,7 @@ TEST(FaultsCallersSocketOnStandardOutput, RefusedStartUpSendsTheCallerNothing) {
     for (const Ending& ending : kEndings) {
       SCOPED_TRACE(std::string(layout.title) + ", " + ending.title);
       morvane::testing::TempDir dir;
-      TestBoard board;
-      remote_caller(board);
-      if (ending.data_items != 0) board.data.items.resize(ending.data_items);
-      board.write(dir);
+      write_board(ending, dir);
       SocketPair line;
       ASSERT_GE(line.caller.get(), 0);
       std::vector<std::pair<int, int>> descriptors;
@@ -394,10 +400,7 @@ TEST(FaultsFrozenSysopTerminal, ARefusedOrFailedRunEndsAndLetsTheCallerGo) {
     tools::PseudoTerminal sysop;
     if (!sysop.ok()) GTEST_SKIP() << "no pseudo-terminal";
     morvane::testing::TempDir dir;
-    TestBoard board;
-    remote_caller(board);
-    if (ending.data_items != 0) board.data.items.resize(ending.data_items);
-    board.write(dir);
+    write_board(ending, dir);
     SocketPair line;
     ASSERT_GE(line.caller.get(), 0);
     termios before{};
