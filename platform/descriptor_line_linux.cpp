@@ -128,15 +128,13 @@ int DescriptorLine::waiting() {
   return static_cast<int>(incoming_.size());
 }
 
-bool DescriptorLine::take_in() {
-  if (!open_) return false;
-  const std::size_t held = incoming_.size();
+void DescriptorLine::take_in() {
+  if (!open_) return;
   try {
     pull();
   } catch (const Failure& failure) {
     if (!held_failure_) held_failure_ = failure;
   }
-  return incoming_.size() > held;
 }
 
 void DescriptorLine::raise_held_failure() {

@@ -44,7 +44,7 @@ class DescriptorLine : public Line {
   int waiting() override;
   std::uint8_t read_one() override;
   int buffered() const override { return static_cast<int>(incoming_.size()); }
-  bool take_in() override;
+  void take_in() override;
   bool drained() const override { return open_ && drained_; }
   bool taken_in() const override { return open_ && (!incoming_.empty() || held_failure_); }
   // The read descriptor while the line is open, the caller still there and

@@ -64,11 +64,7 @@ void LinuxEventWait::wait(const WaitRequest& request) {
   // for the caller on a line that holds nothing and whose last look took
   // everything there was needs no look of its own: what came since is on the
   // descriptor, and the poll below wakes for it at once.
-  bool bytes_came = false;
-  if (!request.caller_input)
-    line_.take_in();
-  else if (line_.taken_in() || !line_.drained())
-    bytes_came = line_.take_in();
+  if (!request.caller_input || line_.taken_in() || !line_.drained()) line_.take_in();
   // Bytes that wait in the line (or a failure found on the way) are for a
   // loop that reads the caller to take now, whenever they came: a sleep would
   // hold their echo back until something else wakes the wait. A loop by
@@ -123,7 +119,7 @@ void LinuxEventWait::wait(const WaitRequest& request) {
   if (request.deadline_ms != kNoDeadline)
     deadline = std::max<std::int64_t>(request.deadline_ms - clock_.monotonic_ms(), 0);
   const int escape_ms = escape_limit_ms(request);
-  if (keys_came || bytes_came) deadline = 0;
+  if (keys_came) deadline = 0;
   // By minutes only where a lost caller wakes this poll (an open line with
   // a live descriptor that reports its loss); elsewhere the loop's carrier
   // look must come each second.

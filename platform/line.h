@@ -44,9 +44,8 @@ class Line {
   // The event wait's look before it sleeps: takes in what has arrived, as
   // waiting() does, but raises nothing; a failure found on the way (lost
   // bytes, a device error) is kept and raised by the next waiting() or
-  // read_one(), under the door's failure handler. True when bytes came in
-  // that the line did not hold before the call.
-  virtual bool take_in() { return false; }
+  // read_one(), under the door's failure handler.
+  virtual void take_in() {}
   // Whether what take_in() (or waiting()) found waits for the door: bytes
   // received but not yet read, or a failure not yet raised. The event wait
   // then does not sleep for a loop that reads the caller.

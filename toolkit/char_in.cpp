@@ -196,6 +196,10 @@ void take(Session& s, bool from_the_keyboard) {
 
 }  // namespace
 
+bool caller_bytes_held(Session& s) {
+  return s.LOCALMODE == 0 && s.pc.line.is_open() && s.pc.line.buffered() > 0;
+}
+
 bool CHAR_IN(Session& s) {
   if (s.ANSWER_S.empty() && s.WARNPENDING == 1) WARN_SHOW(s);
   const bool from_the_keyboard = !s.KEY_S.empty();
@@ -204,7 +208,7 @@ bool CHAR_IN(Session& s) {
     COLOR_SEQ(s);
   } else {
     // A byte taken in with the one before needs no carrier test of its own.
-    const bool taken_in = s.LOCALMODE == 0 && s.pc.line.is_open() && s.pc.line.buffered() > 0;
+    const bool taken_in = caller_bytes_held(s);
     if (!taken_in && !caller_byte_waiting(s)) return false;
     if (!taken_in) CARRIER_CHECK(s);
     run_step(s, label::kCharInPort,
@@ -214,7 +218,7 @@ bool CHAR_IN(Session& s) {
   }
   take(s, from_the_keyboard);
   // The bytes received together are all taken: their echo goes out now.
-  if (s.port_queue.empty() || (s.pc.line.is_open() && s.pc.line.buffered() > 0)) return true;
+  if (s.port_queue.empty() || caller_bytes_held(s)) return true;
   send_held_echo(s);
   return true;
 }

@@ -73,6 +73,12 @@ void sysop_time_down(Session& s);
 // last part of the path.
 Bytes graphics_name(const Bytes& name);
 
+// --- Caller input (char_in.cpp) ------------------------------------------------
+
+// Bytes a remote caller's line took in together that CHAR_IN has not yet
+// taken: read without a look at the device. Reads: LOCALMODE.
+bool caller_bytes_held(Session& s);
+
 // --- Music on the local speaker (music.cpp) ------------------------------------
 
 // A tune as the speaker plays it: its notes and rests, in order.

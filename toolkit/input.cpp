@@ -23,11 +23,6 @@ bool asks(const Session& s) {
   return s.INMODE >= 1 && s.INMODE <= 3;
 }
 
-// Bytes the caller's line took in together and CHAR_IN has not yet taken.
-bool caller_bytes_taken_in(Session& s) {
-  return s.LOCALMODE == 0 && s.pc.line.is_open() && s.pc.line.buffered() > 0;
-}
-
 // One turn: the time limits, a key, the character. Returns whether the turn
 // found anything to do. The keyboard is looked at once for each read of the
 // line: while bytes the line took in together wait, the turn takes the next
@@ -38,7 +33,7 @@ bool turn(Session& s) {
   if (!s.KEYBUF_S.empty()) {
     s.KEY_S = s.KEYBUF_S.substr(0, 1);
     s.KEYBUF_S.erase(0, 1);
-  } else if (caller_bytes_taken_in(s)) {
+  } else if (caller_bytes_held(s)) {
     s.KEY_S.clear();
   } else {
     s.KEY_S.assign(1, ' ');
@@ -59,8 +54,8 @@ bool turn(Session& s) {
 // (A warning that waits for an empty answer is shown by the next turn.)
 bool nothing_more_to_take(Session& s) {
   if (s.ANSWER_S.empty() && s.WARNPENDING == 1) return false;
-  return s.KEYBUF_S.empty() && s.LOCALMODE == 0 && s.pc.line.is_open() &&
-         s.pc.line.buffered() == 0 && s.pc.line.drained();
+  return s.KEYBUF_S.empty() && s.LOCALMODE == 0 && s.pc.line.is_open() && !caller_bytes_held(s) &&
+         s.pc.line.drained();
 }
 
 bool finished(const Session& s) {
