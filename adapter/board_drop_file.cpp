@@ -1,9 +1,9 @@
 // Reading DOOR32.SYS and DOOR.SYS; see the header for the line layouts.
-#include "morvane/adapter/board_drop_file.h"
+#include "adapter/board_drop_file.h"
 
 #include "morvane/toolkit/field_image.h"
 
-namespace adapter {
+namespace morvane::adapter {
 
 std::vector<std::string_view> text_lines(std::string_view bytes) {
   bytes = bytes.substr(0, bytes.find('\x1a'));
@@ -211,4 +211,4 @@ BoardCaller read_board_drop_file(std::string_view bytes) {
                              "(COM0:, COM1:, ...)");
 }
 
-}  // namespace adapter
+}  // namespace morvane::adapter

@@ -30,7 +30,7 @@
 #include <string_view>
 #include <vector>
 
-namespace adapter {
+namespace morvane::adapter {
 
 // What a drop file of another board refuses with: the line (from 1; 0 for
 // the file as a whole) and what is wrong with it.
@@ -89,4 +89,4 @@ bool has_control_character(std::string_view text);
 // malformed.
 BoardCaller read_board_drop_file(std::string_view bytes);
 
-}  // namespace adapter
+}  // namespace morvane::adapter

@@ -1,10 +1,10 @@
 // The caller's connection and the door's settings; see the header.
-#include "morvane/adapter/door_settings.h"
+#include "adapter/door_settings.h"
 
 #include <string>
 #include <vector>
 
-namespace adapter {
+namespace morvane::adapter {
 
 namespace {
 
@@ -144,4 +144,4 @@ std::string export_lines(const Connection& connection) {
   return lines;
 }
 
-}  // namespace adapter
+}  // namespace morvane::adapter

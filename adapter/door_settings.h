@@ -34,9 +34,9 @@
 #include <string>
 #include <vector>
 
-#include "morvane/adapter/board_drop_file.h"
+#include "adapter/board_drop_file.h"
 
-namespace adapter {
+namespace morvane::adapter {
 
 struct LineOptions {
   bool stdio = false;
@@ -78,4 +78,4 @@ std::string shell_quoted(const std::string& text);
 // The export lines for the door, each ended by a line feed.
 std::string export_lines(const Connection& connection);
 
-}  // namespace adapter
+}  // namespace morvane::adapter

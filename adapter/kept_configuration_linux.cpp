@@ -5,7 +5,7 @@
 // waits for a writer), then opened with O_NOFOLLOW and looked at again
 // through the descriptor: a file put in its place between the two looks is
 // not read either.
-#include "morvane/adapter/kept_configuration_linux.h"
+#include "adapter/kept_configuration_linux.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -14,11 +14,11 @@
 #include <cerrno>
 #include <cstring>
 
-#include "morvane/adapter/board_drop_file.h"
-#include "morvane/adapter/node_folder_linux.h"
+#include "adapter/board_drop_file.h"
+#include "adapter/node_folder_linux.h"
 #include "morvane/platform/descriptor_linux.h"
 
-namespace adapter {
+namespace morvane::adapter {
 
 namespace {
 
@@ -96,4 +96,4 @@ KeptLines door_lines_of(const std::string& path) {
   return kept;
 }
 
-}  // namespace adapter
+}  // namespace morvane::adapter

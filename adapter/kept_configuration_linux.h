@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-namespace adapter {
+namespace morvane::adapter {
 
 // The largest configuration file whose lines are kept.
 inline constexpr std::size_t kLargestConfiguration = std::size_t{64} * 1024;
@@ -41,4 +41,4 @@ struct KeptLines {
 // UnusableConfiguration.
 KeptLines door_lines_of(const std::string& path);
 
-}  // namespace adapter
+}  // namespace morvane::adapter

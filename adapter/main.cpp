@@ -28,13 +28,13 @@
 #include <string>
 #include <vector>
 
-#include "morvane/adapter/board_drop_file.h"
-#include "morvane/adapter/door_settings.h"
-#include "morvane/adapter/kept_configuration_linux.h"
-#include "morvane/adapter/node_files.h"
-#include "morvane/adapter/node_folder_linux.h"
+#include "adapter/board_drop_file.h"
+#include "adapter/door_settings.h"
+#include "adapter/kept_configuration_linux.h"
+#include "adapter/node_files.h"
+#include "adapter/node_folder_linux.h"
 #include "morvane/platform/failure.h"
-#include "morvane/platform/files.h"
+#include "morvane/platform/files/files.h"
 #include "morvane/platform/version.h"
 
 namespace {
@@ -61,7 +61,7 @@ constexpr const char* kUsage =
     "Exit codes: 0 done, 1 a file could not be written, 2 bad input (nothing written).\n";
 
 struct Arguments {
-  adapter::LineOptions line;
+  morvane::adapter::LineOptions line;
   std::optional<std::string> board_name;
   std::vector<std::string> words;  // DROPFILE NODEDIR [CONFIG]
 };
@@ -75,17 +75,18 @@ int refuse(const std::string& message) {
 // in any letter case; at most one byte more than a drop file may have, which
 // the reader refuses. A message for the sysop when it cannot be read.
 std::optional<std::string> read_drop_file(const std::string& name, std::string& problem) {
-  std::unique_ptr<platform::FileSystem> files = platform::make_linux_file_system();
+  std::unique_ptr<morvane::platform::FileSystem> files =
+      morvane::platform::make_linux_file_system();
   try {
-    std::int64_t length = files->open(name, {platform::FileMode::Input})->length();
+    std::int64_t length = files->open(name, {morvane::platform::FileMode::Input})->length();
     if (length == 0) return std::string();
-    const std::int64_t taken =
-        std::min<std::int64_t>(length, static_cast<std::int64_t>(adapter::kLargestDropFile) + 1);
+    const std::int64_t taken = std::min<std::int64_t>(
+        length, static_cast<std::int64_t>(morvane::adapter::kLargestDropFile) + 1);
     return files
-        ->open(name, {platform::FileMode::Random, platform::FileAccess::Read,
-                      platform::FileSharing::Compatibility, static_cast<int>(taken)})
+        ->open(name, {morvane::platform::FileMode::Random, morvane::platform::FileAccess::Read,
+                      morvane::platform::FileSharing::Compatibility, static_cast<int>(taken)})
         ->get_record(1);
-  } catch (const platform::Failure& failure) {
+  } catch (const morvane::platform::Failure& failure) {
     problem = failure.detail().empty() ? name + ": cannot be read" : failure.detail();
     return std::nullopt;
   }
@@ -93,9 +94,9 @@ std::optional<std::string> read_drop_file(const std::string& name, std::string& 
 
 // What the adapter finds of the board's hand-over, for the lines that tell
 // where the drop file and the caller's transport disagree.
-adapter::HandOver hand_over() {
-  using Descriptor = adapter::HandOver::Descriptor;
-  adapter::HandOver found;
+morvane::adapter::HandOver hand_over() {
+  using Descriptor = morvane::adapter::HandOver::Descriptor;
+  morvane::adapter::HandOver found;
   found.descriptor = [](int number) {
     struct stat status {};
     if (fstat(number, &status) != 0) return Descriptor::kClosed;
@@ -110,7 +111,7 @@ adapter::HandOver hand_over() {
   return found;
 }
 
-adapter::Moment now() {
+morvane::adapter::Moment now() {
   std::time_t seconds = std::time(nullptr);
   std::tm local{};
   localtime_r(&seconds, &local);
@@ -132,7 +133,7 @@ int main(int argc, char** argv) {
       std::fputs(kUsage, stdout);
       return std::fflush(stdout) == 0 ? kDone : kNotWritten;
     } else if (word == "--version") {
-      std::printf("morvane-dropfile (Morvane) %s\n", platform::kMorvaneVersion);
+      std::printf("morvane-dropfile (Morvane) %s\n", morvane::platform::kMorvaneVersion);
       return std::fflush(stdout) == 0 ? kDone : kNotWritten;
     } else if (word == "--stdio") {
       arguments.line.stdio = true;
@@ -156,25 +157,25 @@ int main(int argc, char** argv) {
   struct stat status {};
   if (stat(resolved, &status) != 0 || !S_ISDIR(status.st_mode))
     return refuse(arguments.words[1] + ": not a folder");
-  if (std::optional<std::string> why = adapter::unusable_folder(folder))
+  if (std::optional<std::string> why = morvane::adapter::unusable_folder(folder))
     return refuse(folder + ": " + *why);
   if (config_name.empty() || config_name.find('/') != std::string::npos ||
-      adapter::has_control_character(config_name))
+      morvane::adapter::has_control_character(config_name))
     return refuse("CONFIG " + config_name + ": must be a file name in NODEDIR");
   for (const char* board_file : {"PCBOARD.SYS", "PCBOARD.DAT", "USERS"})
     if (strcasecmp(config_name.c_str(), board_file) == 0)
       return refuse("CONFIG " + config_name + ": that is a board file of NODEDIR");
-  if (arguments.board_name && adapter::has_control_character(*arguments.board_name))
+  if (arguments.board_name && morvane::adapter::has_control_character(*arguments.board_name))
     return refuse("--board: the name holds a control character");
 
   std::string problem;
   std::optional<std::string> bytes = read_drop_file(drop_name, problem);
   if (!bytes) return refuse(problem);
 
-  adapter::NodeRequest request;
+  morvane::adapter::NodeRequest request;
   try {
-    request.caller = adapter::read_board_drop_file(*bytes);
-    request.connection = adapter::choose_connection(
+    request.caller = morvane::adapter::read_board_drop_file(*bytes);
+    request.connection = morvane::adapter::choose_connection(
         request.caller, arguments.line,
         [](const std::string& name) -> std::optional<std::string> {
           const char* value = std::getenv(name.c_str());
@@ -182,7 +183,7 @@ int main(int argc, char** argv) {
           return std::string(value);
         },
         hand_over());
-  } catch (const adapter::DropFileError& error) {
+  } catch (const morvane::adapter::DropFileError& error) {
     std::string where = error.line() > 0 ? " line " + std::to_string(error.line()) : "";
     return refuse(drop_name + where + ": " + error.what());
   }
@@ -195,16 +196,16 @@ int main(int argc, char** argv) {
       request.caller.board_software.empty() ? "the board" : request.caller.board_software);
   request.now = now();
   try {
-    adapter::KeptLines kept = adapter::door_lines_of(folder + "/" + config_name);
+    morvane::adapter::KeptLines kept = morvane::adapter::door_lines_of(folder + "/" + config_name);
     if (!kept.warning.empty()) std::fprintf(stderr, "morvane-dropfile: %s\n", kept.warning.c_str());
     request.door_lines = std::move(kept.lines);
-    adapter::write_node_folder(folder, adapter::node_files(request), config_name);
-  } catch (const adapter::UnusableConfiguration& error) {
+    morvane::adapter::write_node_folder(folder, morvane::adapter::node_files(request), config_name);
+  } catch (const morvane::adapter::UnusableConfiguration& error) {
     return refuse(error.what());
-  } catch (const adapter::FolderError& error) {
+  } catch (const morvane::adapter::FolderError& error) {
     std::fprintf(stderr, "morvane-dropfile: %s\n", error.what());
     return kNotWritten;
   }
-  std::fputs(adapter::export_lines(request.connection).c_str(), stdout);
+  std::fputs(morvane::adapter::export_lines(request.connection).c_str(), stdout);
   return std::fflush(stdout) == 0 ? kDone : kNotWritten;
 }

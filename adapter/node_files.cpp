@@ -1,11 +1,11 @@
 // The node's files, laid out field by field by the board writer.
-#include "morvane/adapter/node_files.h"
+#include "adapter/node_files.h"
 
 #include <cstdio>
 
 #include "morvane/tools/board_writer.h"
 
-namespace adapter {
+namespace morvane::adapter {
 
 namespace {
 
@@ -129,4 +129,4 @@ std::optional<std::string> unusable_folder(const std::string& folder) {
   return std::nullopt;
 }
 
-}  // namespace adapter
+}  // namespace morvane::adapter

@@ -21,10 +21,10 @@
 #include <string>
 #include <vector>
 
-#include "morvane/adapter/board_drop_file.h"
-#include "morvane/adapter/door_settings.h"
+#include "adapter/board_drop_file.h"
+#include "adapter/door_settings.h"
 
-namespace adapter {
+namespace morvane::adapter {
 
 // The local date and time of the logon.
 struct Moment {
@@ -61,4 +61,4 @@ NodeFiles node_files(const NodeRequest& request);
 // hold a double quote, and into text lines, which hold no control character.
 std::optional<std::string> unusable_folder(const std::string& folder);
 
-}  // namespace adapter
+}  // namespace morvane::adapter

@@ -1,5 +1,5 @@
 // Writing the node's folder; see the header.
-#include "morvane/adapter/node_folder_linux.h"
+#include "adapter/node_folder_linux.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,7 +10,7 @@
 
 #include "morvane/platform/descriptor_linux.h"
 
-namespace adapter {
+namespace morvane::adapter {
 
 namespace {
 
@@ -88,4 +88,4 @@ void write_node_folder(const std::string& folder, const NodeFiles& files,
   for (Replacement* file : {&drop, &data, &users, &config}) file->put_in_place();
 }
 
-}  // namespace adapter
+}  // namespace morvane::adapter

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "morvane/adapter/node_files.h"
+#include "adapter/node_files.h"
 
-namespace adapter {
+namespace morvane::adapter {
 
 // A file of the folder that could not be read or written: its path and the
 // system's error text.
@@ -28,4 +28,4 @@ class FolderError : public std::runtime_error {
 void write_node_folder(const std::string& folder, const NodeFiles& files,
                        const std::string& config_name);
 
-}  // namespace adapter
+}  // namespace morvane::adapter

@@ -31,7 +31,7 @@ double cpu_seconds() {
 }
 
 // Word n (from 1) of the blank-separated words, or empty.
-toolkit::Bytes word(const toolkit::Bytes& words, int n) {
+morvane::Bytes word(const morvane::Bytes& words, int n) {
   int at = 0;
   std::size_t i = 0;
   while (i < words.size()) {
@@ -43,12 +43,12 @@ toolkit::Bytes word(const toolkit::Bytes& words, int n) {
   return {};
 }
 
-void bench_main(toolkit::Session& s) {
+void bench_main(morvane::toolkit::Session& s) {
   morvane::Door door(s);
   door.start({.name = "Output Bench", .short_name = "OUTBENCH", .version = "1.0"});
   door.close_configuration();
-  const toolkit::Bytes mode = word(s.DOORPARMS_S, 1);
-  const toolkit::Bytes file = word(s.DOORPARMS_S, 2);
+  const morvane::Bytes mode = word(s.DOORPARMS_S, 1);
+  const morvane::Bytes file = word(s.DOORPARMS_S, 2);
 
   const auto wall_start = std::chrono::steady_clock::now();
   const double cpu_start = cpu_seconds();
@@ -58,10 +58,10 @@ void bench_main(toolkit::Session& s) {
     while (std::getline(in, text)) {
       if (!text.empty() && text.back() == '\r') text.pop_back();
       s.OUTTEXT_S = text;
-      toolkit::OUT_PUT(s);
+      morvane::toolkit::OUT_PUT(s);
     }
   } else {
-    toolkit::SHOW_FILE(s, file);
+    morvane::toolkit::SHOW_FILE(s, file);
   }
   const double wall =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_start).count();
@@ -76,5 +76,5 @@ void bench_main(toolkit::Session& s) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  return toolkit::run_door_on_linux(argc, argv, "output_door", bench_main);
+  return morvane::toolkit::run_door_on_linux(argc, argv, "output_door", bench_main);
 }

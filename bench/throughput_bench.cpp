@@ -18,11 +18,11 @@
 
 #include "morvane/platform/bytes.h"
 #include "morvane/platform/clock.h"
-#include "morvane/platform/console.h"
-#include "morvane/platform/key_decoder.h"
-#include "morvane/platform/line_coding.h"
-#include "morvane/platform/terminal_mirror.h"
-#include "morvane/platform/video.h"
+#include "morvane/platform/console/console.h"
+#include "morvane/platform/console/terminal_mirror.h"
+#include "morvane/platform/console/video.h"
+#include "morvane/platform/keyboard/key_decoder.h"
+#include "morvane/platform/lines/line_coding.h"
 #include "morvane/prim/date.h"
 #include "morvane/prim/highlight.h"
 #include "morvane/testing/fake_clock.h"
@@ -30,7 +30,7 @@
 
 namespace {
 
-using platform::Bytes;
+using morvane::Bytes;
 
 const std::string kEsc = "\x1b";
 
@@ -89,8 +89,8 @@ Bytes plain_text() {
 }
 
 void BM_ConsoleDoorScreen(benchmark::State& state) {
-  platform::VirtualScreen screen;
-  platform::Console console(screen);
+  morvane::platform::VirtualScreen screen;
+  morvane::platform::Console console(screen);
   const Bytes bytes = door_screen();
   for (auto _ : state) {
     console.write(bytes);
@@ -101,8 +101,8 @@ void BM_ConsoleDoorScreen(benchmark::State& state) {
 BENCHMARK(BM_ConsoleDoorScreen);
 
 void BM_ConsolePlainText(benchmark::State& state) {
-  platform::VirtualScreen screen;
-  platform::Console console(screen);
+  morvane::platform::VirtualScreen screen;
+  morvane::platform::Console console(screen);
   const Bytes bytes = plain_text();
   for (auto _ : state) {
     console.write(bytes);
@@ -113,7 +113,7 @@ void BM_ConsolePlainText(benchmark::State& state) {
 BENCHMARK(BM_ConsolePlainText);
 
 // Changes a few cells, as a status line clock or a typed character does.
-void touch_few_cells(platform::VirtualScreen& screen, int turn) {
+void touch_few_cells(morvane::platform::VirtualScreen& screen, int turn) {
   const std::uint8_t digit = static_cast<std::uint8_t>('0' + turn % 10);
   screen.put(23, 58, {digit, 0x70});
   screen.put(23, 59, {static_cast<std::uint8_t>('9' - turn % 10), 0x70});
@@ -122,9 +122,9 @@ void touch_few_cells(platform::VirtualScreen& screen, int turn) {
 }
 
 // Changes every cell, as a new screen does.
-void touch_all_cells(platform::VirtualScreen& screen, int turn) {
-  for (int row = 1; row <= platform::VirtualScreen::kRows; ++row) {
-    for (int column = 1; column <= platform::VirtualScreen::kColumns; ++column) {
+void touch_all_cells(morvane::platform::VirtualScreen& screen, int turn) {
+  for (int row = 1; row <= morvane::platform::VirtualScreen::kRows; ++row) {
+    for (int column = 1; column <= morvane::platform::VirtualScreen::kColumns; ++column) {
       const int n = row * 7 + column + turn;
       screen.put(
           row, column,
@@ -135,10 +135,10 @@ void touch_all_cells(platform::VirtualScreen& screen, int turn) {
 
 // The painter alone, its text written to /dev/null.
 void BM_PainterFewCells(benchmark::State& state) {
-  platform::VirtualScreen screen;
-  platform::Console console(screen);
+  morvane::platform::VirtualScreen screen;
+  morvane::platform::Console console(screen);
   console.write(door_screen());
-  platform::ScreenPainter painter(screen);
+  morvane::platform::ScreenPainter painter(screen);
   const int sink = open("/dev/null", O_WRONLY);
   painter.paint(25, 80);  // the first, full drawing
   std::int64_t sent = 0;
@@ -156,10 +156,10 @@ void BM_PainterFewCells(benchmark::State& state) {
 BENCHMARK(BM_PainterFewCells);
 
 void BM_PainterFullRedraw(benchmark::State& state) {
-  platform::VirtualScreen screen;
-  platform::Console console(screen);
+  morvane::platform::VirtualScreen screen;
+  morvane::platform::Console console(screen);
   console.write(door_screen());
-  platform::ScreenPainter painter(screen);
+  morvane::platform::ScreenPainter painter(screen);
   const int sink = open("/dev/null", O_WRONLY);
   std::int64_t sent = 0;
   for (auto _ : state) {
@@ -207,25 +207,25 @@ class DrainedTerminal {
   std::int64_t received() const { return received_; }
 
  private:
-  tools::PseudoTerminal terminal_;
+  morvane::tools::PseudoTerminal terminal_;
   int stop_[2] = {-1, -1};
   std::thread reader_;
   std::atomic<std::int64_t> received_{0};
 };
 
-template <void (*Touch)(platform::VirtualScreen&, int)>
+template <void (*Touch)(morvane::platform::VirtualScreen&, int)>
 void mirror_refresh(benchmark::State& state) {
   DrainedTerminal terminal;
   if (!terminal.ok()) {
     state.SkipWithError("no pseudo-terminal");
     return;
   }
-  platform::VirtualScreen screen;
-  platform::Console console(screen);
+  morvane::platform::VirtualScreen screen;
+  morvane::platform::Console console(screen);
   console.write(door_screen());
   std::int64_t received_before = 0;
   {
-    platform::TerminalMirror mirror(screen, terminal.fd());
+    morvane::platform::TerminalMirror mirror(screen, terminal.fd());
     mirror.refresh();  // the first, full drawing
     received_before = terminal.received();
     int turn = 0;
@@ -255,8 +255,8 @@ Bytes caller_bytes() {
   return door_screen() + Bytes(40, '\xff') + "\r\n";
 }
 
-void to_caller(benchmark::State& state, platform::LineCodingOptions options) {
-  platform::LineCoding coding(options);
+void to_caller(benchmark::State& state, morvane::platform::LineCodingOptions options) {
+  morvane::platform::LineCoding coding(options);
   const Bytes bytes = caller_bytes();
   for (auto _ : state) {
     Bytes wire = coding.to_caller(bytes);
@@ -294,7 +294,7 @@ Bytes typed_by_caller() {
 }
 
 void BM_LineFromCallerTelnetUtf8(benchmark::State& state) {
-  platform::LineCoding coding({.telnet = true, .utf8 = true});
+  morvane::platform::LineCoding coding({.telnet = true, .utf8 = true});
   const Bytes bytes = typed_by_caller();
   for (auto _ : state) {
     Bytes data = coding.from_caller(bytes);
@@ -322,7 +322,7 @@ Bytes typed_at_keyboard() {
 
 void BM_KeyDecoder(benchmark::State& state) {
   morvane::testing::FakeClock clock;
-  platform::KeyDecoder decoder(clock);
+  morvane::platform::KeyDecoder decoder(clock);
   const Bytes bytes = typed_at_keyboard();
   std::int64_t keys = 0;
   for (auto _ : state) {
@@ -343,7 +343,7 @@ void BM_HighLight(benchmark::State& state) {
   Bytes out;
   for (auto _ : state) {
     out.clear();
-    prim::HIGH_LIGHT(prompt, out, 3, 0, 0);
+    morvane::prim::HIGH_LIGHT(prompt, out, 3, 0, 0);
     benchmark::DoNotOptimize(out.data());
   }
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(prompt.size()));
@@ -357,7 +357,7 @@ void BM_FormatDate(benchmark::State& state) {
   for (auto _ : state) {
     Bytes out(13, ' ');
     Bytes format(1, letters[turn++ % 9]);
-    benchmark::DoNotOptimize(prim::FORMAT_DATE(date, out, format));
+    benchmark::DoNotOptimize(morvane::prim::FORMAT_DATE(date, out, format));
     benchmark::DoNotOptimize(out.data());
   }
 }

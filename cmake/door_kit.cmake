@@ -12,8 +12,8 @@
 
 include(CMakePackageConfigHelpers)
 
-# The release, as every program reports it (platform/version.h).
-file(STRINGS ${PROJECT_SOURCE_DIR}/platform/version.h MORVANE_VERSION_LINE
+# The release, as every program reports it (morvane/platform/version.h).
+file(STRINGS ${PROJECT_SOURCE_DIR}/morvane/platform/version.h MORVANE_VERSION_LINE
      REGEX "kMorvaneVersion = ")
 string(REGEX MATCH "\"([^\"]+)\"" MORVANE_VERSION_QUOTED "${MORVANE_VERSION_LINE}")
 set(MORVANE_VERSION ${CMAKE_MATCH_1})
@@ -40,66 +40,66 @@ install(TARGETS ${MORVANE_KIT_LIBRARIES} EXPORT MorvaneTargets
 # the door's main() on Linux, the interfaces of the PC's services they name,
 # and the testing kit with the board writer its boards are written by. The
 # Linux bindings and the toolkit's inner helpers stay in the tree. Each is
-# installed as include/morvane/<folder>/<file>.h, as the tree names it;
-# toolkit/door.h, everything an ordinary door includes, as <morvane/door.h>.
+# installed under include/ at its path in the tree, so the include that
+# names it is the same in the tree and installed; morvane/door.h holds
+# everything an ordinary door includes.
 set(MORVANE_PUBLIC_HEADERS
-    platform/bytes.h
-    platform/clock.h
-    platform/console.h
-    platform/console_interpreter.h
-    platform/console_parser.h
-    platform/event_wait.h
-    platform/failure.h
-    platform/files.h
-    platform/keyboard.h
-    platform/line.h
-    platform/machine.h
-    platform/process.h
-    platform/shared_flag.h
-    platform/shell.h
-    platform/speaker.h
-    platform/version.h
-    platform/video.h
-    platform/watch.h
-    prim/date.h
-    prim/highlight.h
-    prim/keys.h
-    prim/screen.h
-    prim/system.h
-    prim/text.h
-    toolkit/carrier.h
-    toolkit/char_in.h
-    toolkit/chat.h
-    toolkit/clock.h
-    toolkit/closing.h
-    toolkit/colours.h
-    toolkit/date_check.h
-    toolkit/door_interface.h
-    toolkit/door_main_linux.h
-    toolkit/exit.h
-    toolkit/failure_trap.h
-    toolkit/input.h
-    toolkit/labels.h
-    toolkit/music.h
-    toolkit/name_split.h
-    toolkit/output.h
-    toolkit/prompt.h
-    toolkit/session.h
-    toolkit/startup.h
-    toolkit/sysop_keys.h
-    toolkit/text_display.h
-    toolkit/time_limits.h
-    toolkit/wait.h
-    tools/board_writer.h)
+    morvane/door.h
+    morvane/platform/bytes.h
+    morvane/platform/clock.h
+    morvane/platform/console/console.h
+    morvane/platform/console/console_interpreter.h
+    morvane/platform/console/console_parser.h
+    morvane/platform/event_wait.h
+    morvane/platform/failure.h
+    morvane/platform/files/files.h
+    morvane/platform/keyboard/keyboard.h
+    morvane/platform/lines/line.h
+    morvane/platform/machine.h
+    morvane/platform/process/process.h
+    morvane/platform/shared_flag.h
+    morvane/platform/process/shell.h
+    morvane/platform/speaker.h
+    morvane/platform/version.h
+    morvane/platform/console/video.h
+    morvane/platform/watch/watch.h
+    morvane/prim/date.h
+    morvane/prim/highlight.h
+    morvane/prim/keys.h
+    morvane/prim/screen.h
+    morvane/prim/system.h
+    morvane/prim/text.h
+    morvane/toolkit/carrier.h
+    morvane/toolkit/char_in.h
+    morvane/toolkit/chat.h
+    morvane/toolkit/clock.h
+    morvane/toolkit/closing.h
+    morvane/toolkit/colours.h
+    morvane/toolkit/date_check.h
+    morvane/toolkit/door_interface.h
+    morvane/toolkit/door_main_linux.h
+    morvane/toolkit/exit.h
+    morvane/toolkit/failure_trap.h
+    morvane/toolkit/input.h
+    morvane/toolkit/labels.h
+    morvane/toolkit/music.h
+    morvane/toolkit/name_split.h
+    morvane/toolkit/output.h
+    morvane/toolkit/prompt.h
+    morvane/toolkit/session.h
+    morvane/toolkit/startup.h
+    morvane/toolkit/sysop_keys.h
+    morvane/toolkit/text_display.h
+    morvane/toolkit/time_limits.h
+    morvane/toolkit/wait.h
+    morvane/tools/board_writer.h)
 file(GLOB MORVANE_TESTING_HEADERS RELATIVE ${PROJECT_SOURCE_DIR} CONFIGURE_DEPENDS
-     ${PROJECT_SOURCE_DIR}/testing/*.h)
+     ${PROJECT_SOURCE_DIR}/morvane/testing/*.h)
 foreach(header ${MORVANE_PUBLIC_HEADERS} ${MORVANE_TESTING_HEADERS})
   get_filename_component(folder ${header} DIRECTORY)
-  install(FILES ${header} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/morvane/${folder}
+  install(FILES ${header} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/${folder}
           COMPONENT development)
 endforeach()
-install(FILES toolkit/door.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/morvane
-        COMPONENT development)
 
 # The CMake package: find_package(Morvane 3.6) takes any 3.x from 3.6 on.
 set(MORVANE_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/Morvane)

@@ -1,12 +1,12 @@
 // The busy door's main flow: identity, start-up, the notice, the farewell.
-#include "morvane/door/kravmsgs.h"
+#include "door/kravmsgs.h"
 
 #include "morvane/toolkit/carrier.h"
 #include "morvane/toolkit/closing.h"
 #include "morvane/toolkit/output.h"
 #include "morvane/toolkit/startup.h"
 
-namespace door {
+namespace morvane::door {
 
 const char* const kBanner = "Morvane 3.6 for C++20 on Linux, built with g++ and CMake";
 
@@ -42,4 +42,4 @@ void kravmsgs_main(toolkit::Session& s) {
   toolkit::DOOR_CLOSE(s);
 }
 
-}  // namespace door
+}  // namespace morvane::door

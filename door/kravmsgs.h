@@ -4,7 +4,7 @@
 
 #include "morvane/toolkit/session.h"
 
-namespace door {
+namespace morvane::door {
 
 // The busy door's main flow over a session; ends the run (never returns).
 [[noreturn]] void kravmsgs_main(toolkit::Session& s);
@@ -12,4 +12,4 @@ namespace door {
 // "Morvane 3.6 for " and the credit for the build tools.
 extern const char* const kBanner;
 
-}  // namespace door
+}  // namespace morvane::door

@@ -40,7 +40,7 @@ bool write_file(const std::string& path, const std::string& bytes) {
 }
 
 // The sample caller moved to the line KIND names; false for an unknown KIND.
-bool place_caller(tools::DropFile& drop, const std::string& kind) {
+bool place_caller(morvane::tools::DropFile& drop, const std::string& kind) {
   if (kind == "local") return true;
   if (kind == "com1" || kind == "com2") {
     drop.connect = drop.port_speed = "2400";
@@ -74,23 +74,24 @@ int main(int argc, char** argv) {
       break;
     }
   }
-  tools::DropFile drop = tools::sample_drop_file();
+  morvane::tools::DropFile drop = morvane::tools::sample_drop_file();
   if (folder.empty() || !place_caller(drop, caller)) {
     std::fputs(kUsage, stderr);
     return 2;
   }
   std::string board_data;
   try {
-    board_data = tools::sample_board_data().encode();
+    board_data = morvane::tools::sample_board_data().encode();
   } catch (const std::invalid_argument& refused) {
     std::fprintf(stderr, "morvane-boardgen: %s\n", refused.what());
     return 1;
   }
   const std::string configuration = demo ? "DEMO.CFG" : "KRAVMSGS.CFG";
-  const bool written = write_file(folder + "/" + configuration,
-                                  tools::configuration_file(tools::sample_configuration())) &&
-                       write_file(folder + "/PCBOARD.SYS", drop.encode()) &&
-                       write_file(folder + "/PCBOARD.DAT", board_data) &&
-                       write_file(folder + "/USERS", tools::users_file(tools::sample_users()));
+  const bool written =
+      write_file(folder + "/" + configuration,
+                 morvane::tools::configuration_file(morvane::tools::sample_configuration())) &&
+      write_file(folder + "/PCBOARD.SYS", drop.encode()) &&
+      write_file(folder + "/PCBOARD.DAT", board_data) &&
+      write_file(folder + "/USERS", morvane::tools::users_file(morvane::tools::sample_users()));
   return written ? 0 : 1;
 }

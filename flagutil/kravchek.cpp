@@ -9,7 +9,7 @@
 // written: by then nothing else can fail, so a failure never leaves the flag
 // changed. FLAGON's change is one compare-and-exchange, so when several nodes
 // set the flag at the same moment exactly one of them gets exit code 0.
-#include "morvane/flagutil/kravchek.h"
+#include "flagutil/kravchek.h"
 
 #include <new>
 #include <optional>
@@ -20,11 +20,11 @@
 #include "morvane/prim/system.h"
 #include "morvane/prim/text.h"
 
-namespace flagutil {
+namespace morvane::flagutil {
 
 namespace {
 
-using platform::Bytes;
+using morvane::Bytes;
 
 constexpr int kSuccess = 0;
 constexpr int kFailed = 16;
@@ -128,4 +128,4 @@ void KRAVCHEK_MAIN(platform::Process& process, platform::SharedFlag& flag,
   prim::EXIT_CODE(screen, exit_code);
 }
 
-}  // namespace flagutil
+}  // namespace morvane::flagutil

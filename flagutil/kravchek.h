@@ -13,11 +13,11 @@
 #pragma once
 
 #include "morvane/platform/bytes.h"
-#include "morvane/platform/process.h"
+#include "morvane/platform/console/video.h"
+#include "morvane/platform/process/process.h"
 #include "morvane/platform/shared_flag.h"
-#include "morvane/platform/video.h"
 
-namespace flagutil {
+namespace morvane::flagutil {
 
 // The escape sequences of the utility's output; every colour is on black.
 inline constexpr const char* kReset = "\x1b[0m";
@@ -39,4 +39,4 @@ inline constexpr std::uint8_t kFlagOn = 255;
 [[noreturn]] void KRAVCHEK_MAIN(platform::Process& process, platform::SharedFlag& flag,
                                 platform::VirtualScreen& screen);
 
-}  // namespace flagutil
+}  // namespace morvane::flagutil

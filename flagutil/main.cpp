@@ -20,12 +20,12 @@
 #include <string>
 #include <utility>
 
-#include "morvane/flagutil/kravchek.h"
+#include "flagutil/kravchek.h"
+#include "morvane/platform/console/video.h"
 #include "morvane/platform/failure.h"
-#include "morvane/platform/process.h"
+#include "morvane/platform/process/process.h"
 #include "morvane/platform/shared_flag.h"
 #include "morvane/platform/version.h"
-#include "morvane/platform/video.h"
 
 namespace {
 
@@ -46,14 +46,14 @@ template <typename Access>
 auto told(Access access) {
   try {
     return access();
-  } catch (const platform::Failure& failure) {
+  } catch (const morvane::platform::Failure& failure) {
     std::fprintf(stderr, "kravchek: %s\n", failure.what());
     throw;
   }
 }
 
 // Opens the shared flag when the run first asks for it.
-class FlagOpenedOnFirstUse : public platform::SharedFlag {
+class FlagOpenedOnFirstUse : public morvane::platform::SharedFlag {
  public:
   FlagOpenedOnFirstUse(std::string name, std::string mode)
       : name_(std::move(name)), mode_(std::move(mode)) {}
@@ -69,14 +69,14 @@ class FlagOpenedOnFirstUse : public platform::SharedFlag {
   }
 
  private:
-  platform::SharedFlag& flag() {
-    if (!flag_) flag_ = platform::open_linux_shared_flag(name_, mode_);
+  morvane::platform::SharedFlag& flag() {
+    if (!flag_) flag_ = morvane::platform::open_linux_shared_flag(name_, mode_);
     return *flag_;
   }
 
   std::string name_;
   std::string mode_;
-  std::unique_ptr<platform::SharedFlag> flag_;
+  std::unique_ptr<morvane::platform::SharedFlag> flag_;
 };
 
 }  // namespace
@@ -86,21 +86,22 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[1], "--help") == 0)
       std::fputs(kUsage, stdout);
     else
-      std::printf("kravchek (Morvane) %s\n", platform::kMorvaneVersion);
+      std::printf("kravchek (Morvane) %s\n", morvane::platform::kMorvaneVersion);
     return std::fflush(stdout) == 0 ? 0 : 1;
   }
   // A reader of standard output that has gone away must not kill the run
   // half way: the flag and the exit code are what the batch file needs.
   std::signal(SIGPIPE, SIG_IGN);
   try {
-    std::unique_ptr<platform::Process> process = platform::make_linux_process(argc, argv);
+    std::unique_ptr<morvane::platform::Process> process =
+        morvane::platform::make_linux_process(argc, argv);
     // An empty MORVANE_FLAG counts as unset: the machine's flag.
     std::string name = process->setting("MORVANE_FLAG").value_or("");
-    if (name.empty()) name = platform::kDefaultFlagName;
+    if (name.empty()) name = morvane::platform::kDefaultFlagName;
     FlagOpenedOnFirstUse flag(name, process->setting("MORVANE_FLAG_MODE").value_or(""));
-    platform::VirtualScreen screen;
-    flagutil::KRAVCHEK_MAIN(*process, flag, screen);
-  } catch (const platform::ProgramEnd& end) {
+    morvane::platform::VirtualScreen screen;
+    morvane::flagutil::KRAVCHEK_MAIN(*process, flag, screen);
+  } catch (const morvane::platform::ProgramEnd& end) {
     return end.code;
   }
 }

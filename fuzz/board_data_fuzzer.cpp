@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "morvane/fuzz/board_rig.h"
+#include "fuzz/board_rig.h"
 #include "morvane/platform/failure.h"
 #include "morvane/testing/fake_machine.h"
 
@@ -19,19 +19,20 @@ namespace {
 void read_every_item(const std::string& bytes) {
   morvane::testing::TempDir dir;
   dir.write("PCBOARD.DAT", bytes);
-  auto files = platform::make_linux_file_system();
-  auto file = files->open("PCBOARD.DAT", {platform::FileMode::Input, platform::FileAccess::Read});
+  auto files = morvane::platform::make_linux_file_system();
+  auto file = files->open(
+      "PCBOARD.DAT", {morvane::platform::FileMode::Input, morvane::platform::FileAccess::Read});
   std::size_t items = 0;
   while (!file->at_end()) {
-    const platform::Bytes item = file->read_item();
-    if (item.find('\n') != platform::Bytes::npos) std::abort();
+    const morvane::Bytes item = file->read_item();
+    if (item.find('\n') != morvane::Bytes::npos) std::abort();
     if (++items > bytes.size() + 1) std::abort();
   }
   try {
     file->read_item();
     std::abort();  // past the end is failure 62
-  } catch (const platform::Failure& failure) {
-    if (failure.number() != platform::failure::kInputPastEnd) std::abort();
+  } catch (const morvane::platform::Failure& failure) {
+    if (failure.number() != morvane::platform::failure::kInputPastEnd) std::abort();
   }
 }
 
@@ -40,6 +41,6 @@ void read_every_item(const std::string& bytes) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string bytes(reinterpret_cast<const char*>(data), size);
   read_every_item(bytes);
-  fuzzing::run_start_up("PCBOARD.DAT", bytes);
+  morvane::fuzzing::run_start_up("PCBOARD.DAT", bytes);
   return 0;
 }

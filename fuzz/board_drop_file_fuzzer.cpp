@@ -11,9 +11,9 @@
 #include <string>
 #include <string_view>
 
-#include "morvane/adapter/board_drop_file.h"
-#include "morvane/adapter/door_settings.h"
-#include "morvane/adapter/node_files.h"
+#include "adapter/board_drop_file.h"
+#include "adapter/door_settings.h"
+#include "adapter/node_files.h"
 
 namespace {
 
@@ -40,30 +40,30 @@ void check_export_lines(const std::string& lines) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1) return 0;
-  adapter::LineOptions options;
+  morvane::adapter::LineOptions options;
   options.stdio = (data[0] & 1) != 0;
   if (data[0] & 2) options.telnet = (data[0] & 4) != 0;
   const std::string_view bytes(reinterpret_cast<const char*>(data + 1), size - 1);
 
-  adapter::NodeRequest request;
+  morvane::adapter::NodeRequest request;
   try {
-    request.caller = adapter::read_board_drop_file(bytes);
-    request.connection = adapter::choose_connection(
+    request.caller = morvane::adapter::read_board_drop_file(bytes);
+    request.connection = morvane::adapter::choose_connection(
         request.caller, options,
         [](const std::string&) -> std::optional<std::string> { return "/dev/it's here"; });
-  } catch (const adapter::DropFileError& error) {
-    const std::size_t lines = adapter::text_lines(bytes).size();
+  } catch (const morvane::adapter::DropFileError& error) {
+    const std::size_t lines = morvane::adapter::text_lines(bytes).size();
     if (error.line() < 0 || static_cast<std::size_t>(error.line()) > lines + 1) std::abort();
     return 0;
   }
   request.folder = "/srv/bbs/node1";
   request.board_name = "Fuzz Board";
-  adapter::NodeFiles files = adapter::node_files(request);
+  morvane::adapter::NodeFiles files = morvane::adapter::node_files(request);
   if (files.pcboard_sys.size() != 128) std::abort();
-  if (files.users_record.size() != adapter::kUsersRecordLength) std::abort();
+  if (files.users_record.size() != morvane::adapter::kUsersRecordLength) std::abort();
   if (files.record < 1 || files.record > 32767) std::abort();
-  for (std::string_view line : adapter::text_lines(files.configuration))
-    if (adapter::has_control_character(line)) std::abort();
-  check_export_lines(adapter::export_lines(request.connection));
+  for (std::string_view line : morvane::adapter::text_lines(files.configuration))
+    if (morvane::adapter::has_control_character(line)) std::abort();
+  check_export_lines(morvane::adapter::export_lines(request.connection));
   return 0;
 }

@@ -16,10 +16,10 @@
 #include <functional>
 #include <string>
 
-#include "morvane/tests/support/test_board.h"
 #include "morvane/toolkit/closing.h"
+#include "tests/support/test_board.h"
 
-namespace fuzzing {
+namespace morvane::fuzzing {
 
 // `arrange` may change the board before it is written; then `file` gets `bytes`.
 inline void run_start_up(const std::string& file, const std::string& bytes,
@@ -58,4 +58,4 @@ inline void run_start_up(const std::string& file, const std::string& bytes,
   }
 }
 
-}  // namespace fuzzing
+}  // namespace morvane::fuzzing

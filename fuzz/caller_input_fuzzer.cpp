@@ -15,30 +15,30 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "morvane/platform/line_coding.h"
+#include "morvane/platform/lines/line_coding.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1) return 0;
-  const platform::LineCodingOptions options{(data[0] & 1) != 0, (data[0] & 2) != 0};
+  const morvane::platform::LineCodingOptions options{(data[0] & 1) != 0, (data[0] & 2) != 0};
   const std::string_view input(reinterpret_cast<const char*>(data + 1), size - 1);
 
-  platform::LineCoding in_reads(options);
-  platform::Bytes door_in_reads;
-  platform::Bytes answers_in_reads;
-  platform::Bytes raw;
+  morvane::platform::LineCoding in_reads(options);
+  morvane::Bytes door_in_reads;
+  morvane::Bytes answers_in_reads;
+  morvane::Bytes raw;
   std::size_t at = 0;
   while (at < input.size()) {
     const std::string_view read = input.substr(at + 1, static_cast<std::uint8_t>(input[at]) & 0x3F);
     at += 1 + read.size();
     raw += read;
-    const platform::Bytes got = in_reads.from_caller(read);
+    const morvane::Bytes got = in_reads.from_caller(read);
     if (got.size() > read.size() + 1) std::abort();
     door_in_reads += got;
     answers_in_reads += in_reads.take_answers();
   }
   if (door_in_reads.size() > raw.size()) std::abort();
 
-  platform::LineCoding at_once(options);
+  morvane::platform::LineCoding at_once(options);
   if (at_once.from_caller(raw) != door_in_reads) std::abort();
   if (at_once.take_answers() != answers_in_reads) std::abort();
   return 0;

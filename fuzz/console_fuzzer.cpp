@@ -9,21 +9,23 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "morvane/platform/console.h"
-#include "morvane/platform/video.h"
+#include "morvane/platform/console/console.h"
+#include "morvane/platform/console/video.h"
 
 namespace {
 
-void check_cursor(const platform::VirtualScreen& screen) {
-  if (screen.cursor_row() < 1 || screen.cursor_row() > platform::VirtualScreen::kRows ||
-      screen.cursor_column() < 1 || screen.cursor_column() > platform::VirtualScreen::kColumns) {
+void check_cursor(const morvane::platform::VirtualScreen& screen) {
+  if (screen.cursor_row() < 1 || screen.cursor_row() > morvane::platform::VirtualScreen::kRows ||
+      screen.cursor_column() < 1 ||
+      screen.cursor_column() > morvane::platform::VirtualScreen::kColumns) {
     std::abort();
   }
 }
 
-bool same_screen(const platform::VirtualScreen& a, const platform::VirtualScreen& b) {
-  for (int row = 1; row <= platform::VirtualScreen::kRows; ++row) {
-    for (int column = 1; column <= platform::VirtualScreen::kColumns; ++column) {
+bool same_screen(const morvane::platform::VirtualScreen& a,
+                 const morvane::platform::VirtualScreen& b) {
+  for (int row = 1; row <= morvane::platform::VirtualScreen::kRows; ++row) {
+    for (int column = 1; column <= morvane::platform::VirtualScreen::kColumns; ++column) {
       if (!(a.cell(row, column) == b.cell(row, column))) return false;
     }
   }
@@ -39,13 +41,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view bytes(reinterpret_cast<const char*>(data + 2), size - 2);
   const std::size_t split = bytes.empty() ? 0 : split_choice % (bytes.size() + 1);
 
-  platform::VirtualScreen whole_screen;
-  platform::Console whole(whole_screen);
+  morvane::platform::VirtualScreen whole_screen;
+  morvane::platform::Console whole(whole_screen);
   whole.write(bytes);
   check_cursor(whole_screen);
 
-  platform::VirtualScreen split_screen;
-  platform::Console pieces(split_screen);
+  morvane::platform::VirtualScreen split_screen;
+  morvane::platform::Console pieces(split_screen);
   pieces.write(bytes.substr(0, split));
   check_cursor(split_screen);
   pieces.write(bytes.substr(split));
@@ -56,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::abort();
   }
 
-  platform::plain_print(whole_screen, bytes);
+  morvane::platform::plain_print(whole_screen, bytes);
   check_cursor(whole_screen);
   if (whole_screen.cursor_column() != 1) std::abort();
   return 0;

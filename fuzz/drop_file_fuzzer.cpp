@@ -4,9 +4,10 @@
 #include <cstdint>
 #include <string>
 
-#include "morvane/fuzz/board_rig.h"
+#include "fuzz/board_rig.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  fuzzing::run_start_up("PCBOARD.SYS", std::string(reinterpret_cast<const char*>(data), size));
+  morvane::fuzzing::run_start_up("PCBOARD.SYS",
+                                 std::string(reinterpret_cast<const char*>(data), size));
   return 0;
 }

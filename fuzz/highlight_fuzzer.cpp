@@ -15,26 +15,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int foreground = data[0] % 10;
   const int background = data[1] % 10;
   const int blink = data[2] % 3;
-  const platform::Bytes text(reinterpret_cast<const char*>(data + 3), size - 3);
+  const morvane::Bytes text(reinterpret_cast<const char*>(data + 3), size - 3);
   const std::size_t room = data[2] / 3 * 4;  // from no room to far more than the result
-  platform::Bytes out(room, '\xAA');
+  morvane::Bytes out(room, '\xAA');
 
-  prim::HIGH_LIGHT(text, out, foreground, background, blink);
+  morvane::prim::HIGH_LIGHT(text, out, foreground, background, blink);
 
-  platform::Bytes alone;
-  prim::HIGH_LIGHT(text, alone, foreground, background, blink);
-  const platform::Bytes normal{'\x1b',
-                               '[',
-                               '0',
-                               ';',
-                               '1',
-                               ';',
-                               '3',
-                               static_cast<char>('0' + foreground),
-                               ';',
-                               '4',
-                               static_cast<char>('0' + background),
-                               'm'};
+  morvane::Bytes alone;
+  morvane::prim::HIGH_LIGHT(text, alone, foreground, background, blink);
+  const morvane::Bytes normal{'\x1b',
+                              '[',
+                              '0',
+                              ';',
+                              '1',
+                              ';',
+                              '3',
+                              static_cast<char>('0' + foreground),
+                              ';',
+                              '4',
+                              static_cast<char>('0' + background),
+                              'm'};
   if (alone.compare(0, normal.size(), normal) != 0) std::abort();
   if (alone.size() < text.size() + normal.size() + 4) std::abort();
   if (alone.compare(alone.size() - 4, 4, "\x1b[0m") != 0) std::abort();

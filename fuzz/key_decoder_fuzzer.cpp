@@ -19,7 +19,7 @@
 #include <string_view>
 
 #include "morvane/platform/clock.h"
-#include "morvane/platform/key_decoder.h"
+#include "morvane/platform/keyboard/key_decoder.h"
 #include "morvane/testing/fake_clock.h"
 
 namespace {
@@ -37,15 +37,15 @@ const std::set<int>& known_scan_codes() {
   return codes;
 }
 
-std::string take(platform::KeyDecoder& decoder) {
+std::string take(morvane::platform::KeyDecoder& decoder) {
   std::string keys;
   while (decoder.key_waiting()) keys.push_back(static_cast<char>(decoder.read_byte()));
   return keys;
 }
 
-void check_pending(platform::KeyDecoder& decoder) {
+void check_pending(morvane::platform::KeyDecoder& decoder) {
   const int left = decoder.ms_until_escape_timeout();
-  if (left < -1 || left > platform::KeyDecoder::kEscapeTimeoutMs) std::abort();
+  if (left < -1 || left > morvane::platform::KeyDecoder::kEscapeTimeoutMs) std::abort();
 }
 
 void check_keys(const std::string& keys) {
@@ -66,8 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   morvane::testing::FakeClock whole_clock;
   morvane::testing::FakeClock bytes_clock;
-  platform::KeyDecoder whole(whole_clock);
-  platform::KeyDecoder bytewise(bytes_clock);
+  morvane::platform::KeyDecoder whole(whole_clock);
+  morvane::platform::KeyDecoder bytewise(bytes_clock);
   std::string whole_keys;
 
   std::size_t at = 0;
@@ -85,8 +85,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t i = 0; i < burst.size(); ++i) bytewise.feed(burst.substr(i, 1));
     check_pending(bytewise);
   }
-  whole_clock.advance_ms(platform::KeyDecoder::kEscapeTimeoutMs);
-  bytes_clock.advance_ms(platform::KeyDecoder::kEscapeTimeoutMs);
+  whole_clock.advance_ms(morvane::platform::KeyDecoder::kEscapeTimeoutMs);
+  bytes_clock.advance_ms(morvane::platform::KeyDecoder::kEscapeTimeoutMs);
   whole_keys += take(whole);
   const std::string bytewise_keys = take(bytewise);
 

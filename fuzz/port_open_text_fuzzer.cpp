@@ -10,11 +10,11 @@
 #include <string_view>
 
 #include "morvane/platform/failure.h"
-#include "morvane/platform/port_open_text.h"
+#include "morvane/platform/lines/port_open_text.h"
 
 namespace {
 
-std::string plain_form(const platform::PortOpenRequest& r) {
+std::string plain_form(const morvane::platform::PortOpenRequest& r) {
   std::string text = "COM" + std::to_string(r.port) + ":" + std::to_string(r.speed) + "," +
                      r.parity + "," + std::to_string(r.data_bits) + "," +
                      std::to_string(r.stop_bits);
@@ -28,11 +28,11 @@ std::string plain_form(const platform::PortOpenRequest& r) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  platform::PortOpenRequest request;
+  morvane::platform::PortOpenRequest request;
   try {
-    request = platform::parse_port_open_text(text);
-  } catch (const platform::Failure& failure) {
-    if (failure.number() != platform::failure::kBadFileName) std::abort();
+    request = morvane::platform::parse_port_open_text(text);
+  } catch (const morvane::platform::Failure& failure) {
+    if (failure.number() != morvane::platform::failure::kBadFileName) std::abort();
     return 0;
   }
   if (request.port < 1 || request.port > 9 || request.speed < 1 || request.speed > 9999999)
@@ -40,6 +40,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (request.parity != 'N' && request.parity != 'E' && request.parity != 'O') std::abort();
   if (request.data_bits != 7 && request.data_bits != 8) std::abort();
   if (request.stop_bits != 1 && request.stop_bits != 2) std::abort();
-  if (platform::parse_port_open_text(plain_form(request)) != request) std::abort();
+  if (morvane::platform::parse_port_open_text(plain_form(request)) != request) std::abort();
   return 0;
 }

@@ -17,12 +17,12 @@
 #include <string_view>
 #include <utility>
 
-#include "morvane/platform/telnet.h"
+#include "morvane/platform/lines/telnet.h"
 
 namespace {
 
-using platform::Bytes;
-namespace telnet = platform::telnet;
+using morvane::Bytes;
+namespace telnet = morvane::platform::telnet;
 
 std::size_t doubled_iacs(std::string_view raw) {
   std::size_t count = 0;
@@ -49,7 +49,7 @@ void check_answers(const Bytes& answers) {
 // our WILL, DONT for our WONT, WILL for our DO, WONT for our DONT): a
 // confirmation of the state in force gets no answer, so negotiation with an
 // end that keeps to the same rule settles there.
-void check_confirmations_get_no_answer(platform::TelnetFilter& us, const Bytes& answers) {
+void check_confirmations_get_no_answer(morvane::platform::TelnetFilter& us, const Bytes& answers) {
   std::map<std::pair<std::uint8_t, std::uint8_t>, std::uint8_t> last;  // (side, option) -> verb
   for (std::size_t i = 0; i < answers.size(); i += 3) {
     const auto verb = static_cast<std::uint8_t>(answers[i + 1]);
@@ -75,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size < 1) return 0;
   const bool offered = (data[0] & 1) != 0;
   const std::string_view input(reinterpret_cast<const char*>(data + 1), size - 1);
-  platform::TelnetFilter in_reads;
+  morvane::platform::TelnetFilter in_reads;
   if (offered) in_reads.offers();
   Bytes data_in_reads;
   Bytes answers_in_reads;
@@ -92,7 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     answers_in_reads += in_reads.take_answers();
   }
 
-  platform::TelnetFilter at_once;
+  morvane::platform::TelnetFilter at_once;
   if (offered) at_once.offers();
   if (at_once.receive(raw) != data_in_reads) std::abort();
   if (at_once.take_answers() != answers_in_reads) std::abort();
@@ -103,8 +103,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check_answers(answers_in_reads);
   // Only between commands do the answers read as commands again.
   const auto state = in_reads.state();
-  if (state == platform::TelnetFilter::State::kData ||
-      state == platform::TelnetFilter::State::kAfterCarriageReturn)
+  if (state == morvane::platform::TelnetFilter::State::kData ||
+      state == morvane::platform::TelnetFilter::State::kAfterCarriageReturn)
     check_confirmations_get_no_answer(in_reads, answers_in_reads);
   return 0;
 }

@@ -13,11 +13,11 @@
 #include <string_view>
 #include <vector>
 
-#include "morvane/platform/watch_protocol.h"
+#include "morvane/platform/watch/watch_protocol.h"
 
 namespace {
 
-namespace protocol = platform::watch;
+namespace protocol = morvane::platform::watch;
 
 std::vector<protocol::Frame> drain(protocol::FrameReader& reader) {
   std::vector<protocol::Frame> frames;

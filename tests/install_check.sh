@@ -61,9 +61,9 @@ share/morvane/demo/board/PCBOARD.SYS
 share/morvane/demo/board/USERS
 share/morvane/krav-door.sh"
 development="include/morvane/door.h
-$(printf 'include/morvane/platform/%s.h\n' bytes clock console console_interpreter \
-  console_parser event_wait failure files keyboard line machine process shared_flag shell \
-  speaker version video watch)
+$(printf 'include/morvane/platform/%s.h\n' bytes clock console/console console/console_interpreter \
+  console/console_parser event_wait failure files/files keyboard/keyboard lines/line machine \
+  process/process shared_flag process/shell speaker version console/video watch/watch)
 $(printf 'include/morvane/prim/%s.h\n' date highlight keys screen system text)
 $(printf 'include/morvane/testing/%s.h\n' board caller_screen door_rig fake_clock fake_files \
   fake_keyboard fake_line fake_machine fake_process fake_shared_flag fake_shell fake_speaker \
@@ -106,7 +106,7 @@ case "$mode" in
     command -v dpkg-deb >/dev/null || { echo "skipped: dpkg-deb is not installed"; exit 77; }
     (cd "$build" && cpack -G DEB -B "$scratch/package" >"$scratch/cpack.log" 2>&1) ||
       fail "cpack failed: $(cat "$scratch/cpack.log")"
-    version=$(sed -n 's/.*kMorvaneVersion = "\(.*\)";/\1/p' "$source/platform/version.h")
+    version=$(sed -n 's/.*kMorvaneVersion = "\(.*\)";/\1/p' "$source/morvane/platform/version.h")
     for package in morvane morvane-dev; do
       deb=$scratch/package/${package}_${version}_$(dpkg --print-architecture).deb
       [ -f "$deb" ] || fail "cpack made no $deb: $(ls "$scratch/package")"

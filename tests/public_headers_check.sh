@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Checks the door author's headers as they are installed.
 #
-#   tests/public_headers_check.sh alone|documented BUILD-FOLDER
+#   tests/public_headers_check.sh alone|documented|namespaces BUILD-FOLDER
 #
 # The development part of BUILD-FOLDER is installed into a scratch prefix.
 # "alone": every installed header compiles on its own with only the
@@ -12,10 +12,14 @@
 # comment right above it, or above the group of routines declared one after
 # the other that it belongs to, and every routine that acts on the session
 # (a Session& among its parameters, on any line of the declaration) says in
-# that comment what it reads and sets ("Reads" / "Sets").
+# that comment what it reads and sets ("Reads" / "Sets"). "namespaces": a
+# door with namespaces of its own named platform, prim, toolkit, tools and
+# testing, each holding names the kit's namespaces also have, compiles and
+# links beside every installed header, since all of the kit's names are
+# under morvane::.
 set -euo pipefail
-mode=${1:?usage: public_headers_check.sh alone|documented BUILD-FOLDER}
-build=${2:?usage: public_headers_check.sh alone|documented BUILD-FOLDER}
+mode=${1:?usage: public_headers_check.sh alone|documented|namespaces BUILD-FOLDER}
+build=${2:?usage: public_headers_check.sh alone|documented|namespaces BUILD-FOLDER}
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/morvane-headers-XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
 cmake --install "$build" --prefix "$scratch" --component development >/dev/null
@@ -73,6 +77,59 @@ case "$mode" in
       ' "$header" || status=1
     done
     exit $status
+    ;;
+  namespaces)
+    door=$scratch/door.cpp
+    {
+      for header in $headers; do echo "#include <$header>"; done
+      cat <<'DOOR'
+// The door's own namespaces, with names the kit's namespaces also hold.
+namespace platform {
+struct Line {
+  int speed = 2400;
+};
+struct Clock {};
+using Bytes = int;
+}  // namespace platform
+namespace prim {
+inline int decimal_text(int n) { return n; }
+}  // namespace prim
+namespace toolkit {
+struct Session {
+  platform::Line line;
+};
+inline void OUT_PUT(Session&) {}
+}  // namespace toolkit
+namespace tools {
+struct DropFile {};
+}  // namespace tools
+namespace testing {
+struct FakeMachine {};
+}  // namespace testing
+
+int main() {
+  toolkit::Session own;
+  toolkit::OUT_PUT(own);
+  morvane::Bytes text = "kit";
+  const morvane::toolkit::Session* kit = nullptr;
+  (void)kit;
+  tools::DropFile drop;
+  (void)drop;
+  testing::FakeMachine machine;
+  (void)machine;
+  platform::Bytes number = prim::decimal_text(own.line.speed);
+  return static_cast<int>(text.size()) + number - 2403;
+}
+DOOR
+    } >"$door"
+    # Linked with the whole kit, so a name defined twice (the door's and
+    # the kit's) fails the link, not only the compile; KIT_FLAGS are the
+    # sanitizers' when the kit was built with them.
+    libraries=$(find "$scratch" -name 'libmorvane_*.a' | LC_ALL=C sort -r | tr '\n' ' ')
+    # shellcheck disable=SC2086 # the build's own flags, word by word
+    "${CXX:-c++}" -std=c++20 ${KIT_FLAGS:-} -Wall -Wextra -Werror -I "$include" -o "$scratch/door" "$door" \
+      -Wl,--start-group $libraries -Wl,--end-group -lrt -lutil
+    "$scratch/door"
     ;;
   *) echo "unknown mode $mode"; exit 2 ;;
 esac

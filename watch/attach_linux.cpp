@@ -1,5 +1,5 @@
 // The attached watcher: raw terminal, screen frames out, keys in.
-#include "morvane/watch/attach_linux.h"
+#include "watch/attach_linux.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -13,14 +13,14 @@
 #include <optional>
 #include <string_view>
 
-#include "morvane/platform/signals_linux.h"
-#include "morvane/platform/terminal_mirror.h"
-#include "morvane/platform/terminal_restore_linux.h"
-#include "morvane/platform/watch_protocol.h"
+#include "morvane/platform/console/terminal_mirror.h"
+#include "morvane/platform/console/terminal_restore_linux.h"
+#include "morvane/platform/process/signals_linux.h"
+#include "morvane/platform/watch/watch_protocol.h"
 #include "morvane/platform/write_all_linux.h"
-#include "morvane/watch/client_linux.h"
+#include "watch/client_linux.h"
 
-namespace watch {
+namespace morvane::watch {
 
 namespace {
 
@@ -183,4 +183,4 @@ int attach(const std::string& path, int node) {
   return 0;
 }
 
-}  // namespace watch
+}  // namespace morvane::watch

@@ -16,7 +16,7 @@
 
 #include <string>
 
-namespace watch {
+namespace morvane::watch {
 
 inline constexpr char kDetachKey = 0x1D;  // Ctrl-]
 
@@ -25,4 +25,4 @@ inline constexpr char kDetachKey = 0x1D;  // Ctrl-]
 // the node could not be watched).
 int attach(const std::string& path, int node);
 
-}  // namespace watch
+}  // namespace morvane::watch

@@ -1,5 +1,5 @@
 // Connecting to a node's watch socket and exchanging frames; see the header.
-#include "morvane/watch/client_linux.h"
+#include "watch/client_linux.h"
 
 #include <errno.h>
 #include <poll.h>
@@ -9,10 +9,10 @@
 
 #include <cstring>
 
-#include "morvane/platform/watch_socket_linux.h"
+#include "morvane/platform/watch/watch_socket_linux.h"
 #include "morvane/platform/write_all_linux.h"
 
-namespace watch {
+namespace morvane::watch {
 
 platform::UniqueDescriptor connect_to_node(const std::string& path, int node,
                                            std::string& problem) {
@@ -64,4 +64,4 @@ bool next_frame(int fd, platform::watch::FrameReader& reader, platform::watch::F
   return true;
 }
 
-}  // namespace watch
+}  // namespace morvane::watch

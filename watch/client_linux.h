@@ -10,9 +10,9 @@
 #include <string>
 
 #include "morvane/platform/descriptor_linux.h"
-#include "morvane/platform/watch_protocol.h"
+#include "morvane/platform/watch/watch_protocol.h"
 
-namespace watch {
+namespace morvane::watch {
 
 // The connected socket, or none with `problem` set.
 platform::UniqueDescriptor connect_to_node(const std::string& path, int node, std::string& problem);
@@ -24,4 +24,4 @@ bool send_frame(int fd, platform::watch::Message type, std::string_view payload 
 bool next_frame(int fd, platform::watch::FrameReader& reader, platform::watch::Frame& frame,
                 int timeout_ms);
 
-}  // namespace watch
+}  // namespace morvane::watch

@@ -19,9 +19,9 @@
 #include <string>
 
 #include "morvane/platform/version.h"
-#include "morvane/platform/watch_socket_linux.h"
-#include "morvane/watch/attach_linux.h"
-#include "morvane/watch/node_list_linux.h"
+#include "morvane/platform/watch/watch_socket_linux.h"
+#include "watch/attach_linux.h"
+#include "watch/node_list_linux.h"
 
 namespace {
 
@@ -47,7 +47,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-    std::printf("morvane-watch (Morvane) %s\n", platform::kMorvaneVersion);
+    std::printf("morvane-watch (Morvane) %s\n", morvane::platform::kMorvaneVersion);
     return 0;
   }
   if (argc > 2) {
@@ -77,8 +77,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (node < 0) {
-    std::fputs(watch::node_list(folder).c_str(), stdout);
+    std::fputs(morvane::watch::node_list(folder).c_str(), stdout);
     return 0;
   }
-  return watch::attach(platform::watch_socket_path(folder, node), node);
+  return morvane::watch::attach(morvane::platform::watch_socket_path(folder, node), node);
 }

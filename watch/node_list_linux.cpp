@@ -1,5 +1,5 @@
 // Asking every node of the watch folder for its summary; see the header.
-#include "morvane/watch/node_list_linux.h"
+#include "watch/node_list_linux.h"
 
 #include <unistd.h>
 
@@ -11,10 +11,10 @@
 #include <map>
 
 #include "morvane/platform/cp437.h"
-#include "morvane/platform/watch_socket_linux.h"
-#include "morvane/watch/client_linux.h"
+#include "morvane/platform/watch/watch_socket_linux.h"
+#include "watch/client_linux.h"
 
-namespace watch {
+namespace morvane::watch {
 
 namespace {
 
@@ -111,4 +111,4 @@ std::string node_list(const std::string& folder) {
   return table;
 }
 
-}  // namespace watch
+}  // namespace morvane::watch

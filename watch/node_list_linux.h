@@ -7,9 +7,9 @@
 
 #include <string>
 
-namespace watch {
+namespace morvane::watch {
 
 // The table for the folder; "No node is running." when it holds no socket.
 std::string node_list(const std::string& folder);
 
-}  // namespace watch
+}  // namespace morvane::watch

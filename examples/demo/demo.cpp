@@ -4,7 +4,7 @@
 // the sysop's keys, the status rows, the time limits and the chat all work
 // here as in any door; the door program itself only says what to show and
 // what to ask.
-#include "morvane/examples/demo/demo.h"
+#include "examples/demo/demo.h"
 
 #include <string>
 
@@ -12,12 +12,12 @@
 #include "morvane/toolkit/clock.h"
 #include "morvane/toolkit/door_interface.h"
 
-namespace demo {
+namespace morvane::demo {
 
 namespace {
 
+using morvane::Bytes;
 using morvane::Door;
-using toolkit::Bytes;
 
 void menu(Door& door) {
   door.clear();
@@ -101,4 +101,4 @@ void demo_main(toolkit::Session& s) {
   }
 }
 
-}  // namespace demo
+}  // namespace morvane::demo

@@ -5,9 +5,9 @@
 
 #include "morvane/toolkit/session.h"
 
-namespace demo {
+namespace morvane::demo {
 
 // The door's main flow over a session; ends the run (never returns).
 [[noreturn]] void demo_main(toolkit::Session& s);
 
-}  // namespace demo
+}  // namespace morvane::demo

@@ -5,7 +5,7 @@
 // the chat all work here as in any door.
 #include "hello.h"
 
-void hello_main(toolkit::Session& s) {
+void hello_main(morvane::toolkit::Session& s) {
   morvane::Door door(s);
   // Any number of nodes at once: no node lock (an Identity takes it unless told).
   door.start(
@@ -15,7 +15,7 @@ void hello_main(toolkit::Session& s) {
   door.clear();
   door.line("Hello, " + s.FULLNAME_S + "!", morvane::cyan);
   door.line();
-  const toolkit::Bytes word = door.ask("Your favourite word? ", morvane::Letters::as_typed);
+  const morvane::Bytes word = door.ask("Your favourite word? ", morvane::Letters::as_typed);
   door.line("You said \"" + word + "\". A fine word.", morvane::green);
   door.close();
 }

@@ -6,4 +6,4 @@
 #include <morvane/door.h>
 
 // The door's main flow over a session; ends the run (never returns).
-[[noreturn]] void hello_main(toolkit::Session& s);
+[[noreturn]] void hello_main(morvane::toolkit::Session& s);

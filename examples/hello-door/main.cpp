@@ -3,5 +3,5 @@
 #include "hello.h"
 
 int main(int argc, char** argv) {
-  return toolkit::run_door_on_linux(argc, argv, "hello-door", hello_main);
+  return morvane::toolkit::run_door_on_linux(argc, argv, "hello-door", hello_main);
 }

@@ -17,17 +17,17 @@
 #include <vector>
 
 #include "morvane/testing/fake_machine.h"
-#include "morvane/tests/support/board_drop_files.h"
-#include "morvane/tests/support/board_shell.h"
-#include "morvane/tests/support/door_run.h"
-#include "morvane/tests/support/test_board.h"
+#include "tests/support/board_drop_files.h"
+#include "tests/support/board_shell.h"
+#include "tests/support/door_run.h"
+#include "tests/support/test_board.h"
 
 namespace {
 
-using testing_support::BoardLaunch;
-using testing_support::CallerLine;
-using testing_support::changed;
-using testing_support::text_file;
+using morvane::testing_support::BoardLaunch;
+using morvane::testing_support::CallerLine;
+using morvane::testing_support::changed;
+using morvane::testing_support::text_file;
 
 const std::string kRecipes = MORVANE_SOURCE_DIR "/examples/boards/";
 const std::string kPrograms = std::filesystem::path(MORVANE_DEMO).parent_path().string();
@@ -81,10 +81,10 @@ class Board {
     const bool pty_node = recipe.name == "pty-node.sh";
     const std::string folder = pty_node ? "temp/node" + n : "node" + n;
     std::filesystem::create_directories(dir_.file(folder));
-    const auto door32 = changed(testing_support::door32_sys_lines(), {{11, n}});
+    const auto door32 = changed(morvane::testing_support::door32_sys_lines(), {{11, n}});
     if (pty_node) {
       dir_.write(folder + "/door.sys",
-                 text_file(changed(testing_support::door_sys_lines(), {{4, n}})));
+                 text_file(changed(morvane::testing_support::door_sys_lines(), {{4, n}})));
       dir_.write(folder + "/door32.sys", text_file(changed(door32, {{1, "0"}})));
     } else {
       const bool local = recipe.name == "stdio.sh";  // as that board writes it for its pty
@@ -95,8 +95,8 @@ class Board {
 
   // The board's launch of `recipe` for a caller on node `node`: its door
   // entry from the README, the board's environment from the README.
-  testing_support::BoardCommand launch(const Recipe& recipe, int node) const {
-    testing_support::BoardCommand command;
+  morvane::testing_support::BoardCommand launch(const Recipe& recipe, int node) const {
+    morvane::testing_support::BoardCommand command;
     const std::string folder = node_folder(recipe, node);
     command.settings = environment();
     command.programs = kPrograms;
@@ -118,7 +118,7 @@ class Board {
   // The README's door entry for the recipe, its comment left out.
   std::string entry_of(const Recipe& recipe) const {
     std::istringstream lines(
-        testing_support::readme_block(MORVANE_SOURCE_DIR, "The door entries to write"));
+        morvane::testing_support::readme_block(MORVANE_SOURCE_DIR, "The door entries to write"));
     for (std::string line; std::getline(lines, line);) {
       line = line.substr(0, line.find("  #"));
       if (line.find("/" + recipe.name) != std::string::npos) return here(line);
@@ -130,7 +130,7 @@ class Board {
   // The README's settings for the board's environment, NAME=value each.
   std::vector<std::string> environment() const {
     std::vector<std::string> settings;
-    std::istringstream words(here(testing_support::readme_block(
+    std::istringstream words(here(morvane::testing_support::readme_block(
         MORVANE_SOURCE_DIR, "with the door's folder in the board's environment")));
     for (std::string word; words >> word;) {
       if (word == "#") break;
@@ -146,14 +146,15 @@ class Board {
 // The files of the folder by name, the bulletins left out.
 std::vector<std::string> names_in(const morvane::testing::TempDir& dir, const std::string& folder) {
   std::vector<std::string> names;
-  for (const auto& [name, bytes] : testing_support::folder_snapshot(dir))
+  for (const auto& [name, bytes] : morvane::testing_support::folder_snapshot(dir))
     if (name.rfind(folder + "/", 0) == 0 && name.find("/BULL") == std::string::npos)
       names.push_back(name.substr(folder.size() + 1));
   return names;
 }
 
 void expect_nothing_left(BoardLaunch& launch) {
-  EXPECT_EQ(testing_support::processes_of_session(launch.process().pid()), std::vector<int>{})
+  EXPECT_EQ(morvane::testing_support::processes_of_session(launch.process().pid()),
+            std::vector<int>{})
       << "a process of the run is left";
 }
 
@@ -175,7 +176,7 @@ TEST(BoardRecipes, TwoCallersOnTwoNodesAtOnceOneIsInTheDoor) {
             return shown.find(kMenu) != std::string::npos ||
                    shown.find(kRefused) != std::string::npos;
           },
-          testing_support::kRunTimeoutMs))
+          morvane::testing_support::kRunTimeoutMs))
           << launch->caller().text();
     const bool first_in = one.caller().text().find(kMenu) != std::string::npos;
     BoardLaunch& in = first_in ? one : two;
@@ -186,20 +187,20 @@ TEST(BoardRecipes, TwoCallersOnTwoNodesAtOnceOneIsInTheDoor) {
     EXPECT_EQ(out.caller().text().find(kMenu), std::string::npos);
     // The one in leaves while the other hears its farewell.
     in.caller_types("q");
-    testing_support::BoardRun refused = out.finish();
-    testing_support::expect_exit(refused.status, 0);
-    EXPECT_GT(testing_support::row_of(*refused.caller, "Returning to "), 0)
+    morvane::testing_support::BoardRun refused = out.finish();
+    morvane::testing_support::expect_exit(refused.status, 0);
+    EXPECT_GT(morvane::testing_support::row_of(*refused.caller, "Returning to "), 0)
         << refused.caller->text();
     expect_nothing_left(out);
-    testing_support::BoardRun left = in.finish();
-    testing_support::expect_exit(left.status, 0);
+    morvane::testing_support::BoardRun left = in.finish();
+    morvane::testing_support::expect_exit(left.status, 0);
     expect_nothing_left(in);
 
     BoardLaunch again(board.launch(recipe, out_node));
     ASSERT_TRUE(again.caller_sees(kMenu)) << again.caller().text();
-    EXPECT_EQ(testing_support::row_of(again.caller(), "The Morvane Example Door"), 1);
+    EXPECT_EQ(morvane::testing_support::row_of(again.caller(), "The Morvane Example Door"), 1);
     again.hang_up();  // no farewell to wait for
-    testing_support::expect_exit(again.finish().status, 0);
+    morvane::testing_support::expect_exit(again.finish().status, 0);
     expect_nothing_left(again);
     EXPECT_EQ(names_in(board.dir(), "doors/demo"), std::vector<std::string>{});
   }
@@ -223,8 +224,8 @@ TEST(BoardRecipes, EachBoardsHangUpEndsTheDoorAndLeavesNothing) {
     const std::string drop_file = board.dir().read(node + "/PCBOARD.SYS");
     EXPECT_TRUE(board.dir().exists("doors/demo/MORVDEMO.NET"));
     launch.hang_up();
-    testing_support::BoardRun run = launch.finish();
-    testing_support::expect_exit(run.status, 0);
+    morvane::testing_support::BoardRun run = launch.finish();
+    morvane::testing_support::expect_exit(run.status, 0);
     expect_nothing_left(launch);
     EXPECT_EQ(names_in(board.dir(), "doors/demo"), std::vector<std::string>{});
     EXPECT_EQ(board.dir().read(node + "/PCBOARD.SYS"), drop_file);
@@ -265,17 +266,17 @@ TEST(BoardRecipes, TheBusyDoorByDefault) {
     morvane::testing::TempDir board;
     std::filesystem::create_directory(board.file("node1"));
     // DOOR32.SYS: a telnet caller on descriptor 5, which the socket boards hand over.
-    board.write("node1/DOOR32.SYS", text_file(testing_support::door32_sys_lines()));
-    testing_support::BoardCommand command;
+    board.write("node1/DOOR32.SYS", text_file(morvane::testing_support::door32_sys_lines()));
+    morvane::testing_support::BoardCommand command;
     command.command = kRecipes + c.recipe + " node1/DOOR32.SYS node1";
     command.directory = board.path().string();
     command.programs = kPrograms;
     command.line = c.line;
-    testing_support::BoardRun run = testing_support::run_as_board(command);
+    morvane::testing_support::BoardRun run = morvane::testing_support::run_as_board(command);
     if (run.skipped) GTEST_SKIP() << "no pseudo-terminal or socket";
-    testing_support::expect_exit(run.status, 0);
+    morvane::testing_support::expect_exit(run.status, 0);
     EXPECT_EQ(run.wire.find('\xFF') != std::string::npos, c.telnet) << "telnet commands";
-    testing_support::expect_notice_and_farewell(*run.caller, "Mary", "Example Board 2.1");
+    morvane::testing_support::expect_notice_and_farewell(*run.caller, "Mary", "Example Board 2.1");
     EXPECT_EQ(run.errors, "");
     EXPECT_FALSE(board.exists("MORVANE.ERR"));
   }
@@ -313,14 +314,14 @@ TEST(BoardRecipes, MessagesForTheSysopNeverReachTheCaller) {
     std::filesystem::create_directory(board.file("node1"));
     board.write("node1/DOOR32.SYS", "Hello\r\n");
     board.write("node1/door.sys", "Hello\r\n");
-    testing_support::BoardCommand command;
+    morvane::testing_support::BoardCommand command;
     command.command = c.command;
     command.directory = board.path().string();
     command.programs = kPrograms;
     command.line = c.line;
-    testing_support::BoardRun run = testing_support::run_as_board(command);
+    morvane::testing_support::BoardRun run = morvane::testing_support::run_as_board(command);
     if (run.skipped) GTEST_SKIP() << "no pseudo-terminal or socket";
-    testing_support::expect_exit(run.status, 2);
+    morvane::testing_support::expect_exit(run.status, 2);
     EXPECT_EQ(run.wire, "");
     EXPECT_EQ(run.errors, "");
     std::string log = replaced(c.log, "{dropfile}", c.dropfile);

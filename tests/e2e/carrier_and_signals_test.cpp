@@ -34,27 +34,27 @@
 #include <utility>
 #include <vector>
 
-#include "morvane/platform/terminal_mirror.h"
+#include "morvane/platform/console/terminal_mirror.h"
 #include "morvane/testing/fake_machine.h"
-#include "morvane/tests/support/child_process.h"
-#include "morvane/tests/support/door_run.h"
-#include "morvane/tests/support/run_pool.h"
-#include "morvane/tests/support/test_board.h"
-#include "morvane/tests/support/vterm_screen.h"
 #include "morvane/tools/pseudo_terminal.h"
+#include "tests/support/child_process.h"
+#include "tests/support/door_run.h"
+#include "tests/support/run_pool.h"
+#include "tests/support/test_board.h"
+#include "tests/support/vterm_screen.h"
 
 namespace {
 
+using morvane::platform::UniqueDescriptor;
 using morvane::testing::TempDir;
-using platform::UniqueDescriptor;
-using testing_support::ChildProcess;
-using testing_support::ChildSetup;
-using testing_support::ExitStatus;
-using testing_support::kRunTimeoutMs;
-using testing_support::Pipe;
-using testing_support::TestBoard;
-using testing_support::VtermScreen;
-using tools::PseudoTerminal;
+using morvane::testing_support::ChildProcess;
+using morvane::testing_support::ChildSetup;
+using morvane::testing_support::ExitStatus;
+using morvane::testing_support::kRunTimeoutMs;
+using morvane::testing_support::Pipe;
+using morvane::testing_support::TestBoard;
+using morvane::testing_support::VtermScreen;
+using morvane::tools::PseudoTerminal;
 
 constexpr std::size_t kRunsAtOnce = 48;
 const std::string kCarrierNotice = " Carrier Lost...... Returning to Morvane Test Board";
@@ -121,11 +121,11 @@ class DoorRun {
  public:
   DoorRun(const Plan& plan, morvane::testing::TempDir& dir) : plan_(plan), dir_(dir) {
     TestBoard board;
-    testing_support::remote_caller(board);
+    morvane::testing_support::remote_caller(board);
     if (plan_.demo) board.data.item(90) = "-1";  // a board of several nodes
     drop_ = board.drop;
     board.write(dir_);
-    before_ = testing_support::folder_snapshot(dir_);
+    before_ = morvane::testing_support::folder_snapshot(dir_);
     std::vector<std::string> settings = {"TERM=xterm-256color"};
     std::vector<std::pair<int, int>> descriptors = {{2, errors_.write_end.get()}};
     if (plan_.line != LineKind::kStdio) {
@@ -145,7 +145,7 @@ class DoorRun {
         break;
       }
       case LineKind::kSocket: {
-        auto [caller, door] = testing_support::tcp_pair();
+        auto [caller, door] = morvane::testing_support::tcp_pair();
         caller_socket_.reset(caller);
         door_socket_.reset(door);
         settings.push_back("MORVANE_SOCKET=3");
@@ -162,8 +162,9 @@ class DoorRun {
         caller_fd_ = modem_->controller();
         break;
     }
-    door_.emplace(testing_support::door_setup(plan_.demo ? MORVANE_DEMO : MORVANE_KRAVMSGS, dir_,
-                                              settings, std::move(descriptors), {"KRAVMSGS.CFG"}));
+    door_.emplace(morvane::testing_support::door_setup(plan_.demo ? MORVANE_DEMO : MORVANE_KRAVMSGS,
+                                                       dir_, settings, std::move(descriptors),
+                                                       {"KRAVMSGS.CFG"}));
     errors_.write_end.reset();
     door_socket_.reset();
     if (sysop_) {
@@ -217,9 +218,9 @@ class DoorRun {
     const bool before_the_race = cut_at_ < final_part;
     const std::string drop = dir_.read("PCBOARD.SYS");
     const bool untouched = drop == before_.at("PCBOARD.SYS");
-    const bool written_back = drop == testing_support::written_back(drop_);
+    const bool written_back = drop == morvane::testing_support::written_back(drop_);
     EXPECT_TRUE(untouched || written_back) << "PCBOARD.SYS half written";
-    EXPECT_EQ(names(testing_support::folder_snapshot(dir_)), names(before_))
+    EXPECT_EQ(names(morvane::testing_support::folder_snapshot(dir_)), names(before_))
         << "a file left behind (a log, a node-lock file, a temporary)";
     EXPECT_EQ(door_->collected(errors_.read_end.get()), "");
 
@@ -227,7 +228,7 @@ class DoorRun {
       // The example door waits at its menu: only the signal ends it, and the
       // node-lock file it held goes with it.
       EXPECT_TRUE(!status.exited && status.signal == signal_of(plan_.event))
-          << testing_support::describe(status);
+          << morvane::testing_support::describe(status);
       EXPECT_TRUE(untouched);
     }
     switch (plan_.demo ? Event::kNone : plan_.event) {
@@ -236,12 +237,14 @@ class DoorRun {
       case Event::kHangUp:
         if (plan_.event == Event::kHangUp && plan_.line != LineKind::kStdio) {
           // The sysop's terminal went away: the caller is served to the end.
-          EXPECT_TRUE(status.exited && status.code == 0) << testing_support::describe(status);
+          EXPECT_TRUE(status.exited && status.code == 0)
+              << morvane::testing_support::describe(status);
           EXPECT_TRUE(written_back);
           EXPECT_EQ(stream(), complete);
           break;
         }
-        EXPECT_TRUE(status.exited && status.code == 0) << testing_support::describe(status);
+        EXPECT_TRUE(status.exited && status.code == 0)
+            << morvane::testing_support::describe(status);
         if (before_the_race) {
           EXPECT_TRUE(untouched) << "written back after the caller hung up";
         }
@@ -257,10 +260,10 @@ class DoorRun {
       case Event::kQuit: {
         const bool killed = !status.exited && status.signal == signal_of(plan_.event);
         EXPECT_TRUE(killed || (status.exited && status.code == 0 && written_back))
-            << testing_support::describe(status);
+            << morvane::testing_support::describe(status);
         // After a SIGHUP the door goes on, and the SIGTERM comes later.
         if (before_the_race && plan_.event != Event::kHangUpThenTerminate) {
-          EXPECT_TRUE(killed) << testing_support::describe(status);
+          EXPECT_TRUE(killed) << morvane::testing_support::describe(status);
           EXPECT_TRUE(untouched);
         }
         break;
@@ -294,7 +297,7 @@ class DoorRun {
   // The sysop's screen; what the alternate screen showed last is kept, since
   // the run's end leaves it for the terminal's own screen.
   void show(std::string_view bytes) {
-    static const std::string leave = platform::ScreenPainter::leave_sequence();
+    static const std::string leave = morvane::platform::ScreenPainter::leave_sequence();
     const std::size_t at = bytes.find(leave);
     screen_.feed(bytes.substr(0, at));
     if (screen_.alternate_screen()) last_alternate_screen_ = screen_.text();
@@ -336,7 +339,7 @@ class DoorRun {
 
   Plan plan_;
   morvane::testing::TempDir& dir_;
-  tools::DropFile drop_;
+  morvane::tools::DropFile drop_;
   std::map<std::string, std::string> before_;
   Pipe errors_;
   std::optional<PseudoTerminal> sysop_;
@@ -358,7 +361,7 @@ class DoorRun {
 // Runs every plan, kRunsAtOnce at a time; `judge` sees each run at its end.
 void run_all(const std::vector<Plan>& plans, const std::function<void(DoorRun&)>& judge) {
   std::deque<morvane::testing::TempDir> dirs;  // each run's board; gone in reverse order at the end
-  const bool started = testing_support::run_in_a_pool<DoorRun, Plan>(
+  const bool started = morvane::testing_support::run_in_a_pool<DoorRun, Plan>(
       plans, kRunsAtOnce, kRunTimeoutMs,
       [&](const Plan& plan) { return std::make_unique<DoorRun>(plan, dirs.emplace_back()); },
       judge);
@@ -467,7 +470,7 @@ TEST(CarrierDrop, NodeLockGoesWithTheCaller) {
   run_all({{LineKind::kSocket, Event::kCloseLine, kAtThePrompt, true}}, [](DoorRun& run) {
     ASSERT_TRUE(run.door().status().has_value());
     EXPECT_TRUE(run.door().status()->exited && run.door().status()->code == 0)
-        << testing_support::describe(*run.door().status());
+        << morvane::testing_support::describe(*run.door().status());
     EXPECT_FALSE(run.dir().exists("MORVDEMO.NET"));
   });
 }

@@ -13,20 +13,20 @@
 #include <vector>
 
 #include "morvane/testing/fake_machine.h"
-#include "morvane/tests/support/board_drop_files.h"
-#include "morvane/tests/support/console_run.h"
-#include "morvane/tests/support/test_board.h"
+#include "tests/support/board_drop_files.h"
+#include "tests/support/console_run.h"
+#include "tests/support/test_board.h"
 
 namespace {
 
 using morvane::testing::TempDir;
-using testing_support::ChildProcess;
-using testing_support::ChildSetup;
-using testing_support::ConsoleRun;
-using testing_support::kF10;
-using testing_support::kRunTimeoutMs;
-using testing_support::row_of;
-using testing_support::VtermScreen;
+using morvane::testing_support::ChildProcess;
+using morvane::testing_support::ChildSetup;
+using morvane::testing_support::ConsoleRun;
+using morvane::testing_support::kF10;
+using morvane::testing_support::kRunTimeoutMs;
+using morvane::testing_support::row_of;
+using morvane::testing_support::VtermScreen;
 
 const std::string kMenuPrompt = "Your choice (B,D,M,N,Q)?";
 
@@ -209,9 +209,9 @@ TEST(DemoDoor, TakesTheNodeLockOnAMultiNodeBoardAndGivesItBack) {
 // The README's commands for the example door, run as written.
 TEST(DemoDoorReadme, OnThisTerminalOnACopyOfItsBoard) {
   const std::string command =
-      testing_support::readme_block(MORVANE_SOURCE_DIR, "## The example door");
+      morvane::testing_support::readme_block(MORVANE_SOURCE_DIR, "## The example door");
   ASSERT_NE(command.find("run-sample.sh build/morvane-demo"), std::string::npos) << command;
-  tools::PseudoTerminal terminal(25, 80);
+  morvane::tools::PseudoTerminal terminal(25, 80);
   if (!terminal.ok()) GTEST_SKIP() << "no pseudo-terminal";
   ChildSetup setup;
   setup.arguments = {"/bin/sh", "-c", command};
@@ -225,8 +225,8 @@ TEST(DemoDoorReadme, OnThisTerminalOnACopyOfItsBoard) {
   setup.directory = tree.path().string();
   // run-sample.sh keeps the board's copy for a look afterwards: here it
   // goes into the test's own folder, removed with it.
-  setup.environment =
-      testing_support::door_environment({"TERM=xterm-256color", "TMPDIR=" + tree.path().string()});
+  setup.environment = morvane::testing_support::door_environment(
+      {"TERM=xterm-256color", "TMPDIR=" + tree.path().string()});
   setup.descriptors = {{0, terminal.terminal()}, {1, terminal.terminal()}};
   setup.controlling_terminal = 0;
   ChildProcess run(setup);
@@ -241,7 +241,7 @@ TEST(DemoDoorReadme, OnThisTerminalOnACopyOfItsBoard) {
       << "the menu, and the status rows of a local caller:\n"
       << screen.text();
   terminal.type("q");
-  testing_support::expect_exit(run.wait(kRunTimeoutMs), 0);
+  morvane::testing_support::expect_exit(run.wait(kRunTimeoutMs), 0);
 }
 
 // The README's command for the example door behind the board adapter, run
@@ -249,16 +249,17 @@ TEST(DemoDoorReadme, OnThisTerminalOnACopyOfItsBoard) {
 // runs in its own folder, where its bulletins are and where the node lock
 // keeps the second caller out while the first is in.
 TEST(DemoDoorReadme, BehindTheBoardAdapterForTelnetCallers) {
-  const std::string command = testing_support::readme_block(
+  const std::string command = morvane::testing_support::readme_block(
       MORVANE_SOURCE_DIR, "Behind the board adapter the door command is the busy door's");
   ASSERT_NE(command.find("morvane-demo \"$NODEDIR/MORVANE.CFG\""), std::string::npos) << command;
   morvane::testing::TempDir board;
   std::filesystem::create_directory(board.path() / "doors");
   struct Caller {
-    testing_support::SocketPair socket;
+    morvane::testing_support::SocketPair socket;
     std::unique_ptr<ChildProcess> run;
     std::string seen() const {
-      return testing_support::telnet_data_and_commands(run->collected(socket.caller.get())).first;
+      return morvane::testing_support::telnet_data_and_commands(run->collected(socket.caller.get()))
+          .first;
     }
     // What the caller's terminal shows shows `text`.
     bool shows(const std::string& text) const {
@@ -272,16 +273,16 @@ TEST(DemoDoorReadme, BehindTheBoardAdapterForTelnetCallers) {
     const std::string name = "node" + std::to_string(node);
     std::filesystem::create_directory(board.path() / name);
     board.write(name + "/DOOR32.SYS",
-                testing_support::text_file(testing_support::changed(
-                    testing_support::door32_sys_lines(), {{11, std::to_string(node)}})));
+                morvane::testing_support::text_file(morvane::testing_support::changed(
+                    morvane::testing_support::door32_sys_lines(), {{11, std::to_string(node)}})));
     Caller& caller = callers[node - 3];
     ChildSetup setup;
     setup.arguments = {"/bin/sh", "-c", command};
-    setup.environment = testing_support::door_environment(
+    setup.environment = morvane::testing_support::door_environment(
         {"DROPFILE=" + board.file(name + "/DOOR32.SYS"), "NODEDIR=" + board.file(name),
          "DOORDIR=" + board.file("doors"),
          "DEMO_BOARD=" + std::string(MORVANE_SOURCE_DIR) + "/examples/demo/board",
-         testing_support::programs_first_path(
+         morvane::testing_support::programs_first_path(
              std::filesystem::path(MORVANE_DEMO).parent_path().string())});
     setup.descriptors = {{5, caller.socket.door.get()}};  // the handle DOOR32.SYS names
     caller.run = std::make_unique<ChildProcess>(setup);
@@ -297,11 +298,11 @@ TEST(DemoDoorReadme, BehindTheBoardAdapterForTelnetCallers) {
   Caller& second = callers[1];
   ASSERT_TRUE(first.shows(kMenuPrompt)) << first.seen();
   EXPECT_TRUE(second.shows("The other node is using this DOOR . . .")) << second.seen();
-  testing_support::expect_exit(second.run->wait(kRunTimeoutMs), 0);
-  testing_support::send_all(first.socket.caller.get(), "b2");
+  morvane::testing_support::expect_exit(second.run->wait(kRunTimeoutMs), 0);
+  morvane::testing_support::send_all(first.socket.caller.get(), "b2");
   ASSERT_TRUE(first.run->read_until([&] { return first.shows("Press <any key>"); }, kRunTimeoutMs));
-  testing_support::send_all(first.socket.caller.get(), " q");
-  testing_support::expect_exit(first.run->wait(kRunTimeoutMs), 0);
+  morvane::testing_support::send_all(first.socket.caller.get(), " q");
+  morvane::testing_support::expect_exit(first.run->wait(kRunTimeoutMs), 0);
   VtermScreen caller(25, 80, VtermScreen::Encoding::Cp437);
   caller.feed(first.seen());
   EXPECT_NE(first.seen().find("\xba"), std::string::npos) << "the bulletin's box, in code page 437";
@@ -309,7 +310,8 @@ TEST(DemoDoorReadme, BehindTheBoardAdapterForTelnetCallers) {
   // The door's folder holds its bulletins and nothing of a node; each node's
   // folder its own files.
   std::vector<std::string> names;
-  for (const auto& [name, bytes] : testing_support::folder_snapshot(board)) names.push_back(name);
+  for (const auto& [name, bytes] : morvane::testing_support::folder_snapshot(board))
+    names.push_back(name);
   EXPECT_EQ(names, (std::vector<std::string>{
                        "doors/BULL1.TXT", "doors/BULL2.TXT", "doors/BULL2G.TXT", "node3/DOOR32.SYS",
                        "node3/MORVANE.CFG", "node3/PCBOARD.DAT", "node3/PCBOARD.SYS", "node3/USERS",

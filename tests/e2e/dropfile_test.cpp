@@ -26,36 +26,36 @@
 #include <vector>
 
 #include "morvane/testing/fake_machine.h"
-#include "morvane/tests/support/board_drop_files.h"
-#include "morvane/tests/support/board_shell.h"
-#include "morvane/tests/support/child_process.h"
-#include "morvane/tests/support/door_run.h"
-#include "morvane/tests/support/test_board.h"
-#include "morvane/tests/support/vterm_screen.h"
+#include "tests/support/board_drop_files.h"
+#include "tests/support/board_shell.h"
+#include "tests/support/child_process.h"
+#include "tests/support/door_run.h"
+#include "tests/support/test_board.h"
+#include "tests/support/vterm_screen.h"
 
 namespace {
 
 using morvane::testing::TempDir;
-using testing_support::changed;
-using testing_support::ChildProcess;
-using testing_support::ChildSetup;
-using testing_support::door32_sys_lines;
-using testing_support::door_sys_lines;
-using testing_support::first;
-using testing_support::kDoorSysPassword;
-using testing_support::kNotice;
-using testing_support::kRunTimeoutMs;
-using testing_support::Pipe;
-using testing_support::row_of;
-using testing_support::text_file;
-using testing_support::VtermScreen;
+using morvane::testing_support::changed;
+using morvane::testing_support::ChildProcess;
+using morvane::testing_support::ChildSetup;
+using morvane::testing_support::door32_sys_lines;
+using morvane::testing_support::door_sys_lines;
+using morvane::testing_support::first;
+using morvane::testing_support::kDoorSysPassword;
+using morvane::testing_support::kNotice;
+using morvane::testing_support::kRunTimeoutMs;
+using morvane::testing_support::Pipe;
+using morvane::testing_support::row_of;
+using morvane::testing_support::text_file;
+using morvane::testing_support::VtermScreen;
 
 using Lines = std::vector<std::string>;
 
 // The board's door command of the README, with `options` for the adapter
 // written in at its OPTIONS.
 std::string door_command(const std::string& options) {
-  std::string command = testing_support::readme_block(
+  std::string command = morvane::testing_support::readme_block(
       MORVANE_SOURCE_DIR, "### Boards that write DOOR32.SYS or DOOR.SYS");
   const std::string mark = "$OPTIONS";
   const std::size_t at = command.find(mark);
@@ -69,10 +69,11 @@ const std::string kPrograms = std::filesystem::path(MORVANE_DROPFILE).parent_pat
 
 // The environment of the adapter: the built programs on the PATH.
 std::vector<std::string> board_environment() {
-  return testing_support::door_environment({testing_support::programs_first_path(kPrograms)});
+  return morvane::testing_support::door_environment(
+      {morvane::testing_support::programs_first_path(kPrograms)});
 }
 
-using Line = testing_support::CallerLine;
+using Line = morvane::testing_support::CallerLine;
 
 struct BoardCase {
   const char* title;
@@ -101,7 +102,7 @@ void run_board_case(const BoardCase& c) {
   // case it is written in.
   std::string given_name = c.file_name;
   for (char& letter : given_name) letter = static_cast<char>(std::toupper(letter));
-  testing_support::BoardCommand command;
+  morvane::testing_support::BoardCommand command;
   command.command = door_command(c.options);
   command.settings = {"DROPFILE=" + board.file(given_name), "NODEDIR=" + node,
                       "DOORDIR=" + board.file("doors")};
@@ -116,10 +117,10 @@ void run_board_case(const BoardCase& c) {
   }
   command.programs = kPrograms;
   command.line = c.line;
-  testing_support::BoardRun run = testing_support::run_as_board(command);
+  morvane::testing_support::BoardRun run = morvane::testing_support::run_as_board(command);
   if (run.skipped) GTEST_SKIP() << "no pseudo-terminal";
 
-  testing_support::expect_exit(run.status, 0);
+  morvane::testing_support::expect_exit(run.status, 0);
   EXPECT_TRUE(run.seen_while_running) << run.caller->text();
   std::string errors = c.errors;
   const std::string mark = "{dropfile}";
@@ -130,12 +131,12 @@ void run_board_case(const BoardCase& c) {
     if (c.line == Line::kSocket) {
       EXPECT_EQ(run.wire.find('\xFF') != std::string::npos, c.telnet) << "telnet commands";
     }
-    testing_support::expect_notice_and_farewell(*run.caller, c.first_name, c.board_name);
+    morvane::testing_support::expect_notice_and_farewell(*run.caller, c.first_name, c.board_name);
   }
 
   // The node's folder: the four files, PCBOARD.SYS as the door wrote it back,
   // no password anywhere, nothing else; nothing in the door's folder.
-  std::map<std::string, std::string> files = testing_support::folder_snapshot(board);
+  std::map<std::string, std::string> files = morvane::testing_support::folder_snapshot(board);
   files.erase(c.file_name);
   std::vector<std::string> names;
   for (const auto& [name, bytes] : files) {
@@ -214,29 +215,29 @@ TEST(DropfileThenDoor, RefusedDropFileRunsNoDoor) {
   morvane::testing::TempDir board;
   board.write("DOOR32.SYS", text_file(door32_sys_lines()));
   std::filesystem::create_directory(board.file("node1"));
-  testing_support::BoardCommand earlier;
+  morvane::testing_support::BoardCommand earlier;
   earlier.command = door_command("");
   earlier.settings = {"DROPFILE=" + board.file("DOOR32.SYS"), "NODEDIR=" + board.file("node1"),
                       "DOORDIR=" + board.file("node1")};
   earlier.programs = kPrograms;
   earlier.line = Line::kSocket;
-  testing_support::BoardRun run = testing_support::run_as_board(earlier);
+  morvane::testing_support::BoardRun run = morvane::testing_support::run_as_board(earlier);
   if (run.skipped) GTEST_SKIP() << "no socket";
-  testing_support::expect_exit(run.status, 0);
+  morvane::testing_support::expect_exit(run.status, 0);
 
   board.write("DOOR32.SYS", "Hello\r\n");
-  const auto before = testing_support::folder_snapshot(board);
-  run = testing_support::run_as_board(earlier);
+  const auto before = morvane::testing_support::folder_snapshot(board);
+  run = morvane::testing_support::run_as_board(earlier);
   ASSERT_TRUE(run.status.has_value());
   EXPECT_TRUE(run.status->exited && run.status->code == 2) << describe(*run.status);
   EXPECT_EQ(run.wire, "") << "a door ran";
-  EXPECT_TRUE(testing_support::folder_snapshot(board) == before) << "a file was written";
+  EXPECT_TRUE(morvane::testing_support::folder_snapshot(board) == before) << "a file was written";
   EXPECT_NE(run.errors.find("morvane-dropfile: "), std::string::npos) << run.errors;
 }
 
 // One run of the adapter in `board`, as "morvane-dropfile <arguments>".
 struct AdapterRun {
-  std::optional<testing_support::ExitStatus> status;
+  std::optional<morvane::testing_support::ExitStatus> status;
   std::string output;
   std::string errors;
   long peak_memory_kb = -1;  // when measured
@@ -254,7 +255,7 @@ AdapterRun run_adapter(const morvane::testing::TempDir& board,
   setup.directory = board.path().string();
   setup.descriptors = {{1, output.write_end.get()}, {2, errors.write_end.get()}};
   if (measured)
-    testing_support::measure_peak_memory(setup, MORVANE_PEAK_MEMORY, peak.write_end.get());
+    morvane::testing_support::measure_peak_memory(setup, MORVANE_PEAK_MEMORY, peak.write_end.get());
   ChildProcess adapter(setup);
   output.write_end.reset();
   errors.write_end.reset();
@@ -267,7 +268,8 @@ AdapterRun run_adapter(const morvane::testing::TempDir& board,
   run.output = adapter.collected(output.read_end.get());
   run.errors = adapter.collected(errors.read_end.get());
   if (measured)
-    run.peak_memory_kb = testing_support::peak_memory_kb(adapter.collected(peak.read_end.get()));
+    run.peak_memory_kb =
+        morvane::testing_support::peak_memory_kb(adapter.collected(peak.read_end.get()));
   return run;
 }
 
@@ -279,12 +281,12 @@ void expect_refused(const morvane::testing::TempDir& board,
   for (const char* name :
        {"node1/MORVANE.CFG", "node1/PCBOARD.SYS", "node1/PCBOARD.DAT", "node1/USERS"})
     board.write(name, std::string("the caller before's ") + name);
-  const auto before = testing_support::folder_snapshot(board);
+  const auto before = morvane::testing_support::folder_snapshot(board);
   AdapterRun run = run_adapter(board, arguments);
-  testing_support::expect_exit(run.status, 2);
+  morvane::testing_support::expect_exit(run.status, 2);
   EXPECT_EQ(run.errors, "morvane-dropfile: " + message + "\n");
   EXPECT_EQ(run.output, "");
-  EXPECT_TRUE(testing_support::folder_snapshot(board) == before) << "a file was written";
+  EXPECT_TRUE(morvane::testing_support::folder_snapshot(board) == before) << "a file was written";
 }
 
 // Drop files that are no DOOR32.SYS or DOOR.SYS a door can run from: each is
@@ -393,7 +395,7 @@ TEST(DropfileRefuses, BadCommandLines) {
   board.write("DOOR32.SYS", text_file(door32_sys_lines()));
   std::filesystem::create_directory(board.file("node,1"));
   AdapterRun run = run_adapter(board, {"DOOR32.SYS", "node,1"});
-  testing_support::expect_exit(run.status, 2);
+  morvane::testing_support::expect_exit(run.status, 2);
   EXPECT_EQ(run.errors, "morvane-dropfile: " + board.file("node,1") +
                             ": its path holds a comma, which a PCBOARD.DAT item cannot\n");
   EXPECT_TRUE(std::filesystem::is_empty(board.file("node,1")));
@@ -504,7 +506,7 @@ TEST(DropfileNodeFolder, ConfigurationFileOfAnyKindIsNeverFollowedOrWaitedOn) {
     board.write("DOOR32.SYS", local_caller);
     std::filesystem::create_directory(board.file("node1"));
     AdapterRun run = run_adapter(board, {"DOOR32.SYS", "node1"}, true);
-    testing_support::expect_exit(run.status, 0);
+    morvane::testing_support::expect_exit(run.status, 0);
     alone_kb = run.peak_memory_kb;
     ASSERT_GT(alone_kb, 0);
   }
@@ -520,7 +522,7 @@ TEST(DropfileNodeFolder, ConfigurationFileOfAnyKindIsNeverFollowedOrWaitedOn) {
       continue;
     }
     AdapterRun run = run_adapter(board, {"DOOR32.SYS", "node1"}, true);
-    testing_support::expect_exit(run.status, c.code);
+    morvane::testing_support::expect_exit(run.status, c.code);
     EXPECT_EQ(run.errors,
               c.told.empty() ? "" : "morvane-dropfile: " + config + ": " + c.told + "\n");
     EXPECT_LE(run.peak_memory_kb, alone_kb + 1024) << "KB, against " << alone_kb << " KB alone";
@@ -552,7 +554,7 @@ TEST(DropfileRun, FileThatCannotBePutInPlaceIsTold) {
   board.write("DOOR32.SYS", text_file(changed(door32_sys_lines(), {{1, "0"}})));
   std::filesystem::create_directories(board.file("node1/USERS"));
   AdapterRun run = run_adapter(board, {"DOOR32.SYS", "node1"});
-  testing_support::expect_exit(run.status, 1);
+  morvane::testing_support::expect_exit(run.status, 1);
   EXPECT_EQ(run.errors, "morvane-dropfile: " + board.file("node1/USERS") + ": Is a directory\n");
   EXPECT_EQ(run.output, "");
   for (const auto& entry : std::filesystem::directory_iterator(board.file("node1")))
@@ -566,7 +568,7 @@ TEST(DropfileRun, HelpAndVersionAreForAPerson) {
            {"--version", "morvane-dropfile (Morvane) 3.6\n"}}) {
     SCOPED_TRACE(word);
     AdapterRun run = run_adapter(board, {word});
-    testing_support::expect_exit(run.status, 0);
+    morvane::testing_support::expect_exit(run.status, 0);
     EXPECT_EQ(run.output.substr(0, starts.size()), starts);
     EXPECT_EQ(run.errors, "");
     EXPECT_TRUE(std::filesystem::is_empty(board.path()));

@@ -20,24 +20,24 @@
 #include <vector>
 
 #include "morvane/testing/fake_machine.h"
-#include "morvane/tests/support/child_process.h"
-#include "morvane/tests/support/door_run.h"
-#include "morvane/tests/support/test_board.h"
-#include "morvane/tests/support/text_checks.h"
 #include "morvane/tools/pseudo_terminal.h"
+#include "tests/support/child_process.h"
+#include "tests/support/door_run.h"
+#include "tests/support/test_board.h"
+#include "tests/support/text_checks.h"
 
 namespace {
 
 using morvane::testing::TempDir;
-using testing_support::ChildProcess;
-using testing_support::ChildSetup;
-using testing_support::expect_exit;
-using testing_support::kRunTimeoutMs;
-using testing_support::Pipe;
-using testing_support::remote_caller;
-using testing_support::SocketPair;
-using testing_support::TestBoard;
-using testing_support::written_back;
+using morvane::testing_support::ChildProcess;
+using morvane::testing_support::ChildSetup;
+using morvane::testing_support::expect_exit;
+using morvane::testing_support::kRunTimeoutMs;
+using morvane::testing_support::Pipe;
+using morvane::testing_support::remote_caller;
+using morvane::testing_support::SocketPair;
+using morvane::testing_support::TestBoard;
+using morvane::testing_support::written_back;
 
 // The busy door started in `dir` as "kravmsgs <words>" with its caller on a
 // socket (MORVANE_SOCKET=3), what it sends the caller and tells standard
@@ -45,9 +45,9 @@ using testing_support::written_back;
 struct SocketRun {
   SocketRun(const morvane::testing::TempDir& dir,
             const std::vector<std::string>& words = {"KRAVMSGS.CFG"})
-      : door(testing_support::door_setup(MORVANE_KRAVMSGS, dir, {"MORVANE_SOCKET=3"},
-                                         {{3, line.door.get()}, {2, errors.write_end.get()}},
-                                         words)) {
+      : door(morvane::testing_support::door_setup(
+            MORVANE_KRAVMSGS, dir, {"MORVANE_SOCKET=3"},
+            {{3, line.door.get()}, {2, errors.write_end.get()}}, words)) {
     line.door.reset();
     errors.write_end.reset();
     door.collect(line.caller.get());
@@ -61,14 +61,14 @@ struct SocketRun {
   ChildProcess door;
 };
 
-using testing_support::count_of;
+using morvane::testing_support::count_of;
 
 ChildSetup door_setup(const morvane::testing::TempDir& dir,
                       const std::vector<std::string>& settings,
                       std::vector<std::pair<int, int>> descriptors,
                       const std::vector<std::string>& words = {"KRAVMSGS.CFG"}) {
-  return testing_support::door_setup(MORVANE_KRAVMSGS, dir, settings, std::move(descriptors),
-                                     words);
+  return morvane::testing_support::door_setup(MORVANE_KRAVMSGS, dir, settings,
+                                              std::move(descriptors), words);
 }
 
 // The two ways a run ends before its notice: refused at start-up, or ended
@@ -272,7 +272,7 @@ TEST(FaultsHostileBoardFiles, MemoryStaysWithinAMegabyteOfANormalRun) {
     Pipe peak;
     ChildSetup setup =
         door_setup(dir, {"MORVANE_SOCKET=3"}, {{3, line.door.get()}, {2, errors.write_end.get()}});
-    testing_support::measure_peak_memory(setup, MORVANE_PEAK_MEMORY, peak.write_end.get());
+    morvane::testing_support::measure_peak_memory(setup, MORVANE_PEAK_MEMORY, peak.write_end.get());
     ChildProcess door(setup);
     ASSERT_TRUE(door.started());
     line.door.reset();
@@ -292,7 +292,7 @@ TEST(FaultsHostileBoardFiles, MemoryStaysWithinAMegabyteOfANormalRun) {
         expected.replace(at, 5, dir.path().string());
       EXPECT_EQ(told, "kravmsgs: " + expected + "\n");
     }
-    const long kb = testing_support::peak_memory_kb(door.collected(peak.read_end.get()));
+    const long kb = morvane::testing_support::peak_memory_kb(door.collected(peak.read_end.get()));
     ASSERT_GT(kb, 0);
     if (normal_kb < 0) normal_kb = kb;
     EXPECT_LE(kb, normal_kb + 1024) << "KB, against " << normal_kb << " KB in a normal run";
@@ -368,10 +368,10 @@ TEST(FaultsFullDisk, RunEndsTheEntryReachesStandardErrorThePcboardSysIsWhole) {
       ASSERT_NE(at, std::string::npos) << told;
       EXPECT_TRUE(at == 0 || told[at - 1] == '\n') << told;
       const std::string entry = told.substr(at + told_entry.size());
-      EXPECT_EQ(
-          testing_support::log_entry_at(entry, "KravMsgs MORVNE35 Sub Error  62 At Line  60044") +
-              1,
-          entry.size())
+      EXPECT_EQ(morvane::testing_support::log_entry_at(
+                    entry, "KravMsgs MORVNE35 Sub Error  62 At Line  60044") +
+                    1,
+                entry.size())
           << told;
       EXPECT_EQ(entry.back(), '\n');
       EXPECT_EQ(drop, board.drop.encode());
@@ -397,7 +397,7 @@ TEST(FaultsFullDisk, RunEndsTheEntryReachesStandardErrorThePcboardSysIsWhole) {
 TEST(FaultsFrozenSysopTerminal, ARefusedOrFailedRunEndsAndLetsTheCallerGo) {
   for (const Ending& ending : kEndings) {
     SCOPED_TRACE(ending.title);
-    tools::PseudoTerminal sysop;
+    morvane::tools::PseudoTerminal sysop;
     if (!sysop.ok()) GTEST_SKIP() << "no pseudo-terminal";
     morvane::testing::TempDir dir;
     write_board(ending, dir);

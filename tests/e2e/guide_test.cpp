@@ -16,17 +16,17 @@
 #include <string>
 #include <vector>
 
-#include "morvane/tests/support/child_process.h"
-#include "morvane/tests/support/door_run.h"
-#include "morvane/tests/support/template_build.h"
-#include "morvane/tests/support/vterm_screen.h"
 #include "morvane/tools/pseudo_terminal.h"
+#include "tests/support/child_process.h"
+#include "tests/support/door_run.h"
+#include "tests/support/template_build.h"
+#include "tests/support/vterm_screen.h"
 
 namespace {
 
-using testing_support::run_in_shell;
-using testing_support::ShellRun;
-using testing_support::TemplateBuild;
+using morvane::testing_support::run_in_shell;
+using morvane::testing_support::ShellRun;
+using morvane::testing_support::TemplateBuild;
 
 const std::string kGuide = "docs/writing-a-door.md";
 
@@ -84,11 +84,12 @@ std::vector<std::string> author_settings(const std::string& prefix, const std::s
                                        "PKG_CONFIG_PATH=" + prefix + "/lib/pkgconfig",
                                        "CMAKE_PREFIX_PATH=" + prefix};
   if (!first.empty()) settings.push_back("CXX=" + first + "/c++");
-  return testing_support::door_author_environment(settings);
+  return morvane::testing_support::door_author_environment(settings);
 }
 
 bool have_pkg_config() {
-  return run_in_shell("command -v pkg-config", "", testing_support::door_environment({})).code == 0;
+  return run_in_shell("command -v pkg-config", "", morvane::testing_support::door_environment({}))
+             .code == 0;
 }
 
 TEST(DoorAuthorsGuide, ShowsTheTemplatesFilesAsTheyAre) {
@@ -128,9 +129,9 @@ TEST(DoorAuthorsGuide, EveryFragmentCompilesAndEveryProgramRuns) {
   for (const Block& block : guide_blocks()) {
     if (block.kind != "cpp" || !block.file.empty()) continue;
     if (!whole_program(block)) {
-      fragments += "void fragment_" + std::to_string(++count) + "(toolkit::Session& s) {\n" +
-                   "#line " + std::to_string(block.line) + " \"" + kGuide + "\"\n" + block.text +
-                   "}\n";
+      fragments += "void fragment_" + std::to_string(++count) +
+                   "(morvane::toolkit::Session& s) {\n" + "#line " + std::to_string(block.line) +
+                   " \"" + kGuide + "\"\n" + block.text + "}\n";
       continue;
     }
     SCOPED_TRACE(kGuide + ":" + std::to_string(block.line));
@@ -155,7 +156,7 @@ TEST(DoorAuthorsGuide, EveryFragmentCompilesAndEveryProgramRuns) {
 
 TEST(DoorAuthorsGuide, CommandsRunAsWrittenOnATerminal) {
   if (!have_pkg_config()) GTEST_SKIP() << "pkg-config is not installed";
-  tools::PseudoTerminal terminal(25, 80);
+  morvane::tools::PseudoTerminal terminal(25, 80);
   if (!terminal.ok()) GTEST_SKIP() << "no pseudo-terminal";
   const TemplateBuild build("prefix");
   ASSERT_EQ(build.code, 0) << build.output;
@@ -172,20 +173,20 @@ TEST(DoorAuthorsGuide, CommandsRunAsWrittenOnATerminal) {
   // flags when the toolkit has them.
   const std::string bin = build.scratch.file("bin");
   std::filesystem::create_directory(bin);
-  testing_support::write_compiler(bin);
+  morvane::testing_support::write_compiler(bin);
   std::vector<std::string> settings = author_settings(build.prefix(), bin);
   settings.push_back("TERM=xterm-256color");
-  testing_support::ChildSetup setup;
+  morvane::testing_support::ChildSetup setup;
   setup.arguments = {"/bin/bash", work + "/guide.sh"};
   setup.environment = settings;
   setup.directory = work;
   setup.descriptors = {
       {0, terminal.terminal()}, {1, terminal.terminal()}, {2, terminal.terminal()}};
   setup.controlling_terminal = 0;
-  testing_support::ChildProcess commands(setup);
+  morvane::testing_support::ChildProcess commands(setup);
   ASSERT_TRUE(commands.started());
   terminal.close_terminal();  // the commands' own now: their end is the end of its output
-  testing_support::VtermScreen screen(25, 80);
+  morvane::testing_support::VtermScreen screen(25, 80);
   std::string everything;  // all the terminal showed, for messages
   commands.collect(terminal.controller(), [&](std::string_view bytes) {
     screen.feed(bytes);
@@ -193,7 +194,7 @@ TEST(DoorAuthorsGuide, CommandsRunAsWrittenOnATerminal) {
   });
   const auto shows = [&](const std::string& text) {
     return commands.read_until([&] { return screen.text().find(text) != std::string::npos; },
-                               testing_support::kTemplateBuildTimeoutMs);
+                               morvane::testing_support::kTemplateBuildTimeoutMs);
   };
 
   // The door at this terminal asks; the sysop, the local caller, answers.
@@ -201,9 +202,9 @@ TEST(DoorAuthorsGuide, CommandsRunAsWrittenOnATerminal) {
   EXPECT_TRUE(shows("Hello, John Smith!"));
   terminal.type("Zanzibar\r");
   ASSERT_TRUE(shows("You said \"Zanzibar\". A fine word.")) << screen.text();
-  const std::optional<testing_support::ExitStatus> status =
-      commands.wait(testing_support::kTemplateBuildTimeoutMs);
-  testing_support::expect_exit(status, 0);
+  const std::optional<morvane::testing_support::ExitStatus> status =
+      commands.wait(morvane::testing_support::kTemplateBuildTimeoutMs);
+  morvane::testing_support::expect_exit(status, 0);
   EXPECT_NE(everything.find("100% tests passed"), std::string::npos) << "the unit test by ctest";
   const std::string door = work + "/my-door";
   EXPECT_TRUE(std::filesystem::exists(door + "/build/hello-door")) << "built with CMake";

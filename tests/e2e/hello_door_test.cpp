@@ -12,15 +12,15 @@
 #include <string>
 #include <vector>
 
-#include "morvane/tests/support/console_run.h"
-#include "morvane/tests/support/template_build.h"
+#include "tests/support/console_run.h"
+#include "tests/support/template_build.h"
 
 namespace {
 
-using testing_support::ConsoleRun;
-using testing_support::row_of;
-using testing_support::TemplateBuild;
-using testing_support::VtermScreen;
+using morvane::testing_support::ConsoleRun;
+using morvane::testing_support::row_of;
+using morvane::testing_support::TemplateBuild;
+using morvane::testing_support::VtermScreen;
 
 // The lines of the template's configuration file, without their CR LF.
 std::vector<std::string> template_configuration() {

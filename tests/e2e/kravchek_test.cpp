@@ -28,7 +28,7 @@
 #include <vector>
 
 #include "morvane/testing/fake_machine.h"
-#include "morvane/tests/support/child_process.h"
+#include "tests/support/child_process.h"
 
 extern char** environ;
 
@@ -758,11 +758,11 @@ TEST_F(KravDoorScript, BoardsHangUpSequenceAlwaysClearsTheFlag) {
     int output[2];
     ASSERT_EQ(pipe2(input, O_CLOEXEC), 0);
     ASSERT_EQ(pipe2(output, O_CLOEXEC), 0);
-    testing_support::ChildSetup setup;
+    morvane::testing_support::ChildSetup setup;
     setup.arguments = {"/bin/sh", kScript};
     setup.environment = script_environment("staying", {std::string("ENDS_AT=") + c.ends_at});
     setup.descriptors = {{0, input[0]}, {1, output[1]}, {2, output[1]}};
-    testing_support::ChildProcess script(setup);
+    morvane::testing_support::ChildProcess script(setup);
     ASSERT_TRUE(script.started());
     close(input[0]);
     close(output[1]);
@@ -784,7 +784,7 @@ TEST_F(KravDoorScript, BoardsHangUpSequenceAlwaysClearsTheFlag) {
     }
     ASSERT_TRUE(script.status().has_value()) << "the script outlived SIGKILL";
     EXPECT_EQ(flag_.value(), 0);
-    const testing_support::ExitStatus& end = *script.status();
+    const morvane::testing_support::ExitStatus& end = *script.status();
     if (c.killed) {
       EXPECT_TRUE(!end.exited && end.signal == SIGKILL) << describe(end);
     } else {

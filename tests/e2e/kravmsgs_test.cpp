@@ -10,7 +10,7 @@
 // farewell animation; every wait sleeps in poll() until the door writes or
 // ends, with a generous time-out. Each test writes its board into folders of
 // its own.
-#include "morvane/door/kravmsgs.h"
+#include "door/kravmsgs.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -32,35 +32,35 @@
 #include <vector>
 
 #include "morvane/testing/fake_machine.h"
-#include "morvane/tests/support/child_process.h"
-#include "morvane/tests/support/door_run.h"
-#include "morvane/tests/support/test_board.h"
-#include "morvane/tests/support/vterm_screen.h"
 #include "morvane/tools/pseudo_terminal.h"
+#include "tests/support/child_process.h"
+#include "tests/support/door_run.h"
+#include "tests/support/test_board.h"
+#include "tests/support/vterm_screen.h"
 
 namespace {
 
 using morvane::testing::TempDir;
-using testing_support::ChildProcess;
-using testing_support::ChildSetup;
-using testing_support::door_environment;
-using testing_support::ExitStatus;
-using testing_support::expect_exit;
-using testing_support::expect_notice_and_farewell;
-using testing_support::kBeforeTheName;
-using testing_support::kNotice;
-using testing_support::kRunTimeoutMs;
-using testing_support::Pipe;
-using testing_support::remote_caller;
-using testing_support::row_of;
-using testing_support::send_all;
-using testing_support::SocketPair;
-using testing_support::telnet_data_and_commands;
-using testing_support::TestBoard;
-using testing_support::VtermScreen;
-using testing_support::written_back;
-using tools::DropFile;
-using tools::PseudoTerminal;
+using morvane::testing_support::ChildProcess;
+using morvane::testing_support::ChildSetup;
+using morvane::testing_support::door_environment;
+using morvane::testing_support::ExitStatus;
+using morvane::testing_support::expect_exit;
+using morvane::testing_support::expect_notice_and_farewell;
+using morvane::testing_support::kBeforeTheName;
+using morvane::testing_support::kNotice;
+using morvane::testing_support::kRunTimeoutMs;
+using morvane::testing_support::Pipe;
+using morvane::testing_support::remote_caller;
+using morvane::testing_support::row_of;
+using morvane::testing_support::send_all;
+using morvane::testing_support::SocketPair;
+using morvane::testing_support::telnet_data_and_commands;
+using morvane::testing_support::TestBoard;
+using morvane::testing_support::VtermScreen;
+using morvane::testing_support::written_back;
+using morvane::tools::DropFile;
+using morvane::tools::PseudoTerminal;
 
 constexpr char kIac = '\xFF';
 constexpr char kWill = '\xFB';
@@ -75,8 +75,8 @@ ChildSetup door_setup(const morvane::testing::TempDir& dir,
                       const std::vector<std::string>& settings,
                       std::vector<std::pair<int, int>> descriptors,
                       const std::vector<std::string>& words = {"KRAVMSGS.CFG"}) {
-  return testing_support::door_setup(MORVANE_KRAVMSGS, dir, settings, std::move(descriptors),
-                                     words);
+  return morvane::testing_support::door_setup(MORVANE_KRAVMSGS, dir, settings,
+                                              std::move(descriptors), words);
 }
 
 using Snapshot = std::map<std::string, std::string>;
@@ -88,7 +88,7 @@ std::vector<std::string> file_names(const Snapshot& files) {
 }
 
 std::vector<std::string> file_names(const morvane::testing::TempDir& dir) {
-  return file_names(testing_support::folder_snapshot(dir));
+  return file_names(morvane::testing_support::folder_snapshot(dir));
 }
 
 // ---------------------------------------------------------------------------
@@ -243,7 +243,7 @@ TEST(KravmsgsCarrierLoss, CallerGoneDuringTheFarewellEndsTheRunAtOnce) {
     TestBoard board;
     remote_caller(board);
     board.write(dir);
-    const auto before = testing_support::folder_snapshot(dir);
+    const auto before = morvane::testing_support::folder_snapshot(dir);
     Pipe errors;
     SocketPair socket;
     Pipe input;   // the door's standard input, the caller's keys
@@ -316,7 +316,7 @@ TEST(KravmsgsLocal, MirrorShowsTheNoticeAndTheTerminalComesBackHoweverTheRunEnds
     board.drop.comm_port = "1";
     board.drop.chat_minutes = std::nullopt;
     board.write(dir);
-    const auto files_before = testing_support::folder_snapshot(dir);
+    const auto files_before = morvane::testing_support::folder_snapshot(dir);
     Pipe errors;
     ChildSetup setup = door_setup(
         dir, {"TERM=xterm-256color", std::string("MORVANE_COM1=") + ttyname(modem.terminal())},
@@ -344,7 +344,7 @@ TEST(KravmsgsLocal, MirrorShowsTheNoticeAndTheTerminalComesBackHoweverTheRunEnds
       EXPECT_EQ(screen.fg(notice, 36), 3);  // blinking bright yellow
       EXPECT_TRUE(screen.bold(notice, 36));
       EXPECT_TRUE(screen.blink(notice, 36));
-      EXPECT_GT(row_of(screen, door::kBanner), 0);
+      EXPECT_GT(row_of(screen, morvane::door::kBanner), 0);
     }
     termios during{};
     ASSERT_EQ(tcgetattr(sysop.controller(), &during), 0);
@@ -441,7 +441,7 @@ TEST(KravmsgsHeadless, TakesNoTerminalAndIsNeverStopped) {
       words = {"-c", "set -m; \"$0\" KRAVMSGS.CFG & echo $! > door.pid; wait $!", program};
       program = "/bin/sh";
     }
-    ChildSetup setup = testing_support::door_setup(
+    ChildSetup setup = morvane::testing_support::door_setup(
         program, dir, settings,
         {{0, sysop.terminal()}, {1, sysop.terminal()}, {2, errors.write_end.get()}}, words);
     setup.controlling_terminal = 0;
@@ -498,7 +498,8 @@ int row_of_wrapped(const VtermScreen& screen, const std::string& text) {
   for (int row = 1; row <= screen.rows(); ++row) {
     std::string joined = screen.row_text(row);
     for (int next = row;
-         testing_support::cells(screen.row_text(next)) == screen.columns() && next < screen.rows();
+         morvane::testing_support::cells(screen.row_text(next)) == screen.columns() &&
+         next < screen.rows();
          ++next)
       joined += screen.row_text(next + 1);
     if (joined.find(text) != std::string::npos) return row;
@@ -550,7 +551,7 @@ TEST(KravmsgsStartupFailure, MessageForTheSysopExitCode16NothingWritten) {
       board.drop.comm_port = c.comm_port;
       board.write(dir);
       if (!c.removed.empty()) std::filesystem::remove(dir.file(c.removed));
-      const auto before = testing_support::folder_snapshot(dir);
+      const auto before = morvane::testing_support::folder_snapshot(dir);
       PseudoTerminal sysop(25, 80);
       if (!sysop.ok()) GTEST_SKIP() << "no pseudo-terminal";
       Pipe output;
@@ -597,7 +598,7 @@ TEST(KravmsgsStartupFailure, MessageForTheSysopExitCode16NothingWritten) {
       }
       EXPECT_EQ(door.collected(line.caller.get()), "") << "the caller got bytes";
       EXPECT_EQ(file_names(dir), file_names(before));
-      EXPECT_TRUE(testing_support::folder_snapshot(dir) == before) << "a file was changed";
+      EXPECT_TRUE(morvane::testing_support::folder_snapshot(dir) == before) << "a file was changed";
     }
   }
 }
@@ -696,7 +697,7 @@ TEST(DoorPrograms, HelpAndVersionAreForAPerson) {
       morvane::testing::TempDir dir;
       Pipe output;
       Pipe errors;
-      ChildProcess door(testing_support::door_setup(
+      ChildProcess door(morvane::testing_support::door_setup(
           c.program, dir, {}, {{1, output.write_end.get()}, {2, errors.write_end.get()}}, {word}));
       ASSERT_TRUE(door.started());
       output.write_end.reset();
@@ -737,8 +738,8 @@ TEST(DoorPrograms, EverySettingIsInTheHelpAndTheManPage) {
   auto help_of = [](const char* program) {
     morvane::testing::TempDir dir;
     Pipe output;
-    ChildProcess run(
-        testing_support::door_setup(program, dir, {}, {{1, output.write_end.get()}}, {"--help"}));
+    ChildProcess run(morvane::testing_support::door_setup(
+        program, dir, {}, {{1, output.write_end.get()}}, {"--help"}));
     output.write_end.reset();
     run.collect(output.read_end.get());
     expect_exit(run.wait(kRunTimeoutMs), 0);

@@ -14,18 +14,18 @@
 #include <vector>
 
 #include "morvane/testing/fake_machine.h"
-#include "morvane/tests/support/child_process.h"
-#include "morvane/tests/support/door_run.h"
-#include "morvane/tests/support/test_board.h"
+#include "tests/support/child_process.h"
+#include "tests/support/door_run.h"
+#include "tests/support/test_board.h"
 
 namespace {
 
 using morvane::testing::TempDir;
-using testing_support::ChildProcess;
-using testing_support::expect_exit;
-using testing_support::kRunTimeoutMs;
-using testing_support::SocketPair;
-using testing_support::TestBoard;
+using morvane::testing_support::ChildProcess;
+using morvane::testing_support::expect_exit;
+using morvane::testing_support::kRunTimeoutMs;
+using morvane::testing_support::SocketPair;
+using morvane::testing_support::TestBoard;
 
 constexpr int kNodes = 50;
 
@@ -37,14 +37,14 @@ struct Node {
        std::size_t items)
       : board_folder(std::make_unique<morvane::testing::TempDir>()) {
     TestBoard board;
-    testing_support::remote_caller(board);
+    morvane::testing_support::remote_caller(board);
     board.drop.node = static_cast<std::uint8_t>(number);
     if (network) board.data.item(90) = "-1";
     if (items != 0) board.data.items.resize(items);
     board.write(*board_folder);
-    door = std::make_unique<ChildProcess>(
-        testing_support::door_setup(program, shared, {"MORVANE_SOCKET=3"}, {{3, line.door.get()}},
-                                    {board_folder->file("KRAVMSGS.CFG")}));
+    door = std::make_unique<ChildProcess>(morvane::testing_support::door_setup(
+        program, shared, {"MORVANE_SOCKET=3"}, {{3, line.door.get()}},
+        {board_folder->file("KRAVMSGS.CFG")}));
     line.door.reset();
     door->collect(line.caller.get());
   }
@@ -57,7 +57,8 @@ struct Node {
 
 std::vector<std::string> names_in(const morvane::testing::TempDir& dir) {
   std::vector<std::string> names;
-  for (const auto& entry : testing_support::folder_snapshot(dir)) names.push_back(entry.first);
+  for (const auto& entry : morvane::testing_support::folder_snapshot(dir))
+    names.push_back(entry.first);
   return names;
 }
 
@@ -104,7 +105,7 @@ TEST(ManyNodes, OnTheNodeLockExactlyOneProceeds) {
     }
     ASSERT_NE(inside, nullptr) << "no node got in";
     EXPECT_EQ(refusals, kNodes - 1);
-    testing_support::send_all(inside->line.caller.get(), "Q");
+    morvane::testing_support::send_all(inside->line.caller.get(), "Q");
     for (auto& node : nodes) {
       expect_exit(node->door->wait(kRunTimeoutMs), 0);
       EXPECT_NE(node->stream().find(" reloads . . ."), std::string::npos) << "no farewell";
@@ -130,8 +131,8 @@ TEST(ManyNodes, FiftyFailingRunsLeaveFiftyWholeLogLines) {
   std::size_t whole = 0;  // the log up to here is whole entries, one after another
   for (;;) {
     const std::string_view rest = std::string_view(log).substr(whole);
-    const std::size_t length =
-        testing_support::log_entry_at(rest, "KravMsgs MORVNE35 Sub Error  62 At Line  60044");
+    const std::size_t length = morvane::testing_support::log_entry_at(
+        rest, "KravMsgs MORVNE35 Sub Error  62 At Line  60044");
     if (length == 0 || rest.substr(length, 2) != "\r\n") break;
     whole += length + 2;
     ++lines;

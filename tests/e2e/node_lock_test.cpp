@@ -21,18 +21,18 @@
 #include <vector>
 
 #include "morvane/testing/fake_machine.h"
-#include "morvane/tests/support/child_process.h"
-#include "morvane/tests/support/door_run.h"
-#include "morvane/tests/support/run_pool.h"
-#include "morvane/tests/support/test_board.h"
 #include "morvane/tools/pseudo_terminal.h"
+#include "tests/support/child_process.h"
+#include "tests/support/door_run.h"
+#include "tests/support/run_pool.h"
+#include "tests/support/test_board.h"
 
 namespace {
 
 using morvane::testing::TempDir;
-using testing_support::ChildProcess;
-using testing_support::ExitStatus;
-using testing_support::kRunTimeoutMs;
+using morvane::testing_support::ChildProcess;
+using morvane::testing_support::ExitStatus;
+using morvane::testing_support::kRunTimeoutMs;
 
 const std::string kPrompt = "Your choice ";
 const std::string kRefused = "The other node is using this DOOR . . .";
@@ -63,8 +63,8 @@ class NodeRun {
  public:
   NodeRun(const TempDir& door_folder, const TempDir& node_folder, int node, bool on_stdio)
       : node_folder_(node_folder) {
-    testing_support::TestBoard board;
-    testing_support::remote_caller(board);
+    morvane::testing_support::TestBoard board;
+    morvane::testing_support::remote_caller(board);
     board.drop.node = static_cast<std::uint8_t>(node);
     board.data.item(90) = "-1";
     board.write(node_folder_);
@@ -81,8 +81,8 @@ class NodeRun {
       settings.push_back("MORVANE_SOCKET=3");
       caller_ = socket_.caller.get();
     }
-    door_.emplace(testing_support::door_setup(MORVANE_DEMO, door_folder, settings, descriptors,
-                                              {node_folder_.file("KRAVMSGS.CFG")}));
+    door_.emplace(morvane::testing_support::door_setup(
+        MORVANE_DEMO, door_folder, settings, descriptors, {node_folder_.file("KRAVMSGS.CFG")}));
     errors_.write_end.reset();
     socket_.door.reset();
     if (terminal_) terminal_->close_terminal();
@@ -102,9 +102,9 @@ class NodeRun {
 
  private:
   const TempDir& node_folder_;
-  testing_support::Pipe errors_;
-  testing_support::SocketPair socket_;
-  std::optional<tools::PseudoTerminal> terminal_;
+  morvane::testing_support::Pipe errors_;
+  morvane::testing_support::SocketPair socket_;
+  std::optional<morvane::tools::PseudoTerminal> terminal_;
   int caller_ = -1;
   std::optional<ChildProcess> door_;
 };
@@ -172,18 +172,19 @@ class Pair {
                                                       : 0;
     if (killed) {
       EXPECT_TRUE((!first.exited && first.signal == SIGKILL) || (first.exited && first.code == 0))
-          << testing_support::describe(first);
+          << morvane::testing_support::describe(first);
     } else if (signal != 0) {
-      EXPECT_TRUE(!first.exited && first.signal == signal) << testing_support::describe(first);
+      EXPECT_TRUE(!first.exited && first.signal == signal)
+          << morvane::testing_support::describe(first);
     } else {
-      EXPECT_TRUE(first.exited && first.code == 0) << testing_support::describe(first);
+      EXPECT_TRUE(first.exited && first.code == 0) << morvane::testing_support::describe(first);
     }
     EXPECT_EQ(errors_but_an_interrupted_leak_check(first_->errors(), killed), "");
 
     EXPECT_TRUE(second_->shows(kPrompt)) << second_->stream();
     EXPECT_FALSE(second_->shows(kRefused));
     EXPECT_TRUE(second_->shows(kFarewellEnd));
-    testing_support::expect_exit(second_->door().status(), 0);
+    morvane::testing_support::expect_exit(second_->door().status(), 0);
     // After a SIGKILL that came while node 1 held the door, node 2 says that
     // it takes the door over from a run that has ended.
     const std::string taken_over =
@@ -194,7 +195,7 @@ class Pair {
     } else {
       EXPECT_EQ(second_->errors(), "");
     }
-    for (const auto& [name, bytes] : testing_support::folder_snapshot(*folder_)) {
+    for (const auto& [name, bytes] : morvane::testing_support::folder_snapshot(*folder_)) {
       // A SIGKILL between the two steps of the create leaves a hidden
       // temporary, which a later create removes once it is an hour old.
       const bool stray_temporary = name.starts_with(".morvane-") && name.ends_with(".tmp");
@@ -242,7 +243,7 @@ class Pair {
 // Runs every plan, kPairsAtOnce at a time; `judge` sees each pair at its end.
 void run_all(const std::vector<Plan>& plans, const std::function<void(Pair&)>& judge) {
   std::deque<TempDir> folders;
-  const bool started = testing_support::run_in_a_pool<Pair, Plan>(
+  const bool started = morvane::testing_support::run_in_a_pool<Pair, Plan>(
       plans, kPairsAtOnce, kRunTimeoutMs,
       [&](const Plan& plan) { return std::make_unique<Pair>(plan, folders); }, judge);
   while (!folders.empty()) folders.pop_back();

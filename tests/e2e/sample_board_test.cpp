@@ -13,33 +13,33 @@
 #include <vector>
 
 #include "morvane/testing/fake_machine.h"
-#include "morvane/tests/support/board_shell.h"
-#include "morvane/tests/support/child_process.h"
-#include "morvane/tests/support/door_run.h"
-#include "morvane/tests/support/test_board.h"
-#include "morvane/tests/support/vterm_screen.h"
 #include "morvane/tools/pseudo_terminal.h"
+#include "tests/support/board_shell.h"
+#include "tests/support/child_process.h"
+#include "tests/support/door_run.h"
+#include "tests/support/test_board.h"
+#include "tests/support/vterm_screen.h"
 
 namespace {
 
 using morvane::testing::TempDir;
-using testing_support::CallerLine;
+using morvane::testing_support::CallerLine;
 
 const std::string kPrograms = std::filesystem::path(MORVANE_KRAVMSGS).parent_path().string();
 
 // morvane-boardgen run with `arguments`; its exit status and standard error.
-std::pair<std::optional<testing_support::ExitStatus>, std::string> boardgen(
+std::pair<std::optional<morvane::testing_support::ExitStatus>, std::string> boardgen(
     const std::vector<std::string>& arguments) {
-  testing_support::Pipe errors;
-  testing_support::ChildSetup setup;
+  morvane::testing_support::Pipe errors;
+  morvane::testing_support::ChildSetup setup;
   setup.arguments = {MORVANE_BOARDGEN};
   setup.arguments.insert(setup.arguments.end(), arguments.begin(), arguments.end());
-  setup.environment = testing_support::door_environment({});
+  setup.environment = morvane::testing_support::door_environment({});
   setup.descriptors = {{2, errors.write_end.get()}};
-  testing_support::ChildProcess child(setup);
+  morvane::testing_support::ChildProcess child(setup);
   errors.write_end.reset();
   child.collect(errors.read_end.get());
-  auto status = child.wait(testing_support::kRunTimeoutMs);
+  auto status = child.wait(morvane::testing_support::kRunTimeoutMs);
   return {status, child.collected(errors.read_end.get())};
 }
 
@@ -59,10 +59,10 @@ TEST(SampleBoards, FilesInTheTreeAreWhatBoardgenWrites) {
     std::vector<std::string> arguments = c.options;
     arguments.push_back(scratch.path().string());
     auto [status, errors] = boardgen(arguments);
-    testing_support::expect_exit(status, 0);
+    morvane::testing_support::expect_exit(status, 0);
     EXPECT_EQ(errors, "");
     std::vector<std::string> names;
-    for (const auto& [name, bytes] : testing_support::folder_snapshot(scratch)) {
+    for (const auto& [name, bytes] : morvane::testing_support::folder_snapshot(scratch)) {
       names.push_back(name);
       std::ifstream in(std::string(MORVANE_SOURCE_DIR) + "/" + c.tree + "/" + name,
                        std::ios::binary);
@@ -73,7 +73,7 @@ TEST(SampleBoards, FilesInTheTreeAreWhatBoardgenWrites) {
     EXPECT_EQ(names, c.written);
   }
   auto [status, errors] = boardgen({"--caller=modem", "folder"});
-  testing_support::expect_exit(status, 2);
+  morvane::testing_support::expect_exit(status, 2);
   EXPECT_EQ(errors.rfind("usage: morvane-boardgen", 0), 0u) << errors;
 }
 
@@ -83,7 +83,7 @@ TEST(SampleBoards, FilesInTheTreeAreWhatBoardgenWrites) {
 // here, CALLER_FD the board's socket.
 TEST(ReadmeTransportExamples, EachRunsAsWritten) {
   std::istringstream block(
-      testing_support::readme_block(MORVANE_SOURCE_DIR, "Examples of each transport"));
+      morvane::testing_support::readme_block(MORVANE_SOURCE_DIR, "Examples of each transport"));
   int examples = 0;
   for (std::string line; std::getline(block, line);) {
     if (line.empty() || line[0] == '#') continue;
@@ -98,24 +98,25 @@ TEST(ReadmeTransportExamples, EachRunsAsWritten) {
                                       : socket ? "--caller=socket"
                                                : "--caller=stdio",
                                       board.path().string()});
-    testing_support::expect_exit(status, 0);
+    morvane::testing_support::expect_exit(status, 0);
 
-    testing_support::BoardCommand command;
+    morvane::testing_support::BoardCommand command;
     command.command = line;
     if (serial) command.command.replace(line.find("/dev/ttyUSB0"), 12, "{device}");
     command.directory = board.path().string();
-    command.settings = {"CALLER_FD=" + std::to_string(testing_support::kCallerDescriptor)};
+    command.settings = {"CALLER_FD=" + std::to_string(morvane::testing_support::kCallerDescriptor)};
     command.programs = kPrograms;
     command.line = serial   ? CallerLine::kSerialDevice
                    : socket ? CallerLine::kSocket
                             : CallerLine::kStdio;
-    if (utf8) command.caller_encoding = testing_support::VtermScreen::Encoding::Utf8;
-    testing_support::BoardRun run = testing_support::run_as_board(command);
+    if (utf8) command.caller_encoding = morvane::testing_support::VtermScreen::Encoding::Utf8;
+    morvane::testing_support::BoardRun run = morvane::testing_support::run_as_board(command);
     if (run.skipped) GTEST_SKIP() << "no pseudo-terminal";
-    testing_support::expect_exit(run.status, 0);
+    morvane::testing_support::expect_exit(run.status, 0);
     EXPECT_EQ(run.errors, "");
     EXPECT_EQ(run.wire.find('\xFF') != std::string::npos, telnet) << "telnet commands";
-    testing_support::expect_notice_and_farewell(*run.caller, "JOHN", "Morvane Sample Board");
+    morvane::testing_support::expect_notice_and_farewell(*run.caller, "JOHN",
+                                                         "Morvane Sample Board");
   }
   EXPECT_EQ(examples, 4);
 }
@@ -131,12 +132,12 @@ namespace {
 // pseudo-terminal) on a scratch copy of the sample board.
 TEST(RunSh, BuildsAndRunsTheBusyDoorOnTheSampleBoard) {
   std::istringstream block(
-      testing_support::readme_block(MORVANE_SOURCE_DIR, "## The two commands"));
+      morvane::testing_support::readme_block(MORVANE_SOURCE_DIR, "## The two commands"));
   std::string command;
   for (std::string line; std::getline(block, line);)
     if (line.rfind("./run.sh", 0) == 0) command = line;
   ASSERT_FALSE(command.empty());
-  tools::PseudoTerminal terminal(25, 80);
+  morvane::tools::PseudoTerminal terminal(25, 80);
   if (!terminal.ok()) GTEST_SKIP() << "no pseudo-terminal";
 
   morvane::testing::TempDir tree;
@@ -155,21 +156,21 @@ TEST(RunSh, BuildsAndRunsTheBusyDoorOnTheSampleBoard) {
   std::filesystem::permissions(tree.path() / "tools/cmake", std::filesystem::perms::owner_all);
   std::filesystem::create_directory(tree.path() / "scratch");
 
-  testing_support::ChildSetup setup;
+  morvane::testing_support::ChildSetup setup;
   setup.arguments = {"/bin/sh", "-c", command};
   setup.directory = tree.path().string();
-  setup.environment = testing_support::door_environment(
+  setup.environment = morvane::testing_support::door_environment(
       {"TERM=xterm-256color", "PATH=" + tree.file("tools") + ":/usr/bin:/bin",
        "TMPDIR=" + tree.file("scratch")});
   setup.descriptors = {
       {0, terminal.terminal()}, {1, terminal.terminal()}, {2, terminal.terminal()}};
   setup.controlling_terminal = 0;
-  testing_support::ChildProcess run(setup);
+  morvane::testing_support::ChildProcess run(setup);
   ASSERT_TRUE(run.started());
   terminal.close_terminal();
   // What the terminal shows, looked at as it comes: the notice, then the
   // farewell.
-  testing_support::VtermScreen screen(25, 80);
+  morvane::testing_support::VtermScreen screen(25, 80);
   bool notice = false;
   bool farewell = false;
   run.collect(terminal.controller(), [&](std::string_view bytes) {
@@ -179,7 +180,7 @@ TEST(RunSh, BuildsAndRunsTheBusyDoorOnTheSampleBoard) {
                            std::string::npos;
     farewell = farewell || shown.find("Please wait while PCBoard reloads") != std::string::npos;
   });
-  testing_support::expect_exit(run.wait(testing_support::kRunTimeoutMs), 0);
+  morvane::testing_support::expect_exit(run.wait(morvane::testing_support::kRunTimeoutMs), 0);
   EXPECT_TRUE(notice);
   EXPECT_TRUE(farewell);
   // The build's progress, and where the board ran.

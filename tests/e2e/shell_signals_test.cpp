@@ -23,18 +23,18 @@
 #include <string>
 #include <vector>
 
-#include "morvane/tests/support/console_run.h"
-#include "morvane/tests/support/door_run.h"
-#include "morvane/tests/support/watch_run.h"
+#include "tests/support/console_run.h"
+#include "tests/support/door_run.h"
+#include "tests/support/watch_run.h"
 
 namespace {
 
-using testing_support::ConsoleRun;
-using testing_support::ExitStatus;
-using testing_support::kF5;
-using testing_support::kRunTimeoutMs;
-using testing_support::WatchedNode;
-using testing_support::Watcher;
+using morvane::testing_support::ConsoleRun;
+using morvane::testing_support::ExitStatus;
+using morvane::testing_support::kF5;
+using morvane::testing_support::kRunTimeoutMs;
+using morvane::testing_support::WatchedNode;
+using morvane::testing_support::Watcher;
 
 const std::string kMenuPrompt = "Your choice (B,D,M,N,Q)?";
 const std::string kInTheShell = "in the sysop shell";
@@ -109,7 +109,8 @@ void send(pid_t door, const Case& c) {
 
 void expect_killed_by(const std::optional<ExitStatus>& status, int signal) {
   ASSERT_TRUE(status.has_value()) << "the door still runs";
-  EXPECT_TRUE(!status->exited && status->signal == signal) << testing_support::describe(*status);
+  EXPECT_TRUE(!status->exited && status->signal == signal)
+      << morvane::testing_support::describe(*status);
 }
 
 // The number in a file, or 0.
@@ -127,7 +128,8 @@ pid_t parent_of(pid_t pid) {
 
 // The shell's process number once it is there, shown on `screen` and its
 // number written in `dir`; 0 when it does not come.
-pid_t shell_started(testing_support::ChildProcess& door, const testing_support::VtermScreen& screen,
+pid_t shell_started(morvane::testing_support::ChildProcess& door,
+                    const morvane::testing_support::VtermScreen& screen,
                     const morvane::testing::TempDir& dir) {
   door.read_until(
       [&] {
@@ -175,7 +177,7 @@ void run_on_the_nodes_terminal(const Case& c) {
   ASSERT_GT(door, 0);
   send(door, c);
   run.door->read_until([&] { return run.door->status().has_value(); }, kRunTimeoutMs);
-  testing_support::expect_exit(run.door->status(), 0);
+  morvane::testing_support::expect_exit(run.door->status(), 0);
   expect_nothing_left(shell, run.door->pid());
 
   // The batch file saw the door killed by the signal, and the keyboard its own again.
@@ -214,7 +216,7 @@ void run_on_a_watchers_terminal(const Case& c) {
   EXPECT_FALSE(node.socket_there()) << "the node's socket outlived the run";
   EXPECT_FALSE(node.board_dir.exists("MORVDEMO.NET")) << "the node-lock file outlived the run";
   // The watcher is told the run is over and gives its terminal back.
-  testing_support::expect_exit(watcher.process->wait(kRunTimeoutMs), 0);
+  morvane::testing_support::expect_exit(watcher.process->wait(kRunTimeoutMs), 0);
   node.door->read_until([&] { return !watcher.screen.alternate_screen(); }, kRunTimeoutMs);
   EXPECT_FALSE(watcher.screen.alternate_screen());
 }

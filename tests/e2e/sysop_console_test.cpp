@@ -11,25 +11,25 @@
 #include <string>
 #include <string_view>
 
-#include "morvane/door/kravmsgs.h"
-#include "morvane/tests/support/console_run.h"
+#include "door/kravmsgs.h"
+#include "tests/support/console_run.h"
 
 namespace {
 
-using testing_support::ConsoleRun;
-using testing_support::expect_exit;
-using testing_support::kAltN;
-using testing_support::kF1;
-using testing_support::kF4;
-using testing_support::kF5;
-using testing_support::kF7;
-using testing_support::kF8;
-using testing_support::kF9;
-using testing_support::make_raw;
-using testing_support::row_of;
-using tools::DropFile;
+using morvane::testing_support::ConsoleRun;
+using morvane::testing_support::expect_exit;
+using morvane::testing_support::kAltN;
+using morvane::testing_support::kF1;
+using morvane::testing_support::kF4;
+using morvane::testing_support::kF5;
+using morvane::testing_support::kF7;
+using morvane::testing_support::kF8;
+using morvane::testing_support::kF9;
+using morvane::testing_support::make_raw;
+using morvane::testing_support::row_of;
+using morvane::tools::DropFile;
 
-using testing_support::kRunTimeoutMs;
+using morvane::testing_support::kRunTimeoutMs;
 
 const std::string kClosing = "Closing KravMsgs DOOR please wait, ";
 
@@ -101,7 +101,7 @@ TEST(SysopKeys, F8FromTheNoticeSendsTheCallerBack) {
   const int request =
       row_of(run.caller, "Sam has requested that you return to Morvane Test Board . . .");
   ASSERT_GT(request, 0);
-  EXPECT_EQ(row_of(run.caller, door::kBanner), -1) << "the notice was cut short";
+  EXPECT_EQ(row_of(run.caller, morvane::door::kBanner), -1) << "the notice was cut short";
   EXPECT_EQ(row_of(run.caller, "Thank you for using KravMsgs !"), request + 2);
   EXPECT_GT(row_of(run.caller, "Returning to Morvane Test Board."), request);
   EXPECT_EQ(run.dir.read("PCBOARD.SYS"), run.drop_after().encode());
@@ -167,7 +167,8 @@ TEST(SysopKeys, F9AndF8ActWhileTheCallerTakesNoBytes) {
   const std::string text = run.caller.text();
   SCOPED_TRACE(text);
   EXPECT_GT(row_of(run.caller, "Sam has requested that you return to Morvane Test Board . . ."), 0);
-  EXPECT_EQ(text.find(door::kBanner), std::string::npos) << "F8 acted before the door's first line";
+  EXPECT_EQ(text.find(morvane::door::kBanner), std::string::npos)
+      << "F8 acted before the door's first line";
   EXPECT_GT(row_of(run.caller, "Returning to Morvane Test Board."), 0);
   DropFile expected = run.drop_after();
   expected.display = " 0";

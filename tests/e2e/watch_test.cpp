@@ -23,37 +23,37 @@
 #include <string_view>
 #include <vector>
 
-#include "morvane/platform/watch_protocol.h"
+#include "morvane/platform/watch/watch_protocol.h"
 #include "morvane/testing/fake_machine.h"
-#include "morvane/tests/support/console_run.h"
-#include "morvane/tests/support/door_run.h"
-#include "morvane/tests/support/watch_run.h"
 #include "morvane/tools/pseudo_terminal.h"
+#include "tests/support/console_run.h"
+#include "tests/support/door_run.h"
+#include "tests/support/watch_run.h"
 
 namespace {
 
 using morvane::testing::TempDir;
-using testing_support::ChildProcess;
-using testing_support::ChildSetup;
-using testing_support::expect_exit;
-using testing_support::kBeforeTheName;
-using testing_support::kRunTimeoutMs;
-using testing_support::Pipe;
-using testing_support::row_of;
-using testing_support::TestBoard;
-using testing_support::VtermScreen;
-using testing_support::WatchedNode;
-using testing_support::Watcher;
-using tools::DropFile;
-using tools::PseudoTerminal;
-namespace protocol = platform::watch;
+using morvane::testing_support::ChildProcess;
+using morvane::testing_support::ChildSetup;
+using morvane::testing_support::expect_exit;
+using morvane::testing_support::kBeforeTheName;
+using morvane::testing_support::kRunTimeoutMs;
+using morvane::testing_support::Pipe;
+using morvane::testing_support::row_of;
+using morvane::testing_support::TestBoard;
+using morvane::testing_support::VtermScreen;
+using morvane::testing_support::WatchedNode;
+using morvane::testing_support::Watcher;
+using morvane::tools::DropFile;
+using morvane::tools::PseudoTerminal;
+namespace protocol = morvane::platform::watch;
 
-using testing_support::kAltN;
-using testing_support::kF10;
-using testing_support::kF4;
-using testing_support::kF5;
-using testing_support::kF9;
-using testing_support::make_raw;
+using morvane::testing_support::kAltN;
+using morvane::testing_support::kF10;
+using morvane::testing_support::kF4;
+using morvane::testing_support::kF5;
+using morvane::testing_support::kF9;
+using morvane::testing_support::make_raw;
 
 constexpr std::string_view kDetach = "\x1d";  // morvane-watch's own key
 
@@ -193,13 +193,13 @@ int stalled_watcher(const std::string& path) {
   std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
   if (fd < 0 || connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
     return -1;
-  testing_support::send_all(
+  morvane::testing_support::send_all(
       fd, protocol::frame(protocol::Message::kAttach, protocol::size_payload(25, 80) + "xterm"));
   // Each new size asks for the whole screen again.
   std::string sizes;
   for (int n = 0; n < 200; ++n)
     sizes += protocol::frame(protocol::Message::kSize, protocol::size_payload(25, 40 + n % 40));
-  testing_support::send_all(fd, sizes);
+  morvane::testing_support::send_all(fd, sizes);
   return fd;
 }
 
@@ -210,7 +210,7 @@ TEST(WatchExampleDoor, AWatcherThatStopsReadingNeverHoldsTheDoorUp) {
   WatchedNode node;
   if (!node.ok()) GTEST_SKIP() << "no pseudo-terminal";
   node.start(MORVANE_DEMO);
-  platform::UniqueDescriptor stalled(stalled_watcher(node.socket_path()));
+  morvane::platform::UniqueDescriptor stalled(stalled_watcher(node.socket_path()));
   ASSERT_GE(stalled.get(), 0);
   Watcher watcher;  // and one that reads
   watcher.start(node);
@@ -394,7 +394,7 @@ TEST(WatchSocket, APathThatIsNoSocketIsLeftAlone) {
             "kravmsgs: " + node.socket_path() +
                 ": there is something there that is not a socket; it is left alone; this run is "
                 "not watched\n");
-  testing_support::expect_notice_and_farewell(node.caller, "JOHN");
+  morvane::testing_support::expect_notice_and_farewell(node.caller, "JOHN");
 }
 
 // The README's example: the board's settings, then at the sysop's
@@ -402,9 +402,9 @@ TEST(WatchSocket, APathThatIsNoSocketIsLeftAlone) {
 // and detached again, each line run by the shell as written.
 TEST(WatchReadme, TheExampleRunsAsWritten) {
   const std::string block =
-      testing_support::readme_block(MORVANE_SOURCE_DIR, "### Watching a node");
+      morvane::testing_support::readme_block(MORVANE_SOURCE_DIR, "### Watching a node");
   const std::string sample =
-      testing_support::readme_block(MORVANE_SOURCE_DIR, "### Watching a node", "text");
+      morvane::testing_support::readme_block(MORVANE_SOURCE_DIR, "### Watching a node", "text");
   std::vector<std::string> lines;
   std::istringstream in(block);
   for (std::string line; std::getline(in, line);)
@@ -426,7 +426,7 @@ TEST(WatchReadme, TheExampleRunsAsWritten) {
   auto sysop_shell = [&](const std::string& line, std::vector<std::pair<int, int>> descriptors) {
     ChildSetup setup;
     setup.arguments = {"/bin/sh", "-c", settings + "\n" + line};
-    setup.environment = testing_support::door_environment(
+    setup.environment = morvane::testing_support::door_environment(
         {"TERM=xterm-256color",
          "PATH=" + std::filesystem::path(MORVANE_WATCH).parent_path().string() + ":/usr/bin:/bin"});
     setup.descriptors = std::move(descriptors);
@@ -488,7 +488,7 @@ TEST(WatchCommandLine, HelpVersionAndWhatIsRefused) {
     ChildSetup setup;
     setup.arguments = {MORVANE_WATCH};
     setup.arguments.insert(setup.arguments.end(), c.words.begin(), c.words.end());
-    setup.environment = testing_support::door_environment(c.settings);
+    setup.environment = morvane::testing_support::door_environment(c.settings);
     setup.descriptors = {{1, out.write_end.get()}, {2, err.write_end.get()}};
     ChildProcess program(setup);
     out.write_end.reset();

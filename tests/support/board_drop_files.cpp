@@ -1,6 +1,6 @@
-#include "morvane/tests/support/board_drop_files.h"
+#include "tests/support/board_drop_files.h"
 
-namespace testing_support {
+namespace morvane::testing_support {
 
 std::vector<std::string> door32_sys_lines() {
   return {
@@ -92,4 +92,4 @@ std::string text_file(const std::vector<std::string>& lines, const std::string& 
   return text;
 }
 
-}  // namespace testing_support
+}  // namespace morvane::testing_support

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-namespace testing_support {
+namespace morvane::testing_support {
 
 // 11 lines: a telnet caller on socket 5, record 7, node 3, ANSI.
 std::vector<std::string> door32_sys_lines();
@@ -26,4 +26,4 @@ std::vector<std::string> first(std::vector<std::string> lines, std::size_t count
 // The lines as a text file, each ended by `line_end`.
 std::string text_file(const std::vector<std::string>& lines, const std::string& line_end = "\r\n");
 
-}  // namespace testing_support
+}  // namespace morvane::testing_support

@@ -1,5 +1,5 @@
 // Running a command as a board does; see the header.
-#include "morvane/tests/support/board_shell.h"
+#include "tests/support/board_shell.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -12,7 +12,7 @@
 #include <fstream>
 #include <sstream>
 
-namespace testing_support {
+namespace morvane::testing_support {
 
 namespace {
 
@@ -174,4 +174,4 @@ std::vector<int> processes_of_session(int leader) {
   return found;
 }
 
-}  // namespace testing_support
+}  // namespace morvane::testing_support

@@ -13,12 +13,12 @@
 #include <string_view>
 #include <vector>
 
-#include "morvane/tests/support/child_process.h"
-#include "morvane/tests/support/door_run.h"
-#include "morvane/tests/support/vterm_screen.h"
 #include "morvane/tools/pseudo_terminal.h"
+#include "tests/support/child_process.h"
+#include "tests/support/door_run.h"
+#include "tests/support/vterm_screen.h"
 
-namespace testing_support {
+namespace morvane::testing_support {
 
 // How the board has the caller.
 enum class CallerLine {
@@ -99,4 +99,4 @@ BoardRun run_as_board(const BoardCommand& command);
 // still there (not yet reaped ones too).
 std::vector<int> processes_of_session(int leader);
 
-}  // namespace testing_support
+}  // namespace morvane::testing_support

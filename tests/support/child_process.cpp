@@ -1,5 +1,5 @@
 // Starting a program under test and waiting for it; see the header.
-#include "morvane/tests/support/child_process.h"
+#include "tests/support/child_process.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -14,7 +14,7 @@
 
 #include <chrono>
 
-namespace testing_support {
+namespace morvane::testing_support {
 
 namespace {
 
@@ -199,4 +199,4 @@ bool ChildProcess::send_signal(int number) {
   return pid_ > 0 && !status_ && kill(pid_, number) == 0;
 }
 
-}  // namespace testing_support
+}  // namespace morvane::testing_support

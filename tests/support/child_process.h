@@ -33,7 +33,7 @@
 #include <utility>
 #include <vector>
 
-namespace testing_support {
+namespace morvane::testing_support {
 
 struct ChildSetup {
   std::vector<std::string> arguments;    // arguments[0] is the program's path
@@ -115,4 +115,4 @@ class ChildProcess {
   std::map<int, Source> sources_;
 };
 
-}  // namespace testing_support
+}  // namespace morvane::testing_support

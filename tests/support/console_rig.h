@@ -7,10 +7,10 @@
 
 #include <string>
 
-#include "morvane/tests/support/test_board.h"
 #include "morvane/toolkit/sysop_keys.h"
+#include "tests/support/test_board.h"
 
-namespace testing_support {
+namespace morvane::testing_support {
 
 struct ConsoleRig : StartupRig {
   // A caller on COM1 at 2400 with a terminal that takes ANSI colour.
@@ -46,4 +46,4 @@ struct ConsoleRig : StartupRig {
 
 inline constexpr std::uint8_t kStatusColour = 0x70;  // black on white
 
-}  // namespace testing_support
+}  // namespace morvane::testing_support

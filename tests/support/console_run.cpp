@@ -1,5 +1,5 @@
 // The console run of the end-to-end tests; see the header.
-#include "morvane/tests/support/console_run.h"
+#include "tests/support/console_run.h"
 
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -9,7 +9,7 @@
 
 #include <algorithm>
 
-namespace testing_support {
+namespace morvane::testing_support {
 
 void make_raw(int fd) {
   termios mode{};
@@ -93,4 +93,4 @@ tools::DropFile ConsoleRun::drop_after() const {
   return expected;
 }
 
-}  // namespace testing_support
+}  // namespace morvane::testing_support

@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "morvane/testing/fake_machine.h"
-#include "morvane/tests/support/door_run.h"
 #include "morvane/tools/pseudo_terminal.h"
+#include "tests/support/door_run.h"
 
-namespace testing_support {
+namespace morvane::testing_support {
 
 // The bytes a terminal sends for the sysop's keys.
 inline constexpr std::string_view kF1 = "\x1bOP";
@@ -65,4 +65,4 @@ struct ConsoleRun {
   tools::DropFile drop_after() const;
 };
 
-}  // namespace testing_support
+}  // namespace morvane::testing_support

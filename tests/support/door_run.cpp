@@ -1,5 +1,5 @@
 // Running the real busy door in end-to-end tests; see the header.
-#include "morvane/tests/support/door_run.h"
+#include "tests/support/door_run.h"
 
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -10,12 +10,12 @@
 #include <fstream>
 #include <sstream>
 
-#include "morvane/door/kravmsgs.h"
+#include "door/kravmsgs.h"
 #include "morvane/testing/fake_machine.h"
 
 extern char** environ;
 
-namespace testing_support {
+namespace morvane::testing_support {
 
 namespace {
 
@@ -226,4 +226,4 @@ std::string readme_block(const std::string& source_dir, const std::string& headi
   return text.substr(start + fence.size(), end - start - fence.size());
 }
 
-}  // namespace testing_support
+}  // namespace morvane::testing_support

@@ -15,11 +15,11 @@
 
 #include "morvane/platform/descriptor_linux.h"
 #include "morvane/testing/fake_machine.h"
-#include "morvane/tests/support/child_process.h"
-#include "morvane/tests/support/test_board.h"
-#include "morvane/tests/support/vterm_screen.h"
+#include "tests/support/child_process.h"
+#include "tests/support/test_board.h"
+#include "tests/support/vterm_screen.h"
 
-namespace testing_support {
+namespace morvane::testing_support {
 
 // A whole run takes about three seconds, more under the sanitizers.
 inline constexpr int kRunTimeoutMs = 30000;
@@ -113,4 +113,4 @@ std::size_t log_entry_at(std::string_view text, std::string_view up_to_the_date)
 std::string readme_block(const std::string& source_dir, const std::string& heading,
                          const std::string& kind = "sh");
 
-}  // namespace testing_support
+}  // namespace morvane::testing_support

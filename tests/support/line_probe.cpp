@@ -1,8 +1,8 @@
-#include "morvane/tests/support/line_probe.h"
+#include "tests/support/line_probe.h"
 
 #include "morvane/platform/failure.h"
 
-namespace testing_support {
+namespace morvane::testing_support {
 
 int failure_of(const std::function<void()>& step) {
   try {
@@ -13,8 +13,8 @@ int failure_of(const std::function<void()>& step) {
   return 0;
 }
 
-platform::Bytes drain(platform::Line& line) {
-  platform::Bytes got;
+morvane::Bytes drain(platform::Line& line) {
+  morvane::Bytes got;
   while (line.waiting() > 0) got.push_back(static_cast<char>(line.read_one()));
   return got;
 }
@@ -23,4 +23,4 @@ bool carrier(platform::Line& line) {
   return (line.modem_status() & platform::modem::kStatusCarrierDetect) != 0;
 }
 
-}  // namespace testing_support
+}  // namespace morvane::testing_support

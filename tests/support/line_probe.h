@@ -5,17 +5,17 @@
 #include <functional>
 
 #include "morvane/platform/bytes.h"
-#include "morvane/platform/line.h"
+#include "morvane/platform/lines/line.h"
 
-namespace testing_support {
+namespace morvane::testing_support {
 
 // The failure number `step` raises, or 0 when it raises none.
 int failure_of(const std::function<void()>& step);
 
 // Every byte the line has received and not yet read, without waiting.
-platform::Bytes drain(platform::Line& line);
+morvane::Bytes drain(platform::Line& line);
 
 // Carrier detect, as the modem status register shows it.
 bool carrier(platform::Line& line);
 
-}  // namespace testing_support
+}  // namespace morvane::testing_support

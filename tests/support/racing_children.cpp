@@ -1,10 +1,10 @@
 // Racing children; see the header.
-#include "morvane/tests/support/racing_children.h"
+#include "tests/support/racing_children.h"
 
 #include <sys/wait.h>
 #include <unistd.h>
 
-namespace testing_support {
+namespace morvane::testing_support {
 
 namespace {
 
@@ -71,4 +71,4 @@ std::vector<std::string> race_in_children(
   return reports;
 }
 
-}  // namespace testing_support
+}  // namespace morvane::testing_support

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace testing_support {
+namespace morvane::testing_support {
 
 using Report = std::function<void(const std::string& report)>;
 
@@ -18,4 +18,4 @@ using Report = std::function<void(const std::string& report)>;
 std::vector<std::string> race_in_children(
     int count, const std::function<void(int child, const Report& report)>& body);
 
-}  // namespace testing_support
+}  // namespace morvane::testing_support

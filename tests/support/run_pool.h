@@ -15,7 +15,7 @@
 #include <memory>
 #include <vector>
 
-namespace testing_support {
+namespace morvane::testing_support {
 
 // False when a run could not be started (the test is then to be skipped).
 template <class Run, class Plan>
@@ -49,4 +49,4 @@ bool run_in_a_pool(const std::vector<Plan>& plans, std::size_t at_once, int time
   return true;
 }
 
-}  // namespace testing_support
+}  // namespace morvane::testing_support

@@ -4,9 +4,9 @@
 
 #include <cstdint>
 
-#include "morvane/platform/video.h"
+#include "morvane/platform/console/video.h"
 
-namespace testing_support {
+namespace morvane::testing_support {
 
 inline void fill_rows(platform::VirtualScreen& screen, std::uint8_t attr) {
   for (int row = 1; row <= platform::VirtualScreen::kRows; ++row) {
@@ -16,4 +16,4 @@ inline void fill_rows(platform::VirtualScreen& screen, std::uint8_t attr) {
   }
 }
 
-}  // namespace testing_support
+}  // namespace morvane::testing_support

@@ -4,9 +4,9 @@
 
 #include <vector>
 
-#include "morvane/platform/video.h"
+#include "morvane/platform/console/video.h"
 
-namespace testing_support {
+namespace morvane::testing_support {
 
 struct ScreenPicture {
   std::vector<platform::Cell> cells;
@@ -29,4 +29,4 @@ inline ScreenPicture picture(const platform::VirtualScreen& screen) {
   return p;
 }
 
-}  // namespace testing_support
+}  // namespace morvane::testing_support

@@ -1,11 +1,11 @@
-#include "morvane/tests/support/session_fixture.h"
+#include "tests/support/session_fixture.h"
 
 #include "morvane/testing/fake_machine.h"
 #include "morvane/toolkit/clock.h"
 #include "morvane/toolkit/inner.h"
 #include "morvane/toolkit/startup.h"
 
-namespace testing_support {
+namespace morvane::testing_support {
 
 void fill_session(toolkit::Session& s, morvane::testing::FakeMachine& machine, CallerSetup setup) {
   toolkit::set_start_values(s);
@@ -40,4 +40,4 @@ void default_look_sent(toolkit::Session& s) {
   s.LASTBLINK = 0;
 }
 
-}  // namespace testing_support
+}  // namespace morvane::testing_support

@@ -6,7 +6,7 @@
 #include "morvane/testing/screen_reader.h"
 #include "morvane/toolkit/session.h"
 
-namespace testing_support {
+namespace morvane::testing_support {
 
 struct CallerSetup {
   bool local = false;     // LOCALMODE: the caller sits at the console
@@ -36,4 +36,4 @@ void fill_session(toolkit::Session& s, morvane::testing::FakeMachine& machine,
 // one last sent, so the next line in that look carries no colour sequence.
 void default_look_sent(toolkit::Session& s);
 
-}  // namespace testing_support
+}  // namespace morvane::testing_support

@@ -1,14 +1,14 @@
 // The door template's build in end-to-end tests; see the header.
-#include "morvane/tests/support/template_build.h"
+#include "tests/support/template_build.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 
-#include "morvane/tests/support/child_process.h"
-#include "morvane/tests/support/door_run.h"
+#include "tests/support/child_process.h"
+#include "tests/support/door_run.h"
 
-namespace testing_support {
+namespace morvane::testing_support {
 
 std::vector<std::string> door_author_environment(const std::vector<std::string>& settings) {
   std::vector<std::string> all = settings;
@@ -58,4 +58,4 @@ TemplateBuild::TemplateBuild(const std::string& mode) {
   output = run.output;
 }
 
-}  // namespace testing_support
+}  // namespace morvane::testing_support

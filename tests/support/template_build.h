@@ -8,7 +8,7 @@
 
 #include "morvane/testing/fake_machine.h"
 
-namespace testing_support {
+namespace morvane::testing_support {
 
 // Building the template takes some seconds, more under the sanitizers.
 inline constexpr int kTemplateBuildTimeoutMs = 100000;
@@ -45,4 +45,4 @@ struct TemplateBuild {
   std::string door() const { return scratch.file("door/hello-door"); }
 };
 
-}  // namespace testing_support
+}  // namespace morvane::testing_support

@@ -1,11 +1,11 @@
-#include "morvane/tests/support/test_board.h"
+#include "tests/support/test_board.h"
 
 #include <filesystem>
 
 #include "morvane/testing/fake_machine.h"
 #include "morvane/toolkit/startup.h"
 
-namespace testing_support {
+namespace morvane::testing_support {
 
 std::map<std::string, std::string> folder_snapshot(const morvane::testing::TempDir& dir) {
   std::map<std::string, std::string> files;
@@ -30,4 +30,4 @@ int StartupRig::initialize() {
   return morvane::testing::exit_code_of([&] { toolkit::INITIALIZE(s); });
 }
 
-}  // namespace testing_support
+}  // namespace morvane::testing_support

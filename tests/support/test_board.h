@@ -1,6 +1,6 @@
-// A board for tests: the testing kit's board (testing/board.h) with the busy
+// A board for tests: the testing kit's board (morvane/testing/board.h) with the busy
 // door's configuration file; a snapshot of the folder for tests that check
-// nothing was written; and the kit's rig (testing/door_rig.h) set up to
+// nothing was written; and the kit's rig (morvane/testing/door_rig.h) set up to
 // start the busy door's session over them.
 #pragma once
 
@@ -14,7 +14,7 @@
 #include "morvane/testing/fake_machine.h"
 #include "morvane/toolkit/session.h"
 
-namespace testing_support {
+namespace morvane::testing_support {
 
 // The testing kit's board with the busy door's configuration file,
 // KRAVMSGS.CFG.
@@ -46,4 +46,4 @@ struct StartupRig : FaultyFiles, morvane::testing::DoorRig {
   std::string screen() const { return machine.screen.text(); }
 };
 
-}  // namespace testing_support
+}  // namespace morvane::testing_support

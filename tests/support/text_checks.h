@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <string>
 
-namespace testing_support {
+namespace morvane::testing_support {
 
 // The text holds `part` somewhere.
 inline bool shows(const std::string& text, const std::string& part) {
@@ -19,4 +19,4 @@ inline std::size_t count_of(const std::string& text, const std::string& part) {
   return count;
 }
 
-}  // namespace testing_support
+}  // namespace morvane::testing_support

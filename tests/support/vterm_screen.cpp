@@ -1,5 +1,5 @@
 // The libvterm screen of the tests.
-#include "morvane/tests/support/vterm_screen.h"
+#include "tests/support/vterm_screen.h"
 
 #include <vterm.h>
 
@@ -7,7 +7,7 @@
 
 #include "morvane/platform/cp437.h"
 
-namespace testing_support {
+namespace morvane::testing_support {
 
 struct VtermCallbacks {
   static int settermprop(VTermProp prop, VTermValue* value, void* user) {
@@ -171,4 +171,4 @@ int VtermScreen::cursor_col() const {
   return position.col + 1;
 }
 
-}  // namespace testing_support
+}  // namespace morvane::testing_support

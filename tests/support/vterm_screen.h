@@ -25,7 +25,7 @@
 struct VTerm;
 struct VTermScreen;
 
-namespace testing_support {
+namespace morvane::testing_support {
 
 class VtermScreen {
  public:
@@ -79,4 +79,4 @@ class VtermScreen {
   int bells_ = 0;
 };
 
-}  // namespace testing_support
+}  // namespace morvane::testing_support

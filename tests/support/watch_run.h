@@ -14,11 +14,11 @@
 #include <vector>
 
 #include "morvane/testing/fake_machine.h"
-#include "morvane/tests/support/console_run.h"
-#include "morvane/tests/support/door_run.h"
 #include "morvane/tools/pseudo_terminal.h"
+#include "tests/support/console_run.h"
+#include "tests/support/door_run.h"
 
-namespace testing_support {
+namespace morvane::testing_support {
 
 // A door run headless for a caller on COM1, its node watchable in a folder of its own.
 struct WatchedNode {
@@ -146,4 +146,4 @@ struct Watcher {
   }
 };
 
-}  // namespace testing_support
+}  // namespace morvane::testing_support

@@ -1,6 +1,6 @@
 // DOOR32.SYS and DOOR.SYS read into the caller's record: each board family's
 // way of writing them, and every cut short.
-#include "morvane/adapter/board_drop_file.h"
+#include "adapter/board_drop_file.h"
 
 #include <gtest/gtest.h>
 
@@ -8,20 +8,20 @@
 #include <string>
 #include <vector>
 
-#include "morvane/tests/support/board_drop_files.h"
+#include "tests/support/board_drop_files.h"
 
 namespace {
 
-using adapter::BoardCaller;
-using adapter::CallerLine;
-using adapter::DropFileError;
-using adapter::DropFormat;
-using adapter::Graphics;
-using testing_support::changed;
-using testing_support::door32_sys_lines;
-using testing_support::door_sys_lines;
-using testing_support::first;
-using testing_support::text_file;
+using morvane::adapter::BoardCaller;
+using morvane::adapter::CallerLine;
+using morvane::adapter::DropFileError;
+using morvane::adapter::DropFormat;
+using morvane::adapter::Graphics;
+using morvane::testing_support::changed;
+using morvane::testing_support::door32_sys_lines;
+using morvane::testing_support::door_sys_lines;
+using morvane::testing_support::first;
+using morvane::testing_support::text_file;
 
 using Lines = std::vector<std::string>;
 
@@ -137,7 +137,8 @@ TEST(BoardDropFile, EachBoardFamilysWayOfWritingIt) {
       BoardCaller expected = plain;
       c.expected(expected);
       try {
-        EXPECT_TRUE(adapter::read_board_drop_file(text_file(c.lines, c.line_end)) == expected);
+        EXPECT_TRUE(morvane::adapter::read_board_drop_file(text_file(c.lines, c.line_end)) ==
+                    expected);
       } catch (const DropFileError& error) {
         ADD_FAILURE() << "refused: line " << error.line() << ": " << error.what();
       }
@@ -159,11 +160,11 @@ TEST(BoardDropFile, CutShortAtEveryLine) {
       const std::string file = text_file(first(format.lines, kept));
       SCOPED_TRACE(std::to_string(kept) + " lines of " + format.length);
       if (kept >= format.whole) {
-        EXPECT_NO_THROW(adapter::read_board_drop_file(file));
+        EXPECT_NO_THROW(morvane::adapter::read_board_drop_file(file));
         continue;
       }
       try {
-        adapter::read_board_drop_file(file);
+        morvane::adapter::read_board_drop_file(file);
         ADD_FAILURE() << "taken";
       } catch (const DropFileError& error) {
         EXPECT_EQ(error.line(), static_cast<int>(kept) + 1);

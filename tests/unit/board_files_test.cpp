@@ -11,31 +11,31 @@
 
 #include "morvane/platform/failure.h"
 #include "morvane/testing/fake_files.h"
-#include "morvane/tests/support/test_board.h"
-#include "morvane/tests/support/text_checks.h"
 #include "morvane/toolkit/clock.h"
 #include "morvane/toolkit/drop_file.h"
 #include "morvane/toolkit/inner.h"
 #include "morvane/toolkit/startup.h"
+#include "tests/support/test_board.h"
+#include "tests/support/text_checks.h"
 
 namespace {
 
-using testing_support::StartupRig;
-using toolkit::Bytes;
+using morvane::Bytes;
+using morvane::testing_support::StartupRig;
 
-using testing_support::shows;
+using morvane::testing_support::shows;
 
 // A rig whose session has read PCBOARD.SYS and stands before PCBOARD.DAT.
 struct BoardRig : StartupRig {
   BoardRig() = default;
   void prepare() {
     write_board();
-    toolkit::CLOCK_READ(s);
-    toolkit::set_start_values(s);
+    morvane::toolkit::CLOCK_READ(s);
+    morvane::toolkit::set_start_values(s);
     s.PROGB_S = "KRAVMSGS.";
     s.PCBSYS_S = machine.dir.file("PCBOARD.SYS");
     s.SYSREAD = 1;
-    toolkit::read_drop_file(s);
+    morvane::toolkit::read_drop_file(s);
   }
   // A screen row without its trailing blanks.
   std::string row(int n) const {
@@ -45,8 +45,8 @@ struct BoardRig : StartupRig {
   // Both readings; the exit code, or -1 when they returned.
   int read_both() {
     return morvane::testing::exit_code_of([&] {
-      toolkit::read_board_data(s);
-      toolkit::read_users_record(s);
+      morvane::toolkit::read_board_data(s);
+      morvane::toolkit::read_users_record(s);
     });
   }
 };
@@ -75,10 +75,10 @@ TEST(BoardData, OtherVersionShowsThreeLinesPausesAndEnds) {
   BoardRig rig;
   rig.board.data.item(1) = "PCBoard Version 15.0";
   rig.prepare();
-  auto before = testing_support::folder_snapshot(rig.machine.dir);
+  auto before = morvane::testing_support::folder_snapshot(rig.machine.dir);
   rig.files.clear_events();
   std::int64_t start = rig.machine.clock.monotonic_ms();
-  platform::LocalTime started = rig.machine.clock.now();
+  morvane::platform::LocalTime started = rig.machine.clock.now();
 
   EXPECT_EQ(rig.read_both(), 0);
   EXPECT_EQ(rig.row(1), "You Are Using An Incorrect Version Of MORVANE !");
@@ -88,14 +88,14 @@ TEST(BoardData, OtherVersionShowsThreeLinesPausesAndEnds) {
   EXPECT_EQ(rig.machine.process.standard_error,
             std::vector<std::string>{rig.machine.dir.file("PCBOARD.DAT") +
                                      ": item 1 \"PCBoard Version 15.0\" names no version 14.x"});
-  platform::LocalTime ended = rig.machine.clock.now();
+  morvane::platform::LocalTime ended = rig.machine.clock.now();
   int waited = (ended.hour * 3600 + ended.minute * 60 + ended.second) -
                (started.hour * 3600 + started.minute * 60 + started.second);
   EXPECT_GE(waited, 3);
   EXPECT_LE(waited, 4);
   EXPECT_GE(rig.machine.clock.monotonic_ms() - start, 2000);
   EXPECT_FALSE(rig.files.wrote_to());
-  EXPECT_EQ(testing_support::folder_snapshot(rig.machine.dir), before);
+  EXPECT_EQ(morvane::testing_support::folder_snapshot(rig.machine.dir), before);
   EXPECT_TRUE(rig.machine.line.sent().empty());
 }
 
@@ -108,7 +108,8 @@ TEST(BoardData, OtherVersionAtStartUpLeavesTheStatusRowsBlank) {
   rig.write_board();
   ASSERT_EQ(rig.initialize(), 0) << rig.screen();
   ASSERT_EQ(rig.s.SCREENON, 1) << "the screen is set up before the board's files are read";
-  EXPECT_TRUE(testing_support::shows(rig.screen(), "You Must Be Using MORVANE V3.3 Or Higher"));
+  EXPECT_TRUE(
+      morvane::testing_support::shows(rig.screen(), "You Must Be Using MORVANE V3.3 Or Higher"));
   EXPECT_EQ(rig.machine.screen.row_text(24), std::string(80, ' ')) << rig.screen();
   EXPECT_EQ(rig.machine.screen.row_text(25), std::string(80, ' ')) << rig.screen();
 }
@@ -116,7 +117,7 @@ TEST(BoardData, OtherVersionAtStartUpLeavesTheStatusRowsBlank) {
 TEST(BoardData, CommaInALineShiftsEveryLaterItem) {
   BoardRig rig;
   rig.prepare();
-  tools::BoardData data;
+  morvane::tools::BoardData data;
   data.item(5) = "FIRST,SECOND";
   for (int n = 6; n <= 160; ++n) data.item(n) = "item" + std::to_string(n);
   data.item(28) = rig.machine.dir.file("USERS");                  // item 29 after the shift
@@ -159,7 +160,7 @@ TEST(BoardData, NumericItems) {
 TEST(BoardData, BlankPaddedUsersPathStillOpens) {
   BoardRig rig;
   rig.prepare();
-  tools::BoardData data;
+  morvane::tools::BoardData data;
   data.item(29) = "\"" + rig.machine.dir.file("USERS") + "      \"";
   data.item(90) = "\"-1  \"";
   rig.machine.dir.write("PCBOARD.DAT", data.encode());
@@ -190,7 +191,7 @@ TEST(BoardData, FewerThan150ItemsIsReportedAndLogged) {
 
 TEST(UsersRecord, FieldsOfTheCallersRecord) {
   BoardRig rig;
-  tools::UsersRecord caller;
+  morvane::tools::UsersRecord caller;
   caller.password = "OPEN SESAME";
   caller.data_phone = "217-555-0199";
   caller.voice_phone = "217-555-0198";
@@ -204,11 +205,11 @@ TEST(UsersRecord, FieldsOfTheCallersRecord) {
   caller.comment2 = "Second comment";
   caller.expiry_date = "900131";
   caller.conference_flags = Bytes("\x01\x80\x00\x00\xFF", 5);
-  rig.board.users = {tools::UsersRecord{}, tools::UsersRecord{}, caller};
+  rig.board.users = {morvane::tools::UsersRecord{}, morvane::tools::UsersRecord{}, caller};
   rig.board.drop.user_record = 3;
   rig.prepare();
   ASSERT_EQ(rig.read_both(), -1) << rig.screen();
-  const toolkit::Session& s = rig.s;
+  const morvane::toolkit::Session& s = rig.s;
   EXPECT_EQ(s.USERPW_S, "OPEN SESAME ");
   EXPECT_EQ(s.DATAPHONE_S, "217-555-0199 ");
   EXPECT_EQ(s.VOICEPHONE_S, "217-555-0198 ");
@@ -226,14 +227,14 @@ TEST(UsersRecord, FieldsOfTheCallersRecord) {
 }
 
 TEST(UsersRecord, DatesAndConferenceMap) {
-  EXPECT_EQ(toolkit::month_day_year("000000"), "00-00-00");
-  EXPECT_EQ(toolkit::month_day_year("900131"), "01-31-90");
-  EXPECT_EQ(toolkit::month_day_year("      "), "  -  -  ");  // last-on has no blank test
-  EXPECT_EQ(toolkit::conference_map(Bytes("\x01\0\0\0\0", 5)), "X" + Bytes(39, ' '));
-  EXPECT_EQ(toolkit::conference_map(Bytes("\0\x80\0\0\0", 5)),
+  EXPECT_EQ(morvane::toolkit::month_day_year("000000"), "00-00-00");
+  EXPECT_EQ(morvane::toolkit::month_day_year("900131"), "01-31-90");
+  EXPECT_EQ(morvane::toolkit::month_day_year("      "), "  -  -  ");  // last-on has no blank test
+  EXPECT_EQ(morvane::toolkit::conference_map(Bytes("\x01\0\0\0\0", 5)), "X" + Bytes(39, ' '));
+  EXPECT_EQ(morvane::toolkit::conference_map(Bytes("\0\x80\0\0\0", 5)),
             Bytes(15, ' ') + "X" + Bytes(24, ' '));
-  EXPECT_EQ(toolkit::conference_map(Bytes(5, '\0')), Bytes(40, ' '));
-  EXPECT_EQ(toolkit::conference_map(Bytes("\0\0\0\0\x80", 5)), Bytes(39, ' ') + "X");
+  EXPECT_EQ(morvane::toolkit::conference_map(Bytes(5, '\0')), Bytes(40, ' '));
+  EXPECT_EQ(morvane::toolkit::conference_map(Bytes("\0\0\0\0\x80", 5)), Bytes(39, ' ') + "X");
 }
 
 TEST(UsersRecord, NoExpiryDateReadsAsZeros) {
@@ -285,16 +286,16 @@ TEST(UsersRecord, NetworkBoardOpensSharedAndRetriesLockConflicts) {
   rig.prepare();
   rig.files.clear_events();
   rig.files.fail(morvane::testing::FileOperation::Open, "USERS",
-                 platform::failure::kPermissionDenied, 3);
+                 morvane::platform::failure::kPermissionDenied, 3);
   ASSERT_EQ(rig.read_both(), -1) << rig.screen();
   EXPECT_EQ(rig.files.count(morvane::testing::FileOperation::Open, "USERS"), 4);
   bool shared = false;
   for (const auto& event : rig.files.events()) {
     if (event.operation == morvane::testing::FileOperation::Open &&
         event.name.find("USERS") != Bytes::npos) {
-      shared = event.request.sharing == platform::FileSharing::DenyNone &&
-               event.request.access == platform::FileAccess::Read &&
-               event.request.mode == platform::FileMode::Random &&
+      shared = event.request.sharing == morvane::platform::FileSharing::DenyNone &&
+               event.request.access == morvane::platform::FileAccess::Read &&
+               event.request.mode == morvane::platform::FileMode::Random &&
                event.request.record_length == 400;
     }
   }
@@ -313,7 +314,7 @@ TEST(UsersRecord, SingleNodeBoardOpensWithoutSharing) {
   for (const auto& event : rig.files.events()) {
     if (event.operation == morvane::testing::FileOperation::Open &&
         event.name.find("USERS") != Bytes::npos) {
-      EXPECT_EQ(event.request.sharing, platform::FileSharing::Compatibility);
+      EXPECT_EQ(event.request.sharing, morvane::platform::FileSharing::Compatibility);
     }
   }
   EXPECT_EQ(rig.s.ERRMODE, 0);
@@ -352,13 +353,13 @@ TEST(HostileBoardFiles, EmptyAllFFOrHugeEndInAReportOrAStart) {
     rig.write_board();
     const Bytes bytes = c.bytes(rig.machine.dir.read(c.file));
     rig.machine.dir.write(c.file, bytes);
-    auto before = testing_support::folder_snapshot(rig.machine.dir);
+    auto before = morvane::testing_support::folder_snapshot(rig.machine.dir);
     EXPECT_EQ(rig.initialize(), c.shown ? 0 : -1) << c.what << "\n" << rig.screen();
     if (c.shown) {
       EXPECT_TRUE(shows(rig.screen(), c.shown)) << c.what << "\n" << rig.screen();
     }
     EXPECT_EQ(rig.machine.dir.read(c.file), bytes) << c.what;
-    auto after = testing_support::folder_snapshot(rig.machine.dir);
+    auto after = morvane::testing_support::folder_snapshot(rig.machine.dir);
     after.erase("MORVANE.ERR");
     EXPECT_EQ(after, before) << c.what;
   }
@@ -368,12 +369,13 @@ TEST(HostileBoardFiles, EmptyAllFFOrHugeEndInAReportOrAStart) {
 // until a byte of record 2 is there, the record is missing and reported; a
 // record cut short reads with the missing bytes as NUL.
 TEST(HostileBoardFiles, UsersCutAtEveryLength) {
-  const Bytes whole = tools::users_file(tools::sample_users());
-  for (std::size_t length = 0; length <= 2 * toolkit::kUsersRecordLength; ++length) {
+  const Bytes whole = morvane::tools::users_file(morvane::tools::sample_users());
+  for (std::size_t length = 0; length <= 2 * morvane::toolkit::kUsersRecordLength; ++length) {
     StartupRig rig;
     rig.write_board();
     rig.machine.dir.write("USERS", whole.substr(0, length));
-    const bool record_there = length > static_cast<std::size_t>(toolkit::kUsersRecordLength);
+    const bool record_there =
+        length > static_cast<std::size_t>(morvane::toolkit::kUsersRecordLength);
     ASSERT_EQ(rig.initialize(), record_there ? -1 : 0) << length << "\n" << rig.screen();
     if (!record_there) {
       EXPECT_TRUE(shows(rig.screen(), "MV17: Error in USERS file.")) << length;
@@ -385,7 +387,7 @@ TEST(HostileBoardFiles, UsersCutAtEveryLength) {
 // PCBOARD.DAT cut at the end and in the middle of every line: fewer than 150
 // items is reported; a cut in line 150 or later leaves start-up going.
 TEST(HostileBoardFiles, BoardDataCutInEveryLine) {
-  tools::BoardData data;
+  morvane::tools::BoardData data;
   data.item(29) = "USERS";  // beside PCBOARD.DAT, in the rig's folder
   const Bytes whole = data.encode();
   std::vector<std::size_t> cuts;

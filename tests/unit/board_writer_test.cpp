@@ -30,7 +30,7 @@ TEST(BoardWriter, RefusesALineThatWouldNotBeOneItem) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.item);
-    tools::BoardData data = tools::sample_board_data();
+    morvane::tools::BoardData data = morvane::tools::sample_board_data();
     data.item(41) = c.item;
     if (c.refusal == nullptr) {
       EXPECT_EQ(data.encode(), data.encode_unchecked());

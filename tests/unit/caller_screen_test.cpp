@@ -7,17 +7,17 @@
 
 #include <gtest/gtest.h>
 
-#include "morvane/door/kravmsgs.h"
+#include "door/kravmsgs.h"
 #include "morvane/platform/cp437.h"
-#include "morvane/tests/support/door_run.h"
-#include "morvane/tests/support/test_board.h"
-#include "morvane/tests/support/vterm_screen.h"
+#include "tests/support/door_run.h"
+#include "tests/support/test_board.h"
+#include "tests/support/vterm_screen.h"
 
 namespace {
 
 using morvane::testing::CallerScreen;
 using morvane::testing::CellLook;
-using testing_support::VtermScreen;
+using morvane::testing_support::VtermScreen;
 
 // Every cell, as text and look, with the tunes and bells: what a person sees.
 std::string picture(const CallerScreen& screen) {
@@ -36,10 +36,10 @@ std::string picture(const CallerScreen& screen) {
 }
 
 TEST(CallerScreen, ShowsTheBusyDoorAsATerminalEmulatorDoes) {
-  testing_support::StartupRig rig;
+  morvane::testing_support::StartupRig rig;
   rig.board.remote_caller();
   rig.board.drop.first_name = "J\x8ERGEN";  // code page 437: a capital A with two dots
-  ASSERT_EQ(rig.run(door::kravmsgs_main), 0);
+  ASSERT_EQ(rig.run(morvane::door::kravmsgs_main), 0);
   const CallerScreen ours(rig.caller_bytes());
   VtermScreen theirs(25, 80, VtermScreen::Encoding::Cp437);
   theirs.feed(rig.caller_bytes());
@@ -47,13 +47,13 @@ TEST(CallerScreen, ShowsTheBusyDoorAsATerminalEmulatorDoes) {
   // libvterm is an xterm: its form feed is a line feed and its "[2J" leaves
   // the cursor where it is, so its rows are those of a BBS caller's
   // terminal moved down by the rows the clearing left above them.
-  const int banner = ours.row_of(door::kBanner);
+  const int banner = ours.row_of(morvane::door::kBanner);
   ASSERT_EQ(banner, 3) << ours.text();
-  const int below = testing_support::row_of(theirs, door::kBanner) - banner;
+  const int below = morvane::testing_support::row_of(theirs, morvane::door::kBanner) - banner;
   ASSERT_GE(below, 0) << theirs.text();
   for (int row = 1; row + below <= 25; ++row) {
     SCOPED_TRACE("row " + std::to_string(row) + ": " + theirs.row_text(row + below));
-    EXPECT_EQ(platform::cp437_to_utf8(ours.row(row)), theirs.row_text(row + below));
+    EXPECT_EQ(morvane::platform::cp437_to_utf8(ours.row(row)), theirs.row_text(row + below));
     for (int column = 1; column <= 80; ++column) {
       if (ours.cell(row, column).ch == ' ') continue;  // a blank's colour shows nothing
       const CellLook look = ours.look(row, column);

@@ -6,16 +6,16 @@
 
 #include <gtest/gtest.h>
 
-#include "morvane/tests/support/console_rig.h"
-#include "morvane/tests/support/vterm_screen.h"
 #include "morvane/toolkit/input.h"
 #include "morvane/toolkit/time_limits.h"
+#include "tests/support/console_rig.h"
+#include "tests/support/vterm_screen.h"
 
 namespace {
 
-using testing_support::ConsoleRig;
-using testing_support::VtermScreen;
-namespace scan = toolkit::scan;
+using morvane::testing_support::ConsoleRig;
+using morvane::testing_support::VtermScreen;
+namespace scan = morvane::toolkit::scan;
 
 int row_of(const VtermScreen& screen, const std::string& text) {
   for (int row = 1; row <= screen.rows(); ++row)
@@ -51,7 +51,7 @@ struct ChatTest : ::testing::Test {
   void wait_for_the_answer(double enter_at) {
     caller_types(enter_at, "\r");
     rig.s.OUTTEXT_S = "Command: ";
-    toolkit::IN_PUT(rig.s);
+    morvane::toolkit::IN_PUT(rig.s);
   }
   struct Caller : VtermScreen {
     explicit Caller(const ConsoleRig& rig) : VtermScreen(25, 80, Encoding::Cp437) {
@@ -174,7 +174,7 @@ TEST(ChatBackspace, StopsAtTheStartOfTheCurrentChatLine) {
     wait.at(3, [&] { rig.machine.keyboard.type("\x1b"); });
     wait.at(4, [&] { rig.machine.line.type("\r"); });
     rig.s.OUTTEXT_S = "Command: ";
-    toolkit::IN_PUT(rig.s);
+    morvane::toolkit::IN_PUT(rig.s);
 
     VtermScreen caller(25, 80, VtermScreen::Encoding::Cp437);
     caller.feed(rig.machine.line.sent());
@@ -219,12 +219,12 @@ TEST_F(ChatTest, TenMinutesOfChatAreNotCharged) {
   caller_types(100, "still here\r");  // keeps the inactivity cut-off away
   caller_types(400, "and here\r");
   rig.s.OUTTEXT_S = "";
-  toolkit::IN_PUT(rig.s);
+  morvane::toolkit::IN_PUT(rig.s);
   // The chat ran from 10:00:01 to 10:11:40; its credit counts to the last
   // minute change seen in it, 10:11:00.
   EXPECT_EQ(rig.s.CHATSECS, 659);
   rig.s.LASTCLOCK_S.clear();
-  toolkit::TIME_UPDATE(rig.s);
+  morvane::toolkit::TIME_UPDATE(rig.s);
   EXPECT_EQ(rig.s.SECSLEFT, 3600 - 701 + 659);
 }
 

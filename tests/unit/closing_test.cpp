@@ -10,34 +10,34 @@
 #include <string>
 
 #include "morvane/platform/failure.h"
-#include "morvane/platform/files.h"
+#include "morvane/platform/files/files.h"
 #include "morvane/testing/fake_files.h"
 #include "morvane/testing/fake_machine.h"
-#include "morvane/tests/support/session_fixture.h"
-#include "morvane/tests/support/test_board.h"
-#include "morvane/tests/support/text_checks.h"
+#include "tests/support/session_fixture.h"
+#include "tests/support/test_board.h"
+#include "tests/support/text_checks.h"
 
 namespace {
 
 using morvane::testing::exit_code_of;
 using morvane::testing::FakeMachine;
-using toolkit::Session;
+using morvane::toolkit::Session;
 
 std::string seq(const std::string& body) {
   return "\x1b[" + body + "m";
 }
 
-using testing_support::count_of;
+using morvane::testing_support::count_of;
 
 struct ClosingTest : ::testing::Test {
   morvane::testing::FakeMachine machine;
   Session s{machine.pc};
   void SetUp() override {
-    testing_support::fill_session(s, machine);
-    testing_support::default_look_sent(s);
+    morvane::testing_support::fill_session(s, machine);
+    morvane::testing_support::default_look_sent(s);
   }
   int close() {
-    return morvane::testing::exit_code_of([&] { toolkit::DOOR_CLOSE(s); });
+    return morvane::testing::exit_code_of([&] { morvane::toolkit::DOOR_CLOSE(s); });
   }
 };
 
@@ -59,7 +59,7 @@ TEST_F(ClosingTest, FarewellBytesOnTheLine) {
 
 TEST_F(ClosingTest, LocalScreenShowsTheFarewellFromColumn25) {
   close();
-  EXPECT_EQ(testing_support::screen_text(machine.screen),
+  EXPECT_EQ(morvane::testing_support::screen_text(machine.screen),
             "\n" + std::string(24, ' ') +
                 "Thank you for using KravMsgs !\n"
                 "\n"
@@ -72,7 +72,7 @@ TEST_F(ClosingTest, ExitReleasesTheLineWithDtrUpAndLeavesNoLog) {
   EXPECT_EQ(close(), 0);
   EXPECT_FALSE(machine.line.is_open());
   EXPECT_EQ(machine.line.closes(), 1);
-  EXPECT_TRUE(machine.line.modem_control() & platform::modem::kControlDtr);
+  EXPECT_TRUE(machine.line.modem_control() & morvane::platform::modem::kControlDtr);
   EXPECT_FALSE(machine.dir.exists("MORVANE.ERR"));
   EXPECT_EQ(s.ABORTED, 0);
 }
@@ -88,9 +88,9 @@ TEST_F(ClosingTest, DisplayNameOf58OrMoreGivesNoIndent) {
   for (size_t length : {58u, 59u, 61u}) {
     morvane::testing::FakeMachine m;
     Session t{m.pc};
-    testing_support::fill_session(t, m);
+    morvane::testing_support::fill_session(t, m);
     t.PROGNAME_S = std::string(length, 'N');
-    morvane::testing::exit_code_of([&] { toolkit::DOOR_CLOSE(t); });
+    morvane::testing::exit_code_of([&] { morvane::toolkit::DOOR_CLOSE(t); });
     EXPECT_EQ(m.screen.row_text(2).substr(0, 20), "Thank you for using ") << length;
     EXPECT_EQ(t.TABCOL, 1);
   }
@@ -106,8 +106,8 @@ TEST_F(ClosingTest, AnimationEndsAcrossMidnight) {
 TEST_F(ClosingTest, LocalCallerSeesEverythingOnTheConsoleOnly) {
   morvane::testing::FakeMachine local;
   Session l{local.pc};
-  testing_support::fill_session(l, local, {.local = true});
-  EXPECT_EQ(morvane::testing::exit_code_of([&] { toolkit::DOOR_CLOSE(l); }), 0);
+  morvane::testing_support::fill_session(l, local, {.local = true});
+  EXPECT_EQ(morvane::testing::exit_code_of([&] { morvane::toolkit::DOOR_CLOSE(l); }), 0);
   EXPECT_TRUE(local.line.sent().empty());
   EXPECT_EQ(local.line.opens(), 0);
   EXPECT_NE(local.screen.text().find("Thank you for using KravMsgs !"), std::string::npos);
@@ -116,11 +116,11 @@ TEST_F(ClosingTest, LocalCallerSeesEverythingOnTheConsoleOnly) {
 TEST_F(ClosingTest, HungUpCallerIsToldToTheSysopAtExit) {
   s.BBSNAME_S = "Board";
   machine.line.set_carrier(false);
-  EXPECT_EQ(morvane::testing::exit_code_of([&] { toolkit::DOOR_EXIT(s); }), 0);
-  EXPECT_NE(
-      testing_support::screen_text(machine.screen).find("Carrier Lost...... Returning to Board"),
-      std::string::npos);
-  EXPECT_EQ(testing_support::screen_text(machine.screen).find(" Carrier Lost"),
+  EXPECT_EQ(morvane::testing::exit_code_of([&] { morvane::toolkit::DOOR_EXIT(s); }), 0);
+  EXPECT_NE(morvane::testing_support::screen_text(machine.screen)
+                .find("Carrier Lost...... Returning to Board"),
+            std::string::npos);
+  EXPECT_EQ(morvane::testing_support::screen_text(machine.screen).find(" Carrier Lost"),
             std::string::npos);  // no leading blank
   EXPECT_TRUE(machine.line.sent().empty());
   EXPECT_EQ(s.ABORTED, 1);
@@ -129,9 +129,9 @@ TEST_F(ClosingTest, HungUpCallerIsToldToTheSysopAtExit) {
 TEST_F(ClosingTest, LocalCallerGetsNoCarrierNotice) {
   morvane::testing::FakeMachine local;
   Session l{local.pc};
-  testing_support::fill_session(l, local, {.local = true});
+  morvane::testing_support::fill_session(l, local, {.local = true});
   local.line.set_carrier(false);
-  EXPECT_EQ(morvane::testing::exit_code_of([&] { toolkit::DOOR_EXIT(l); }), 0);
+  EXPECT_EQ(morvane::testing::exit_code_of([&] { morvane::toolkit::DOOR_EXIT(l); }), 0);
   EXPECT_EQ(local.screen.text().find("Carrier Lost"), std::string::npos);
 }
 
@@ -139,7 +139,7 @@ TEST_F(ClosingTest, LogEntryLayout) {
   machine.clock.set({1990, 3, 14, 9, 5, 30, 0});
   s.ERR = 57;
   s.ERL = 60170;
-  EXPECT_EQ(morvane::testing::exit_code_of([&] { toolkit::DOOR_EXIT(s); }), 0);
+  EXPECT_EQ(morvane::testing::exit_code_of([&] { morvane::toolkit::DOOR_EXIT(s); }), 0);
   EXPECT_EQ(machine.dir.read("MORVANE.ERR"),
             "KravMsgs MORVNE35 Sub Error  57 At Line  60170 ON 03-14-1990 AT 09:05\r\n");
   EXPECT_EQ(s.ABORTED, 1);
@@ -149,7 +149,7 @@ TEST_F(ClosingTest, MainModuleErrorAndAppending) {
   machine.dir.write("MORVANE.ERR", "earlier entry\r\n");
   s.ERRMODE = 70;
   s.RETRIES = -1;
-  EXPECT_EQ(morvane::testing::exit_code_of([&] { toolkit::DOOR_EXIT(s); }), 0);
+  EXPECT_EQ(morvane::testing::exit_code_of([&] { morvane::toolkit::DOOR_EXIT(s); }), 0);
   EXPECT_EQ(machine.dir.read("MORVANE.ERR"),
             "earlier entry\r\nKravMsgs Main Module Error  0 At Line  0 ON 12-22-2026 AT 10:00\r\n");
 }
@@ -178,11 +178,11 @@ TEST(ClosingLog, EntryThatCannotBeLoggedGoesToStandardError) {
     SCOPED_TRACE(c.title);
     morvane::testing::FakeMachine machine;
     Session s{machine.pc};
-    testing_support::fill_session(s, machine);
+    morvane::testing_support::fill_session(s, machine);
     c.spoil(machine.dir);
     s.ERR = 61;
     s.ERL = 60416;
-    EXPECT_EQ(morvane::testing::exit_code_of([&] { toolkit::DOOR_EXIT(s); }), 0);
+    EXPECT_EQ(morvane::testing::exit_code_of([&] { morvane::toolkit::DOOR_EXIT(s); }), 0);
     ASSERT_EQ(machine.process.standard_error.size(), 1u);
     EXPECT_EQ(machine.process.standard_error[0],
               std::string(c.reason) +
@@ -194,16 +194,16 @@ TEST(ClosingLog, EntryThatCannotBeLoggedGoesToStandardError) {
 TEST_F(ClosingTest, NodeLockFileIsRemovedOnlyWhenThisRunHoldsIt) {
   machine.dir.write("KRAVMSGS.NET", "12-22-2026\r\n10:00\r\n3 \r\n");
   s.NODESTATE = 0;
-  morvane::testing::exit_code_of([&] { toolkit::DOOR_EXIT(s); });
+  morvane::testing::exit_code_of([&] { morvane::toolkit::DOOR_EXIT(s); });
   EXPECT_TRUE(machine.dir.exists("KRAVMSGS.NET"));
 
   morvane::testing::FakeMachine other;
   Session t{other.pc};
-  testing_support::fill_session(t, other);
+  morvane::testing_support::fill_session(t, other);
   ASSERT_EQ(other.pc.files.claim("KRAVMSGS.NET", "12-22-2026\r\n10:00\r\n3 \r\n").outcome,
-            platform::FileClaim::Outcome::kCreated);
+            morvane::platform::FileClaim::Outcome::kCreated);
   t.NODESTATE = 2;
-  morvane::testing::exit_code_of([&] { toolkit::DOOR_EXIT(t); });
+  morvane::testing::exit_code_of([&] { morvane::toolkit::DOOR_EXIT(t); });
   EXPECT_FALSE(other.dir.exists("KRAVMSGS.NET"));
 }
 
@@ -214,7 +214,7 @@ TEST_F(ClosingTest, NodeLockFileIsRemovedOnlyWhenThisRunHoldsIt) {
 // one log entry.
 TEST(ClosingExit, FailureInsideTheExitIsReportedLocallyWithoutASecondClosing) {
   for (bool local : {true, false}) {
-    testing_support::StartupRig rig;
+    morvane::testing_support::StartupRig rig;
     if (!local) {
       rig.board.drop.connect = "2400";
       rig.board.drop.port_speed = "2400";
@@ -224,11 +224,12 @@ TEST(ClosingExit, FailureInsideTheExitIsReportedLocallyWithoutASecondClosing) {
     ASSERT_EQ(rig.initialize(), -1) << rig.screen();
     rig.s.NODESTATE = 2;
     rig.files.fail(morvane::testing::FileOperation::Release, "KRAVMSGS.NET",
-                   platform::failure::kPathFileAccess);
+                   morvane::platform::failure::kPathFileAccess);
     rig.s.CHATSECS = 3600;
-    EXPECT_EQ(morvane::testing::exit_code_of([&] { toolkit::DOOR_CLOSE(rig.s); }), 0) << local;
+    EXPECT_EQ(morvane::testing::exit_code_of([&] { morvane::toolkit::DOOR_CLOSE(rig.s); }), 0)
+        << local;
 
-    std::string screen = testing_support::screen_text(rig.machine.screen);
+    std::string screen = morvane::testing_support::screen_text(rig.machine.screen);
     EXPECT_EQ(count_of(screen, "Thank you for using KravMsgs !"), 1u) << local << "\n" << screen;
     EXPECT_NE(screen.find("MV10: Path/File access error\n"
                           "Please notify SysOp: Pgm failure in KravMsgs\n"
@@ -241,7 +242,8 @@ TEST(ClosingExit, FailureInsideTheExitIsReportedLocallyWithoutASecondClosing) {
     EXPECT_EQ(count_of(log, "\r\n"), 1u) << log;
     EXPECT_NE(log.find("KravMsgs MORVNE35 Sub Error  75 At Line  60420 ON "), std::string::npos);
     // One write-back: the hour of chat is added once.
-    EXPECT_EQ(rig.machine.dir.read("PCBOARD.SYS").substr(78, 2), tools::integer_image(60)) << local;
+    EXPECT_EQ(rig.machine.dir.read("PCBOARD.SYS").substr(78, 2), morvane::tools::integer_image(60))
+        << local;
   }
 }
 
@@ -263,7 +265,7 @@ TEST(ClosingWriteBack, DropFileGoneOrCutShortIsReportedAndLeftAsTheOtherProgramL
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.title);
-    testing_support::StartupRig rig;
+    morvane::testing_support::StartupRig rig;
     rig.board.drop.connect = "2400";
     rig.board.drop.port_speed = "2400";
     rig.board.drop.comm_port = "1";
@@ -277,7 +279,7 @@ TEST(ClosingWriteBack, DropFileGoneOrCutShortIsReportedAndLeftAsTheOtherProgramL
     }
     const std::string left = c.kept ? rig.machine.dir.read("PCBOARD.SYS") : "";
 
-    EXPECT_EQ(morvane::testing::exit_code_of([&] { toolkit::DOOR_CLOSE(rig.s); }), 0);
+    EXPECT_EQ(morvane::testing::exit_code_of([&] { morvane::toolkit::DOOR_CLOSE(rig.s); }), 0);
     ASSERT_EQ(std::filesystem::exists(drop), c.kept.has_value());
     if (c.kept) {
       EXPECT_EQ(rig.machine.dir.read("PCBOARD.SYS"), left) << "written back";

@@ -4,13 +4,13 @@
 #include <gtest/gtest.h>
 
 #include "morvane/testing/fake_machine.h"
-#include "morvane/tests/support/session_fixture.h"
 #include "morvane/toolkit/output.h"
+#include "tests/support/session_fixture.h"
 
 namespace {
 
 using morvane::testing::FakeMachine;
-using toolkit::Session;
+using morvane::toolkit::Session;
 
 struct ColourCase {
   const char* name;
@@ -33,11 +33,11 @@ TEST(ColorSeq, Table) {
   for (const auto& c : cases) {
     morvane::testing::FakeMachine machine;
     Session s{machine.pc};
-    testing_support::fill_session(s, machine);
+    morvane::testing_support::fill_session(s, machine);
     s.FORECOLOR = c.fore, s.BACKCOLOR = c.back, s.BOLD = c.bold, s.BLINK = c.blink;
     s.GRAPHICS = c.graphics, s.DISPMODE = c.dispmode, s.LOCALFORE = c.localfore;
     s.LASTFORE = -1;
-    toolkit::COLOR_SEQ(s);
+    morvane::toolkit::COLOR_SEQ(s);
     std::string caller = *c.caller ? "\x1b" + std::string(c.caller) : "";
     EXPECT_EQ(s.COLORSEQ_S, caller) << c.name;
     EXPECT_EQ(s.LOCALSEQ_S, "\x1b" + std::string(c.console)) << c.name;
@@ -50,25 +50,25 @@ TEST(ColorSeq, Table) {
 TEST(ColorSeq, UnchangedLookBuildsNothingAndForcedStaleRebuilds) {
   morvane::testing::FakeMachine machine;
   Session s{machine.pc};
-  testing_support::fill_session(s, machine);
-  toolkit::COLOR_SEQ(s);
+  morvane::testing_support::fill_session(s, machine);
+  morvane::toolkit::COLOR_SEQ(s);
   s.COLORSEQ_S.clear();
-  toolkit::COLOR_SEQ(s);
+  morvane::toolkit::COLOR_SEQ(s);
   EXPECT_TRUE(s.COLORSEQ_S.empty());
   s.LASTFORE = -1;
-  toolkit::COLOR_SEQ(s);
+  morvane::toolkit::COLOR_SEQ(s);
   EXPECT_EQ(s.COLORSEQ_S, "\x1b[0;1;33;40m");
 }
 
 TEST(ColorSeq, MonochromeRequestIsRebuiltEveryTime) {
   morvane::testing::FakeMachine machine;
   Session s{machine.pc};
-  testing_support::fill_session(s, machine);
+  morvane::testing_support::fill_session(s, machine);
   s.DISPMODE = -1;
   for (int i = 0; i < 2; ++i) {
     s.FORECOLOR = 2, s.BACKCOLOR = 1;
     s.COLORSEQ_S.clear();
-    toolkit::COLOR_SEQ(s);
+    morvane::toolkit::COLOR_SEQ(s);
     EXPECT_EQ(s.COLORSEQ_S, "\x1b[0;1;37;40m") << i;
   }
 }
@@ -76,10 +76,10 @@ TEST(ColorSeq, MonochromeRequestIsRebuiltEveryTime) {
 TEST(CursorSeq, ValidRequestIsAppliedOnce) {
   morvane::testing::FakeMachine machine;
   Session s{machine.pc};
-  testing_support::fill_session(s, machine);
+  morvane::testing_support::fill_session(s, machine);
   s.ROWPOS = 23, s.COLPOS = 1, s.TABCOL = 5;
   s.COLORSEQ_S = "C", s.LOCALSEQ_S = "L";
-  toolkit::CURSOR_SEQ(s);
+  morvane::toolkit::CURSOR_SEQ(s);
   EXPECT_EQ(s.COLORSEQ_S, "\x1b[23;1HC");
   EXPECT_EQ(s.LOCALSEQ_S, "\x1b[23;1HL");
   EXPECT_EQ(s.ROWPOS, -23);
@@ -88,7 +88,7 @@ TEST(CursorSeq, ValidRequestIsAppliedOnce) {
   EXPECT_EQ(machine.screen.cursor_row(), 23);
   EXPECT_EQ(s.CURROW, 23);
   s.COLORSEQ_S.clear();
-  toolkit::CURSOR_SEQ(s);
+  morvane::toolkit::CURSOR_SEQ(s);
   EXPECT_TRUE(s.COLORSEQ_S.empty());
 }
 
@@ -97,9 +97,9 @@ TEST(CursorSeq, OutOfRangeRequestsAreIgnoredAndStaySet) {
   for (const auto& r : requests) {
     morvane::testing::FakeMachine machine;
     Session s{machine.pc};
-    testing_support::fill_session(s, machine);
+    morvane::testing_support::fill_session(s, machine);
     s.ROWPOS = r[0], s.COLPOS = r[1];
-    toolkit::CURSOR_SEQ(s);
+    morvane::toolkit::CURSOR_SEQ(s);
     EXPECT_TRUE(s.COLORSEQ_S.empty());
     EXPECT_EQ(s.ROWPOS, r[0]);
     EXPECT_EQ(s.COLPOS, r[1]);
@@ -110,10 +110,10 @@ TEST(CursorSeq, OutOfRangeRequestsAreIgnoredAndStaySet) {
 TEST(CursorSeq, PositionReachesACallerWithoutGraphics) {
   morvane::testing::FakeMachine machine;
   Session s{machine.pc};
-  testing_support::fill_session(s, machine, {.graphics = false});
+  morvane::testing_support::fill_session(s, machine, {.graphics = false});
   s.ROWPOS = 5, s.COLPOS = 10;
   s.OUTTEXT_S = "here";
-  toolkit::OUT_PUT(s);
+  morvane::toolkit::OUT_PUT(s);
   EXPECT_EQ(machine.line.sent(), "\x1b[5;10Hhere\r\n");
   EXPECT_EQ(machine.screen.row_text(5).substr(9, 4), "here");
 }

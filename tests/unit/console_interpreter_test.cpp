@@ -1,20 +1,20 @@
-#include "morvane/platform/console_interpreter.h"
+#include "morvane/platform/console/console_interpreter.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "morvane/tests/support/screen_picture.h"
+#include "tests/support/screen_picture.h"
 
 namespace {
 
-using platform::Cell;
-using platform::ConsoleInterpreter;
-using platform::SequenceParameters;
-using platform::VirtualScreen;
-using testing_support::picture;
-using testing_support::ScreenPicture;
+using morvane::platform::Cell;
+using morvane::platform::ConsoleInterpreter;
+using morvane::platform::SequenceParameters;
+using morvane::platform::VirtualScreen;
+using morvane::testing_support::picture;
+using morvane::testing_support::ScreenPicture;
 
 // The parameters of a sequence as they stand between '[' and the final byte:
 // "1;;32" is 1, omitted, 32; "" is none at all.
@@ -354,7 +354,7 @@ TEST(ConsoleInterpreter, WritesAtACursorPlacedOnTheScreen) {
 TEST(PlainPrint, ShowsEveryByteLiterallyAndEndsTheLine) {
   InterpreterOnScreen t;
   const std::string line = "A\x1b[31mB\r\n\a\bC";
-  platform::plain_print(t.screen, line);
+  morvane::platform::plain_print(t.screen, line);
   EXPECT_EQ(t.screen.row_text(1).substr(0, line.size() + 1), line + " ");
   for (int column = 1; column <= static_cast<int>(line.size()); ++column)
     EXPECT_EQ(t.screen.cell(1, column).attr, 0x07);
@@ -368,7 +368,7 @@ TEST(PlainPrint, UsesTheAttributeUnderTheCursor) {
   t.sequence("2", 'J');
   t.sequence("0", 'm');
   t.at(3, 5);
-  platform::plain_print(t.screen, "Hi");
+  morvane::platform::plain_print(t.screen, "Hi");
   EXPECT_EQ(t.screen.cell(3, 5), (Cell{'H', 0x1E}));
   EXPECT_EQ(t.screen.cell(3, 6), (Cell{'i', 0x1E}));
   EXPECT_EQ(t.cursor(), std::pair(4, 1));
@@ -377,7 +377,7 @@ TEST(PlainPrint, UsesTheAttributeUnderTheCursor) {
 TEST(PlainPrint, AnEmptyLineOnlyEndsTheLine) {
   InterpreterOnScreen t;
   t.at(7, 30);
-  platform::plain_print(t.screen, "");
+  morvane::platform::plain_print(t.screen, "");
   EXPECT_EQ(t.cursor(), std::pair(8, 1));
   EXPECT_EQ(t.screen.text(), "");
 }
@@ -392,7 +392,7 @@ TEST(PlainPrint, LongLinesWrapAndAFullRowTakesOneRow) {
     InterpreterOnScreen t;
     std::string line;
     for (std::size_t i = 0; i < c.length; ++i) line += static_cast<char>('a' + i % 26);
-    platform::plain_print(t.screen, line);
+    morvane::platform::plain_print(t.screen, line);
     std::string shown;
     for (int row = 1; row <= c.rows_used; ++row) shown += t.screen.row_text(row);
     EXPECT_EQ(shown.substr(0, c.length), line) << c.length;
@@ -405,7 +405,7 @@ TEST(PlainPrint, AtTheBottomTheWholeScreenScrolls) {
   mark_rows(t.screen);
   t.screen.put(25, 1, Cell{'Y', 0x4F});
   t.at(25, 1);
-  platform::plain_print(t.screen, "last line");
+  morvane::platform::plain_print(t.screen, "last line");
   for (int row = 1; row <= 23; ++row) {
     EXPECT_EQ(t.screen.row_text(row).substr(0, 10), std::string(10, static_cast<char>('A' + row)))
         << row;
@@ -422,7 +422,7 @@ TEST(PlainPrint, WrapsOffTheBottomRow) {
   InterpreterOnScreen t;
   mark_rows(t.screen);
   t.at(25, 71);
-  platform::plain_print(t.screen, std::string(15, '#'));
+  morvane::platform::plain_print(t.screen, std::string(15, '#'));
   EXPECT_EQ(t.screen.row_text(23).substr(70), std::string(10, '#'));
   EXPECT_EQ(t.screen.row_text(24).substr(0, 6),
             "#####"

@@ -1,4 +1,4 @@
-#include "morvane/platform/console_parser.h"
+#include "morvane/platform/console/console_parser.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 
 namespace {
 
-using platform::ConsoleParser;
+using morvane::platform::ConsoleParser;
 
 const std::string kEsc = "\x1b";
 
@@ -22,15 +22,16 @@ std::string control_name(std::uint8_t byte) {
 // The actions the parser hands on, written out: a printed byte as itself, an
 // executed control byte by name (<CR>), a dispatched sequence in braces with
 // its parameters as they arrived ({1;;32m}; an omitted one is empty).
-class Recorder final : public platform::ConsoleActions {
+class Recorder final : public morvane::platform::ConsoleActions {
  public:
   void print(std::uint8_t byte) override { text += static_cast<char>(byte); }
   void execute(std::uint8_t control) override { text += control_name(control); }
-  void dispatch(std::uint8_t final_byte, const platform::SequenceParameters& parameters) override {
+  void dispatch(std::uint8_t final_byte,
+                const morvane::platform::SequenceParameters& parameters) override {
     text += "{";
     for (std::size_t index = 0; index < parameters.count; ++index) {
       if (index > 0) text += ";";
-      if (parameters.values[index] != platform::SequenceParameters::kOmitted) {
+      if (parameters.values[index] != morvane::platform::SequenceParameters::kOmitted) {
         text += std::to_string(parameters.values[index]);
       }
     }

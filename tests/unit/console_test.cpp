@@ -1,18 +1,18 @@
-#include "morvane/platform/console.h"
+#include "morvane/platform/console/console.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "morvane/tests/support/screen_picture.h"
+#include "tests/support/screen_picture.h"
 
 namespace {
 
-using platform::Cell;
-using platform::Console;
-using platform::VirtualScreen;
-using testing_support::picture;
-using testing_support::ScreenPicture;
+using morvane::platform::Cell;
+using morvane::platform::Console;
+using morvane::platform::VirtualScreen;
+using morvane::testing_support::picture;
+using morvane::testing_support::ScreenPicture;
 
 const std::string kEsc = "\x1b";
 

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "morvane/testing/fake_machine.h"
-#include "morvane/tests/support/session_fixture.h"
+#include "tests/support/session_fixture.h"
 
 namespace {
 
@@ -27,10 +27,10 @@ TEST(DateDaynum, DayOfTheYearOrTheMessage) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.date);
     morvane::testing::FakeMachine machine;
-    toolkit::Session s{machine.pc};
-    testing_support::fill_session(s, machine);
+    morvane::toolkit::Session s{machine.pc};
+    morvane::testing_support::fill_session(s, machine);
     int day = -7;
-    toolkit::DATE_DAYNUM(s, c.date, day);
+    morvane::toolkit::DATE_DAYNUM(s, c.date, day);
     const bool said = machine.line.sent().find("MV25: Invalid DATE Format, Check Documentation") !=
                       std::string::npos;
     EXPECT_EQ(said, c.day == -1);

@@ -1,7 +1,7 @@
 // The example door in one process over the fake line and the fake timeline:
 // its menu under a flood of keys that choose nothing, a bulletin that is
 // missing, and its ANSI bulletin as the caller's terminal shows it.
-#include "morvane/examples/demo/demo.h"
+#include "examples/demo/demo.h"
 
 #include <gtest/gtest.h>
 
@@ -9,19 +9,19 @@
 #include <string>
 #include <vector>
 
-#include "morvane/tests/support/test_board.h"
-#include "morvane/tests/support/text_checks.h"
-#include "morvane/tests/support/vterm_screen.h"
+#include "tests/support/test_board.h"
+#include "tests/support/text_checks.h"
+#include "tests/support/vterm_screen.h"
 
 namespace {
 
-using testing_support::VtermScreen;
+using morvane::testing_support::VtermScreen;
 
 const std::string kMenuPrompt = "Your choice (B,D,M,N,Q)?";
 
 // A caller on COM1 who takes ANSI, at the example door's menu.
 struct DemoTest : ::testing::Test {
-  testing_support::StartupRig rig;
+  morvane::testing_support::StartupRig rig;
   void SetUp() override {
     rig.board.drop.connect = "2400";
     rig.board.drop.port_speed = "2400";
@@ -38,13 +38,13 @@ struct DemoTest : ::testing::Test {
   }
   // Runs the door to its end; the exit code.
   int run() {
-    return morvane::testing::exit_code_of([&] { demo::demo_main(rig.s); });
+    return morvane::testing::exit_code_of([&] { morvane::demo::demo_main(rig.s); });
   }
 };
 
 // The caller's bytes without their colour and cursor sequences: the texts
 // as they were written, highlighted prompts in one piece.
-std::string words_of(const platform::Bytes& sent) {
+std::string words_of(const morvane::Bytes& sent) {
   std::string words;
   for (std::size_t at = 0; at < sent.size(); ++at) {
     if (sent[at] != '\x1b' || at + 1 >= sent.size() || sent[at + 1] != '[') {
@@ -72,13 +72,14 @@ TEST_F(DemoTest, KeysThatChooseNothingAreIgnoredAndQStillEndsTheRunAtOnce) {
   while (keys.size() < 20'000) keys += noise;
   keys.resize(20'000);
   caller_types(1, keys + "q");
-  platform::Bytes before_the_keys;
-  platform::Bytes at_two_seconds;
+  morvane::Bytes before_the_keys;
+  morvane::Bytes at_two_seconds;
   rig.machine.wait.at(1, [&] { before_the_keys = rig.machine.line.sent(); });
   rig.machine.wait.at(2, [&] { at_two_seconds = rig.machine.line.sent(); });
 
   EXPECT_EQ(run(), 0);
-  ASSERT_TRUE(testing_support::shows(words_of(before_the_keys), kMenuPrompt)) << "the menu at 1 s";
+  ASSERT_TRUE(morvane::testing_support::shows(words_of(before_the_keys), kMenuPrompt))
+      << "the menu at 1 s";
   // Within a second of the keys the farewell is under way: nothing of the
   // door's piled up before Q was read.
   const std::size_t farewell = at_two_seconds.find("Thank you for using");
@@ -87,7 +88,7 @@ TEST_F(DemoTest, KeysThatChooseNothingAreIgnoredAndQStillEndsTheRunAtOnce) {
   // farewell is the choice itself, not a redraw (or anything) per key.
   EXPECT_LT(farewell - before_the_keys.size(), 64u)
       << at_two_seconds.substr(before_the_keys.size(), 400);
-  EXPECT_EQ(testing_support::count_of(words_of(rig.machine.line.sent()), kMenuPrompt), 1);
+  EXPECT_EQ(morvane::testing_support::count_of(words_of(rig.machine.line.sent()), kMenuPrompt), 1);
 }
 
 TEST_F(DemoTest, AMissingBulletinAsksForAKeyOnce) {
@@ -96,16 +97,17 @@ TEST_F(DemoTest, AMissingBulletinAsksForAKeyOnce) {
   caller_types(3, "q");
   EXPECT_EQ(run(), 0);
   const std::string sent = words_of(rig.machine.line.sent());
-  ASSERT_TRUE(testing_support::shows(sent, "BULL1.TXT is missing from disk!"));
-  EXPECT_EQ(testing_support::count_of(sent, "Press <any key> to continue..."), 1) << sent;
-  EXPECT_EQ(testing_support::count_of(sent, kMenuPrompt), 2) << "back at the menu after the key";
+  ASSERT_TRUE(morvane::testing_support::shows(sent, "BULL1.TXT is missing from disk!"));
+  EXPECT_EQ(morvane::testing_support::count_of(sent, "Press <any key> to continue..."), 1) << sent;
+  EXPECT_EQ(morvane::testing_support::count_of(sent, kMenuPrompt), 2)
+      << "back at the menu after the key";
 }
 
 TEST_F(DemoTest, TheAnsiBulletinIsFramedWithItsBulletsInOneColumn) {
   bulletin("BULL2.TXT");
   bulletin("BULL2G.TXT");
   caller_types(1, "b2");
-  platform::Bytes shown;
+  morvane::Bytes shown;
   rig.machine.wait.at(2, [&] { shown = rig.machine.line.sent(); });
   caller_types(3, " q");
   EXPECT_EQ(run(), 0);

@@ -10,7 +10,7 @@
 
 namespace {
 
-using platform::UniqueDescriptor;
+using morvane::platform::UniqueDescriptor;
 
 bool is_open(int fd) {
   return fcntl(fd, F_GETFD) != -1;
@@ -50,7 +50,7 @@ TEST(UniqueDescriptor, ResetClosesTheOldOneAndReleaseHandsItOn) {
 }
 
 TEST(UniqueDescriptor, APipeHasTwoEndsThatCloseOnExec) {
-  platform::PipeEnds ends = platform::open_pipe(O_CLOEXEC);
+  morvane::platform::PipeEnds ends = morvane::platform::open_pipe(O_CLOEXEC);
   ASSERT_TRUE(ends.read_end.valid() && ends.write_end.valid());
   EXPECT_NE(fcntl(ends.read_end.get(), F_GETFD) & FD_CLOEXEC, 0);
   ASSERT_EQ(write(ends.write_end.get(), "x", 1), 1);

@@ -10,15 +10,15 @@
 #include <optional>
 #include <string>
 
+#include "morvane/door.h"
 #include "morvane/testing/fake_machine.h"
-#include "morvane/tests/support/console_rig.h"
-#include "morvane/tests/support/screen_picture.h"
-#include "morvane/toolkit/door.h"
+#include "tests/support/console_rig.h"
+#include "tests/support/screen_picture.h"
 
 namespace {
 
 using morvane::Door;
-using toolkit::Session;
+using morvane::toolkit::Session;
 
 struct Case {
   const char* call;
@@ -31,7 +31,7 @@ struct Case {
 // What one door saw and did.
 struct Outcome {
   std::string sent;  // to the caller
-  testing_support::ScreenPicture local;
+  morvane::testing_support::ScreenPicture local;
   std::string result;
   int exit_code = -1;  // -1: the call returned
 };
@@ -40,7 +40,7 @@ struct Outcome {
 // timeline; `body` runs on it.
 template <class Body>
 Outcome run(const Case& c, Body&& body) {
-  testing_support::ConsoleRig rig;
+  morvane::testing_support::ConsoleRig rig;
   if (!c.local_caller) rig.remote_caller();
   rig.start();
   rig.s.channel1.reset();
@@ -49,7 +49,7 @@ Outcome run(const Case& c, Body&& body) {
   Outcome outcome;
   outcome.exit_code = morvane::testing::exit_code_of([&] { outcome.result = body(rig.s); });
   outcome.sent = rig.machine.line.sent();
-  outcome.local = testing_support::picture(rig.machine.screen);
+  outcome.local = morvane::testing_support::picture(rig.machine.screen);
   return outcome;
 }
 
@@ -67,7 +67,7 @@ TEST(DoorInterface, EveryCallSendsWhatItsRoutinesSendTheLongWay) {
        [](Session& s) {
          s.FORECOLOR = 6;
          s.OUTTEXT_S = "Hello";
-         toolkit::OUT_PUT(s);
+         morvane::toolkit::OUT_PUT(s);
          return std::string();
        }},
       {"line with a whole look",
@@ -88,7 +88,7 @@ TEST(DoorInterface, EveryCallSendsWhatItsRoutinesSendTheLongWay) {
          s.BLINK = 1;
          s.BELL = 1;
          s.OUTTEXT_S = "Tabbed";
-         toolkit::OUT_PUT(s);
+         morvane::toolkit::OUT_PUT(s);
          return std::string();
        }},
       {"a cursor position set in the session, then a line",
@@ -103,7 +103,7 @@ TEST(DoorInterface, EveryCallSendsWhatItsRoutinesSendTheLongWay) {
          s.COLPOS = 10;
          s.FORECOLOR = 7;
          s.OUTTEXT_S = "Placed";
-         toolkit::OUT_PUT(s);
+         morvane::toolkit::OUT_PUT(s);
          return std::string();
        }},
       {"attributes the session held, then a line: the Look has them all",
@@ -117,7 +117,7 @@ TEST(DoorInterface, EveryCallSendsWhatItsRoutinesSendTheLongWay) {
        [](Session& s) {
          s.FORECOLOR = 2;
          s.OUTTEXT_S = "Plain";
-         toolkit::OUT_PUT(s);
+         morvane::toolkit::OUT_PUT(s);
          return std::string();
        }},
       {"a position and attributes set in the session, then ask: the prompt's",
@@ -135,7 +135,7 @@ TEST(DoorInterface, EveryCallSendsWhatItsRoutinesSendTheLongWay) {
          s.BLINK = 1;
          s.FORECOLOR = 7;
          s.OUTTEXT_S = "Hero: ";
-         toolkit::IN_PUT(s);
+         morvane::toolkit::IN_PUT(s);
          return s.ANSWER_S;
        },
        "ada\r"},
@@ -148,11 +148,11 @@ TEST(DoorInterface, EveryCallSendsWhatItsRoutinesSendTheLongWay) {
          s.TABCOL = 10;
          s.FORECOLOR = 3;
          s.OUTTEXT_S = "(Y)es or (N)o? ";
-         toolkit::PROMPT_PUT(s);
-         toolkit::IN_ANYKEY(s);
+         morvane::toolkit::PROMPT_PUT(s);
+         morvane::toolkit::IN_ANYKEY(s);
          s.FORECOLOR = 6;
          s.OUTTEXT_S = s.ANSWER_S;
-         toolkit::OUT_PUT(s);
+         morvane::toolkit::OUT_PUT(s);
          return std::string("Y");
        },
        "y"},
@@ -165,10 +165,10 @@ TEST(DoorInterface, EveryCallSendsWhatItsRoutinesSendTheLongWay) {
        },
        [](Session& s) {
          s.OUTTEXT_S = "Braces";
-         toolkit::OUT_PUT(s);
+         morvane::toolkit::OUT_PUT(s);
          s.OUTTEXT_S = "A piece ";
-         toolkit::OUT_NOCR(s);
-         toolkit::OUT_PUT(s);
+         morvane::toolkit::OUT_NOCR(s);
+         morvane::toolkit::OUT_PUT(s);
          return std::string();
        }},
       {"an empty line",
@@ -178,7 +178,7 @@ TEST(DoorInterface, EveryCallSendsWhatItsRoutinesSendTheLongWay) {
        },
        [](Session& s) {
          s.OUTTEXT_S.clear();
-         toolkit::OUT_PUT(s);
+         morvane::toolkit::OUT_PUT(s);
          return std::string();
        }},
       {"centred",
@@ -190,7 +190,7 @@ TEST(DoorInterface, EveryCallSendsWhatItsRoutinesSendTheLongWay) {
          s.FORECOLOR = 2;
          s.CENTER = 1;
          s.OUTTEXT_S = "The Middle";
-         toolkit::OUT_PUT(s);
+         morvane::toolkit::OUT_PUT(s);
          return std::string();
        }},
       {"text pieces, then the line's end",
@@ -203,12 +203,12 @@ TEST(DoorInterface, EveryCallSendsWhatItsRoutinesSendTheLongWay) {
        [](Session& s) {
          s.FORECOLOR = 7;
          s.OUTTEXT_S = "Two ";
-         toolkit::OUT_NOCR(s);
+         morvane::toolkit::OUT_NOCR(s);
          s.FORECOLOR = 5;
          s.TABCOL = 4;
          s.OUTTEXT_S = "colours";
-         toolkit::OUT_NOCR(s);
-         toolkit::OUT_PUT(s);
+         morvane::toolkit::OUT_NOCR(s);
+         morvane::toolkit::OUT_PUT(s);
          return std::string();
        }},
       {"highlighted",
@@ -220,8 +220,8 @@ TEST(DoorInterface, EveryCallSendsWhatItsRoutinesSendTheLongWay) {
          s.FORECOLOR = 3;
          s.TABCOL = 10;
          s.OUTTEXT_S = "(Q)uit";
-         toolkit::PROMPT_PUT(s);
-         toolkit::OUT_PUT(s);
+         morvane::toolkit::PROMPT_PUT(s);
+         morvane::toolkit::OUT_PUT(s);
          return std::string();
        }},
       {"clear",
@@ -232,8 +232,8 @@ TEST(DoorInterface, EveryCallSendsWhatItsRoutinesSendTheLongWay) {
        },
        [](Session& s) {
          s.OUTTEXT_S = "gone";
-         toolkit::OUT_PUT(s);
-         toolkit::CLEAR_SCREEN(s);
+         morvane::toolkit::OUT_PUT(s);
+         morvane::toolkit::CLEAR_SCREEN(s);
          return std::string();
        }},
       {"colours set in the session, then clear: sent again after it",
@@ -247,16 +247,16 @@ TEST(DoorInterface, EveryCallSendsWhatItsRoutinesSendTheLongWay) {
        [](Session& s) {
          s.FORECOLOR = 7;
          s.BACKCOLOR = 4;
-         toolkit::CLEAR_SCREEN(s);
+         morvane::toolkit::CLEAR_SCREEN(s);
          s.OUTTEXT_S = "Top left";
-         toolkit::OUT_PUT(s);
+         morvane::toolkit::OUT_PUT(s);
          return std::string();
        }},
       {"ask", [](Door& door) { return door.ask("Your name: "); },
        [](Session& s) {
          s.FORECOLOR = 3;
          s.OUTTEXT_S = "Your name: ";
-         toolkit::IN_PUT(s);
+         morvane::toolkit::IN_PUT(s);
          return s.ANSWER_S;
        },
        "sam\b\bue\r"},
@@ -265,7 +265,7 @@ TEST(DoorInterface, EveryCallSendsWhatItsRoutinesSendTheLongWay) {
        [](Session& s) {
          s.FORECOLOR = 2;
          s.OUTTEXT_S = "Word: ";
-         toolkit::IN_PUT(s);
+         morvane::toolkit::IN_PUT(s);
          return s.ANSWER_S;
        },
        "MiXed\r"},
@@ -274,7 +274,7 @@ TEST(DoorInterface, EveryCallSendsWhatItsRoutinesSendTheLongWay) {
          s.FORECOLOR = 3;
          s.OUTTEXT_S = "Word: ";
          s.INCASE = -1;
-         toolkit::IN_PUT(s);
+         morvane::toolkit::IN_PUT(s);
          return s.ANSWER_S;
        },
        "MiXed\r"},
@@ -284,7 +284,7 @@ TEST(DoorInterface, EveryCallSendsWhatItsRoutinesSendTheLongWay) {
          s.FORECOLOR = 2;
          s.OUTTEXT_S = "Word: ";
          s.INCASE = 0;
-         toolkit::IN_PUT(s);
+         morvane::toolkit::IN_PUT(s);
          return s.ANSWER_S;
        },
        "MiXed\r"},
@@ -293,16 +293,16 @@ TEST(DoorInterface, EveryCallSendsWhatItsRoutinesSendTheLongWay) {
        [](Session& s) {
          s.FORECOLOR = 3;
          s.OUTTEXT_S = "Your choice (B,Q)? ";
-         toolkit::PROMPT_PUT(s);
+         morvane::toolkit::PROMPT_PUT(s);
          for (;;) {
-           toolkit::IN_ANYKEY(s);
+           morvane::toolkit::IN_ANYKEY(s);
            if (s.ANSWER_S == "B" || s.ANSWER_S == "Q") break;
            s.COLORSEQ_S.clear();
          }
          const std::string chosen = s.ANSWER_S;
          s.FORECOLOR = 6;
          s.OUTTEXT_S = chosen;
-         toolkit::OUT_PUT(s);
+         morvane::toolkit::OUT_PUT(s);
          return chosen;
        },
        "x\r1 \x1bq"},
@@ -311,11 +311,11 @@ TEST(DoorInterface, EveryCallSendsWhatItsRoutinesSendTheLongWay) {
        [](Session& s) {
          s.FORECOLOR = 3;
          s.OUTTEXT_S = "(Y)es or (N)o? ";
-         toolkit::PROMPT_PUT(s);
-         toolkit::IN_ANYKEY(s);
+         morvane::toolkit::PROMPT_PUT(s);
+         morvane::toolkit::IN_ANYKEY(s);
          s.FORECOLOR = 6;
          s.OUTTEXT_S = s.ANSWER_S;
-         toolkit::OUT_PUT(s);
+         morvane::toolkit::OUT_PUT(s);
          return std::string("N");
        },
        "n"},
@@ -327,12 +327,12 @@ TEST(DoorInterface, EveryCallSendsWhatItsRoutinesSendTheLongWay) {
        [](Session& s) {
          s.FORECOLOR = 3;
          s.OUTTEXT_S = "(Y)es or (N)o? ";
-         toolkit::PROMPT_PUT(s);
+         morvane::toolkit::PROMPT_PUT(s);
          s.INCASE = 1;
-         toolkit::IN_ANYKEY(s);
+         morvane::toolkit::IN_ANYKEY(s);
          s.FORECOLOR = 6;
          s.OUTTEXT_S = s.ANSWER_S;
-         toolkit::OUT_PUT(s);
+         morvane::toolkit::OUT_PUT(s);
          return std::string("Y");
        },
        "y"},
@@ -341,11 +341,11 @@ TEST(DoorInterface, EveryCallSendsWhatItsRoutinesSendTheLongWay) {
        [](Session& s) {
          s.FORECOLOR = 3;
          s.OUTTEXT_S = "Go on? ";
-         toolkit::PROMPT_PUT(s);
-         toolkit::IN_ANYKEY(s);
+         morvane::toolkit::PROMPT_PUT(s);
+         morvane::toolkit::IN_ANYKEY(s);
          s.FORECOLOR = 6;
          s.OUTTEXT_S.clear();
-         toolkit::OUT_PUT(s);
+         morvane::toolkit::OUT_PUT(s);
          return std::string("\r");
        },
        "\r"},
@@ -355,30 +355,30 @@ TEST(DoorInterface, EveryCallSendsWhatItsRoutinesSendTheLongWay) {
          return std::string();
        },
        [](Session& s) {
-         toolkit::PRESS_ANYKEY(s);
+         morvane::toolkit::PRESS_ANYKEY(s);
          return std::string();
        },
        "x"},
       {"more, E", [](Door& door) { return yes_no(door.more()); },
        [](Session& s) {
-         toolkit::PRESS_ENTER(s);
+         morvane::toolkit::PRESS_ENTER(s);
          return yes_no(s.ANSWER_S != "E");
        },
        "e"},
       {"more, Enter", [](Door& door) { return yes_no(door.more()); },
        [](Session& s) {
-         toolkit::PRESS_ENTER(s);
+         morvane::toolkit::PRESS_ENTER(s);
          return yes_no(s.ANSWER_S != "E");
        },
        "\r"},
       {"show_file", [](Door& door) { return yes_no(door.show_file("NEWS.TXT")); },
        [](Session& s) {
-         toolkit::SHOW_FILE(s, "NEWS.TXT");
+         morvane::toolkit::SHOW_FILE(s, "NEWS.TXT");
          return yes_no(true);
        }},
       {"show_file, missing", [](Door& door) { return yes_no(door.show_file("BULL9.TXT")); },
        [](Session& s) {
-         toolkit::SHOW_FILE(s, "BULL9.TXT");
+         morvane::toolkit::SHOW_FILE(s, "BULL9.TXT");
          return yes_no(false);
        },
        " "},
@@ -389,7 +389,7 @@ TEST(DoorInterface, EveryCallSendsWhatItsRoutinesSendTheLongWay) {
        },
        [](Session& s) {
          s.MUSIC_S = "T120 L8 CDE";
-         toolkit::PLAY_MUSIC(s);
+         morvane::toolkit::PLAY_MUSIC(s);
          return std::string();
        }},
       {"play, for a local caller",
@@ -399,25 +399,25 @@ TEST(DoorInterface, EveryCallSendsWhatItsRoutinesSendTheLongWay) {
        },
        [](Session& s) {
          s.MUSIC_S = "MF T120 L8 CDE";
-         toolkit::PLAY_MUSIC(s);
+         morvane::toolkit::PLAY_MUSIC(s);
          return std::string();
        },
        "", true},
       {"day_of_year", [](Door& door) { return std::to_string(door.day_of_year("04-01-1989")); },
        [](Session& s) {
          int day = 0;
-         toolkit::DATE_DAYNUM(s, "04-01-1989", day);
+         morvane::toolkit::DATE_DAYNUM(s, "04-01-1989", day);
          return std::to_string(day);
        }},
       {"day_of_year, malformed",
        [](Door& door) { return std::to_string(door.day_of_year("13-45-89")); },
        [](Session& s) {
          int day = 0;
-         toolkit::DATE_DAYNUM(s, "13-45-89", day);
+         morvane::toolkit::DATE_DAYNUM(s, "13-45-89", day);
          return std::to_string(day);
        }},
       {"close", [](Door& door) -> std::string { door.close(); },
-       [](Session& s) -> std::string { toolkit::DOOR_CLOSE(s); }},
+       [](Session& s) -> std::string { morvane::toolkit::DOOR_CLOSE(s); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.call);
@@ -440,7 +440,7 @@ TEST(DoorInterface, EveryCallSendsWhatItsRoutinesSendTheLongWay) {
 TEST(DoorInterface, StartIsTheIdentityThenInitialize) {
   struct Started {
     std::string sent;
-    testing_support::ScreenPicture local;
+    morvane::testing_support::ScreenPicture local;
     bool holds_the_lock = false;
     bool gave_it_back = false;
   };
@@ -458,7 +458,7 @@ TEST(DoorInterface, StartIsTheIdentityThenInitialize) {
     SCOPED_TRACE(way.what);
     // (One machine at a time: each is the current folder while it lives.)
     auto start = [&](bool by_the_call) {
-      testing_support::ConsoleRig rig;
+      morvane::testing_support::ConsoleRig rig;
       rig.remote_caller();
       rig.board.data.item(90) = "-1";  // several nodes
       rig.write_board();
@@ -472,14 +472,15 @@ TEST(DoorInterface, StartIsTheIdentityThenInitialize) {
           rig.s.PROGB_S = "HELLO";
           rig.s.PROGVER_S = "2.1";
           rig.s.NODESTATE = way.nodestate;
-          toolkit::INITIALIZE(rig.s);
+          morvane::toolkit::INITIALIZE(rig.s);
         }
       });
       EXPECT_EQ(code, -1) << rig.screen();
       EXPECT_NE(rig.machine.screen.row_text(24).find("Hello Door 2.1"), std::string::npos);
-      Started started{rig.machine.line.sent(), testing_support::picture(rig.machine.screen),
+      Started started{rig.machine.line.sent(),
+                      morvane::testing_support::picture(rig.machine.screen),
                       rig.machine.dir.exists("HELLO.NET")};
-      EXPECT_EQ(morvane::testing::exit_code_of([&] { toolkit::DOOR_CLOSE(rig.s); }), 0);
+      EXPECT_EQ(morvane::testing::exit_code_of([&] { morvane::toolkit::DOOR_CLOSE(rig.s); }), 0);
       started.gave_it_back = !rig.machine.dir.exists("HELLO.NET");
       return started;
     };

@@ -14,8 +14,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "morvane/platform/console/terminal_mirror.h"
 #include "morvane/platform/descriptor_linux.h"
-#include "morvane/platform/terminal_mirror.h"
 #include "morvane/toolkit/door_main_linux.h"
 #include "morvane/tools/pseudo_terminal.h"
 
@@ -24,8 +24,8 @@ namespace {
 // A door that draws the local screen on the terminal (the wait refreshes
 // the mirror), then throws.
 template <typename Thrown>
-void throwing_door(toolkit::Session& s) {
-  platform::WaitRequest now;
+void throwing_door(morvane::toolkit::Session& s) {
+  morvane::platform::WaitRequest now;
   now.deadline_ms = s.pc.clock.monotonic_ms();
   s.pc.wait.wait(now);
   throw Thrown{};
@@ -56,8 +56,8 @@ struct Ended {
 
 // The door run on the terminal side of `sysop` as its controlling terminal,
 // in the foreground, in a child process.
-Ended run_on(tools::PseudoTerminal& sysop, toolkit::DoorProgram door) {
-  platform::PipeEnds errors = platform::open_pipe(O_CLOEXEC);
+Ended run_on(morvane::tools::PseudoTerminal& sysop, morvane::toolkit::DoorProgram door) {
+  morvane::platform::PipeEnds errors = morvane::platform::open_pipe(O_CLOEXEC);
   const pid_t child = fork();
   if (child == 0) {
     if (setsid() < 0 || ioctl(sysop.terminal(), TIOCSCTTY, 0) != 0 ||
@@ -69,7 +69,7 @@ Ended run_on(tools::PseudoTerminal& sysop, toolkit::DoorProgram door) {
     unsetenv("MORVANE_WATCH_DIR");
     char program[] = "throwing-door";
     char* argv[] = {program, nullptr};
-    _exit(toolkit::run_door_on_linux(1, argv, "throwing-door", door));
+    _exit(morvane::toolkit::run_door_on_linux(1, argv, "throwing-door", door));
   }
   errors.write_end.reset();
   // The terminal's output is read meanwhile, so that the door never waits to write.
@@ -91,7 +91,7 @@ Ended run_on(tools::PseudoTerminal& sysop, toolkit::DoorProgram door) {
 TEST(DoorMain, WhateverTheDoorThrowsTheTerminalIsPutBack) {
   struct Case {
     const char* title;
-    toolkit::DoorProgram door;
+    morvane::toolkit::DoorProgram door;
     const char* told;
   };
   const Case cases[] = {
@@ -100,7 +100,7 @@ TEST(DoorMain, WhateverTheDoorThrowsTheTerminalIsPutBack) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.title);
-    tools::PseudoTerminal sysop;
+    morvane::tools::PseudoTerminal sysop;
     if (!sysop.ok()) GTEST_SKIP() << "no pseudo-terminal here";
     termios before{};
     ASSERT_EQ(tcgetattr(sysop.terminal(), &before), 0);
@@ -113,8 +113,8 @@ TEST(DoorMain, WhateverTheDoorThrowsTheTerminalIsPutBack) {
     EXPECT_EQ(after.c_iflag, before.c_iflag);
     EXPECT_EQ(after.c_oflag, before.c_oflag);
     // The local screen was on the terminal, and the terminal's own is back.
-    const std::string enter = platform::ScreenPainter::enter_sequence();
-    const std::string leave = platform::ScreenPainter::leave_sequence();
+    const std::string enter = morvane::platform::ScreenPainter::enter_sequence();
+    const std::string leave = morvane::platform::ScreenPainter::leave_sequence();
     ASSERT_NE(ended.shown.find(enter), std::string::npos) << ended.shown;
     EXPECT_NE(ended.shown.find(leave, ended.shown.find(enter)), std::string::npos) << ended.shown;
   }

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "morvane/toolkit/door.h"
+#include "morvane/door.h"
 #include "morvane/toolkit/sysop_keys.h"
 
 namespace {
@@ -14,20 +14,20 @@ using morvane::testing::CellLook;
 using morvane::testing::DoorRig;
 
 // A door of a door author's: a greeting, one question, the answer, the close.
-void ask_door(toolkit::Session& s) {
+void ask_door(morvane::toolkit::Session& s) {
   s.PROGNAME_S = "Ask";
   s.PROGB_S = "ASK";
   s.PROGVER_S = "2.1";
   s.NODESTATE = 1;
-  toolkit::INITIALIZE(s);
+  morvane::toolkit::INITIALIZE(s);
   s.channel1.reset();
-  toolkit::put_line(s, 6, "Hello, " + s.FULLNAME_S + " (" + s.DOORPARMS_S + ")");
+  morvane::toolkit::put_line(s, 6, "Hello, " + s.FULLNAME_S + " (" + s.DOORPARMS_S + ")");
   s.FORECOLOR = 3;
   s.OUTTEXT_S = "Your word? ";
   s.INCASE = 0;
-  toolkit::IN_PUT(s);
-  toolkit::put_line(s, 2, "Word: " + s.ANSWER_S);
-  toolkit::DOOR_CLOSE(s);
+  morvane::toolkit::IN_PUT(s);
+  morvane::toolkit::put_line(s, 2, "Word: " + s.ANSWER_S);
+  morvane::toolkit::DOOR_CLOSE(s);
 }
 
 struct DoorRigTest : ::testing::Test {
@@ -66,12 +66,12 @@ TEST_F(DoorRigTest, RunsAWholeSessionAndLeavesBothScreensAndTheBoardsFiles) {
 }
 
 TEST_F(DoorRigTest, TimelineOfTheSysopAndTheCallerPlaysInOrder) {
-  rig.sysop_presses(5, toolkit::scan::kF10);  // a chat while the door waits
+  rig.sysop_presses(5, morvane::toolkit::scan::kF10);  // a chat while the door waits
   rig.sysop_types(6, "hi there\r");
   rig.caller_types(7, "hello sysop\r");
   rig.sysop_types(8, "\x1b");  // Esc ends the chat
   rig.caller_types(20, "late\r");
-  rig.at(10, [this] { rig.machine.keyboard.press_extended(toolkit::scan::kF4); });
+  rig.at(10, [this] { rig.machine.keyboard.press_extended(morvane::toolkit::scan::kF4); });
   EXPECT_EQ(rig.run(ask_door), 0);
 
   const morvane::testing::CallerScreen caller = rig.caller_screen();
@@ -81,7 +81,7 @@ TEST_F(DoorRigTest, TimelineOfTheSysopAndTheCallerPlaysInOrder) {
   EXPECT_LT(caller.row_of(">hi there"), caller.row_of(">hello sysop"));
   EXPECT_LT(caller.row_of(">hello sysop"), caller.row_of("Word: late"));
   EXPECT_GE(rig.seconds(), 20) << "the door waited for the answer after the chat";
-  tools::DropFile written = rig.board.drop;
+  morvane::tools::DropFile written = rig.board.drop;
   written.page_bell = "-1";  // F4: the page bell on, written back
   EXPECT_EQ(rig.file("PCBOARD.SYS"), written.encode());
 }
@@ -101,7 +101,7 @@ TEST_F(DoorRigTest, RefusedStartUpAndADoorThatReturns) {
   EXPECT_TRUE(rig.local_screen().shows("MVnn: Invalid COM port value in PCBOARD.SYS"));
 
   DoorRig returns;
-  EXPECT_EQ(returns.run([](toolkit::Session&) {}), -1);
+  EXPECT_EQ(returns.run([](morvane::toolkit::Session&) {}), -1);
   EXPECT_TRUE(returns.has_file("DOOR.CFG")) << "the board is written all the same";
 }
 

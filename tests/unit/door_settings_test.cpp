@@ -1,6 +1,6 @@
 // The caller's connection as the drop file and the options give it, and the
 // export lines that tell the door, taken by a real shell.
-#include "morvane/adapter/door_settings.h"
+#include "adapter/door_settings.h"
 
 #include <gtest/gtest.h>
 
@@ -9,13 +9,13 @@
 #include <string>
 
 #include "morvane/testing/fake_machine.h"
-#include "morvane/tests/support/board_drop_files.h"
+#include "tests/support/board_drop_files.h"
 
 namespace {
 
-using adapter::LineOptions;
-using testing_support::changed;
-using testing_support::text_file;
+using morvane::adapter::LineOptions;
+using morvane::testing_support::changed;
+using morvane::testing_support::text_file;
 
 std::string exports(const std::string& socket, const std::string& stdio, const std::string& telnet,
                     const std::string& com = "") {
@@ -32,8 +32,8 @@ TEST(DoorSettings, EachCallerGetsTheSettingsOfItsLine) {
     int com_port;       // the one PCBOARD.SYS names
     std::string speed;  // PCBOARD.SYS's port and connect speed
   };
-  const auto door32 = testing_support::door32_sys_lines();
-  const auto door_sys = testing_support::door_sys_lines();
+  const auto door32 = morvane::testing_support::door32_sys_lines();
+  const auto door_sys = morvane::testing_support::door_sys_lines();
   const Case cases[] = {
       {"DOOR32.SYS telnet: socket, telnet on",
        door32,
@@ -106,16 +106,19 @@ TEST(DoorSettings, EachCallerGetsTheSettingsOfItsLine) {
   };
   const std::map<std::string, std::string> settings = {{"MORVANE_COM1", "/dev/ttyUSB0"},
                                                        {"MORVANE_COM2", ""}};
-  const adapter::SettingLookup lookup = [&](const std::string& name) -> std::optional<std::string> {
+  const morvane::adapter::SettingLookup lookup =
+      [&](const std::string& name) -> std::optional<std::string> {
     auto found = settings.find(name);
     if (found == settings.end()) return std::nullopt;
     return found->second;
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.title);
-    adapter::BoardCaller caller = adapter::read_board_drop_file(text_file(c.drop_lines));
-    adapter::Connection connection = adapter::choose_connection(caller, c.options, lookup);
-    EXPECT_EQ(adapter::export_lines(connection), c.exported);
+    morvane::adapter::BoardCaller caller =
+        morvane::adapter::read_board_drop_file(text_file(c.drop_lines));
+    morvane::adapter::Connection connection =
+        morvane::adapter::choose_connection(caller, c.options, lookup);
+    EXPECT_EQ(morvane::adapter::export_lines(connection), c.exported);
     EXPECT_EQ(connection.com_port, c.com_port);
     EXPECT_EQ(connection.speed, c.speed);
   }
@@ -125,7 +128,7 @@ TEST(DoorSettings, EachCallerGetsTheSettingsOfItsLine) {
 // disagree, a line says so, and the settings are what the drop file and the
 // options give; where they agree, nothing is said.
 TEST(DoorSettings, WhereTheDropFileAndTheTransportDisagreeALineSaysSo) {
-  using Descriptor = adapter::HandOver::Descriptor;
+  using Descriptor = morvane::adapter::HandOver::Descriptor;
   struct Case {
     const char* title;
     std::vector<std::string> drop_lines;
@@ -133,8 +136,8 @@ TEST(DoorSettings, WhereTheDropFileAndTheTransportDisagreeALineSaysSo) {
     std::map<int, Descriptor> descriptors;  // the others are closed
     std::vector<std::string> told;
   };
-  const auto door32 = testing_support::door32_sys_lines();
-  const auto door_sys = testing_support::door_sys_lines();
+  const auto door32 = morvane::testing_support::door32_sys_lines();
+  const auto door_sys = morvane::testing_support::door_sys_lines();
   const std::string needs = " (a caller on standard input and output needs --stdio)";
   const Case cases[] = {
       {"socket 5 is a socket", door32, {}, {{5, Descriptor::kSocket}}, {}},
@@ -202,14 +205,15 @@ TEST(DoorSettings, WhereTheDropFileAndTheTransportDisagreeALineSaysSo) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.title);
-    adapter::HandOver hand_over;
+    morvane::adapter::HandOver hand_over;
     hand_over.descriptor = [&](int number) {
       auto found = c.descriptors.find(number);
       return found == c.descriptors.end() ? Descriptor::kClosed : found->second;
     };
     hand_over.is_device = [](const std::string& path) { return path == "/dev/ttyS0"; };
-    adapter::BoardCaller caller = adapter::read_board_drop_file(text_file(c.drop_lines));
-    adapter::Connection connection = adapter::choose_connection(
+    morvane::adapter::BoardCaller caller =
+        morvane::adapter::read_board_drop_file(text_file(c.drop_lines));
+    morvane::adapter::Connection connection = morvane::adapter::choose_connection(
         caller, c.options, [](const std::string&) { return std::nullopt; }, hand_over);
     EXPECT_EQ(connection.disagreements, c.told);
   }
@@ -224,18 +228,20 @@ TEST(DoorSettings, SerialSpeedPcboardSysCannotHoldIsRefused) {
     std::string message;
   };
   const Case cases[] = {
-      {changed(testing_support::door_sys_lines(), {{2, "115200"}}), 2,
+      {changed(morvane::testing_support::door_sys_lines(), {{2, "115200"}}), 2,
        "a serial caller needs a speed from 1 to 99999 (PCBOARD.SYS holds five digits), not "
        "115200"},
-      {changed(testing_support::door32_sys_lines(), {{1, "1"}, {3, "0"}}), 3,
+      {changed(morvane::testing_support::door32_sys_lines(), {{1, "1"}, {3, "0"}}), 3,
        "a serial caller needs a speed from 1 to 99999 (PCBOARD.SYS holds five digits), not 0"},
   };
   for (const Case& c : cases) {
-    adapter::BoardCaller caller = adapter::read_board_drop_file(text_file(c.drop_lines));
+    morvane::adapter::BoardCaller caller =
+        morvane::adapter::read_board_drop_file(text_file(c.drop_lines));
     try {
-      adapter::choose_connection(caller, {}, [](const std::string&) { return std::nullopt; });
+      morvane::adapter::choose_connection(caller, {},
+                                          [](const std::string&) { return std::nullopt; });
       ADD_FAILURE() << "taken";
-    } catch (const adapter::DropFileError& error) {
+    } catch (const morvane::adapter::DropFileError& error) {
       EXPECT_EQ(error.line(), c.line);
       EXPECT_EQ(std::string(error.what()), c.message);
     }
@@ -248,11 +254,11 @@ TEST(DoorSettings, ExportLinesAreTakenAsTheyStandByTheShell) {
   for (const std::string device :
        {"/dev/tty S0", "/dev/it's", "/dev/$(touch x)`touch y`", "/dev/a\\b\"c;d&e|f*"}) {
     SCOPED_TRACE(device);
-    adapter::Connection connection;
-    connection.kind = adapter::Connection::Kind::kSerial;
+    morvane::adapter::Connection connection;
+    connection.kind = morvane::adapter::Connection::Kind::kSerial;
     connection.com_port = 1;
     connection.com_device = device;
-    dir.write("settings", adapter::export_lines(connection));
+    dir.write("settings", morvane::adapter::export_lines(connection));
     FILE* shell = popen("sh -c '. ./settings && printf %s \"$MORVANE_COM1\"'", "r");
     ASSERT_NE(shell, nullptr);
     std::string value;

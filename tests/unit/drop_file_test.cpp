@@ -9,36 +9,37 @@
 
 #include "morvane/platform/failure.h"
 #include "morvane/testing/fake_files.h"
-#include "morvane/tests/support/test_board.h"
 #include "morvane/toolkit/clock.h"
 #include "morvane/toolkit/inner.h"
 #include "morvane/toolkit/startup.h"
+#include "tests/support/test_board.h"
 
 namespace {
 
-using testing_support::StartupRig;
-using toolkit::Bytes;
-using toolkit::kSysFields;
-using tools::DropFile;
+using morvane::Bytes;
+using morvane::testing_support::StartupRig;
+using morvane::toolkit::kSysFields;
+using morvane::tools::DropFile;
 
 // A rig whose session has just reached the PCBOARD.SYS step: start values,
 // the clock read at `time`, PCBSYS_S naming the folder's drop file.
 struct DropRig : StartupRig {
-  explicit DropRig(const DropFile& drop, platform::LocalTime time = {2026, 12, 22, 10, 0, 0, 0}) {
+  explicit DropRig(const DropFile& drop,
+                   morvane::platform::LocalTime time = {2026, 12, 22, 10, 0, 0, 0}) {
     board.drop = drop;
     write_board();
     machine.clock.set(time);
-    toolkit::CLOCK_READ(s);
-    toolkit::set_start_values(s);
+    morvane::toolkit::CLOCK_READ(s);
+    morvane::toolkit::set_start_values(s);
     s.PROGB_S = "KRAVMSGS.";
     s.PCBSYS_S = machine.dir.file("PCBOARD.SYS");
     s.SYSOPFIRST_S = "Sam";
     s.SYSOPLAST_S = "Sysop";
     s.SYSREAD = 1;
   }
-  void read() { toolkit::read_drop_file(s); }
+  void read() { morvane::toolkit::read_drop_file(s); }
   // Runs the write-back, which must return.
-  void write_back() { toolkit::write_back_drop_file(s); }
+  void write_back() { morvane::toolkit::write_back_drop_file(s); }
   Bytes file() const { return machine.dir.read("PCBOARD.SYS"); }
 };
 
@@ -129,7 +130,7 @@ TEST(DropFileRead, EveryFieldReachesItsSessionVariable) {
   EXPECT_EQ(rig.s.NODECHR_S, "\x03");
   EXPECT_EQ(rig.s.NODE, 3);
   EXPECT_EQ(rig.s.TIMEON_S, "10:01");
-  EXPECT_EQ(rig.s.USERREC_S, toolkit::Bytes("\x05\x02", 2));
+  EXPECT_EQ(rig.s.USERREC_S, morvane::Bytes("\x05\x02", 2));
   EXPECT_EQ(rig.s.SYSEXTRA_S, "EXTENSION BYTES\r\n");
   EXPECT_EQ(rig.s.BELLTAG_S, "(B)");
   EXPECT_EQ(rig.s.ALARMTAG_S, "(A)");
@@ -144,96 +145,96 @@ TEST(DropFileRead, DerivedValues) {
   struct Case {
     const char* what;
     void (*arrange)(DropFile&);
-    void (*check)(const toolkit::Session&);
+    void (*check)(const morvane::toolkit::Session&);
   };
   const Case cases[] = {
       {"node 7", [](DropFile& d) { d.node = 7; },
-       [](const toolkit::Session& s) {
+       [](const morvane::toolkit::Session& s) {
          EXPECT_EQ(s.NODE_S, "7 ");
          EXPECT_EQ(s.NODENUM_S, "7");
        }},
       {"node 12", [](DropFile& d) { d.node = 12; },
-       [](const toolkit::Session& s) {
+       [](const morvane::toolkit::Session& s) {
          EXPECT_EQ(s.NODE_S, "12");
          EXPECT_EQ(s.NODENUM_S, "12");
        }},
       {"node 200", [](DropFile& d) { d.node = 200; },
-       [](const toolkit::Session& s) { EXPECT_EQ(s.NODE_S, "200"); }},
+       [](const morvane::toolkit::Session& s) { EXPECT_EQ(s.NODE_S, "200"); }},
       {"graphics Y", [](DropFile& d) { d.graphics = "Y"; },
-       [](const toolkit::Session& s) {
+       [](const morvane::toolkit::Session& s) {
          EXPECT_EQ(s.GRAPHICS, 1);
          EXPECT_EQ(s.GRTAG_S, "(GR)");
          EXPECT_EQ(s.GRCYAN_S, "\x1b[0;1;36m");
          EXPECT_EQ(s.DATABITS, 8);
        }},
       {"graphics N", [](DropFile& d) { d.graphics = "N"; },
-       [](const toolkit::Session& s) {
+       [](const morvane::toolkit::Session& s) {
          EXPECT_EQ(s.GRAPHICS, 0);
          EXPECT_EQ(s.GRTAG_S, "(NG)");
          EXPECT_EQ(s.GRCYAN_S, "");
          EXPECT_EQ(s.DATABITS, 8);
        }},
       {"graphics 7", [](DropFile& d) { d.graphics = "7"; },
-       [](const toolkit::Session& s) {
+       [](const morvane::toolkit::Session& s) {
          EXPECT_EQ(s.GRAPHICS, 0);
          EXPECT_EQ(s.GRTAG_S, "(NG)");
          EXPECT_EQ(s.DATABITS, 7);
        }},
       {"graphics unknown", [](DropFile& d) { d.graphics = "Q"; },
-       [](const toolkit::Session& s) {
+       [](const morvane::toolkit::Session& s) {
          EXPECT_EQ(s.GRAPHICS, 0);
          EXPECT_EQ(s.GRTAG_S, "(NG)");
          EXPECT_EQ(s.DATABITS, 8);
        }},
       {"display on", [](DropFile& d) { d.display = "-1"; },
-       [](const toolkit::Session& s) { EXPECT_EQ(s.SCREENON, 1); }},
+       [](const morvane::toolkit::Session& s) { EXPECT_EQ(s.SCREENON, 1); }},
       {"display off", [](DropFile& d) { d.display = " 0"; },
-       [](const toolkit::Session& s) { EXPECT_EQ(s.SCREENON, 0); }},
+       [](const morvane::toolkit::Session& s) { EXPECT_EQ(s.SCREENON, 0); }},
       {"display other", [](DropFile& d) { d.display = "1-"; },
-       [](const toolkit::Session& s) { EXPECT_EQ(s.SCREENON, 0); }},
+       [](const morvane::toolkit::Session& s) { EXPECT_EQ(s.SCREENON, 0); }},
       {"switches off", [](DropFile& d) { d.page_bell = d.alarm = " 0"; },
-       [](const toolkit::Session& s) {
+       [](const morvane::toolkit::Session& s) {
          EXPECT_EQ(s.BELLTAG_S, "   ");
          EXPECT_EQ(s.ALARMTAG_S, "   ");
        }},
       {"comm port 1", [](DropFile& d) { d.comm_port = "1"; },
-       [](const toolkit::Session& s) {
+       [](const morvane::toolkit::Session& s) {
          EXPECT_EQ(s.MCRPORT, 0x3FC);
          EXPECT_EQ(s.MSRPORT, 0x3FE);
        }},
       {"comm port 0", [](DropFile& d) { d.comm_port = "0"; },
-       [](const toolkit::Session& s) {
+       [](const morvane::toolkit::Session& s) {
          EXPECT_EQ(s.MCRPORT, 0);
          EXPECT_EQ(s.MSRPORT, 0);
        }},
       {"local", [](DropFile& d) { d.connect = "Local"; },
-       [](const toolkit::Session& s) {
+       [](const morvane::toolkit::Session& s) {
          EXPECT_EQ(s.LOCALMODE, 1);
          EXPECT_EQ(s.LOCALUSER, 1);
        }},
       {"connect 2400", [](DropFile& d) { d.connect = " 2400"; },
-       [](const toolkit::Session& s) {
+       [](const morvane::toolkit::Session& s) {
          EXPECT_EQ(s.LOCALMODE, 0);
          EXPECT_EQ(s.CONNECT_S, "2400");
        }},
       {"conference 255", [](DropFile& d) { d.conference = 255; },
-       [](const toolkit::Session& s) { EXPECT_EQ(s.CONF_S, "255"); }},
+       [](const morvane::toolkit::Session& s) { EXPECT_EQ(s.CONF_S, "255"); }},
       {"user record 1",
        [](DropFile& d) {
          d.user_record = 1;
          d.first_name = "BOSS";
        },
-       [](const toolkit::Session& s) {
+       [](const morvane::toolkit::Session& s) {
          EXPECT_EQ(s.SYSOPUSER, 1);
          EXPECT_EQ(s.FIRSTNAME_S, "Sam");
          EXPECT_EQ(s.LASTNAME_S, "Sysop");
        }},
       {"minutes left negative", [](DropFile& d) { d.minutes_left = -3; },
-       [](const toolkit::Session& s) { EXPECT_EQ(s.TIMELEFT, -180); }},
+       [](const morvane::toolkit::Session& s) { EXPECT_EQ(s.TIMELEFT, -180); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    DropFile drop = tools::sample_drop_file();
+    DropFile drop = morvane::tools::sample_drop_file();
     c.arrange(drop);
     DropRig rig(drop);
     rig.read();
@@ -263,7 +264,7 @@ TEST(DropFileRead, EventRule) {
       {0, 0, 0, "00:00", "-1", " 0", 2000, 86280},  // E = -120
   };
   for (const Case& c : cases) {
-    DropFile drop = tools::sample_drop_file();
+    DropFile drop = morvane::tools::sample_drop_file();
     drop.event_time = c.event_time;
     drop.event_active = c.event_active;
     drop.slide_event = c.slide_event;
@@ -278,7 +279,7 @@ TEST(DropFileRead, EventRule) {
 
 TEST(DropFileWriteBack, UnchangedSessionWritesTheSameBytes) {
   for (Bytes extension : {Bytes(), Bytes("X"), Bytes(300, '\x7F')}) {
-    DropFile drop = tools::sample_drop_file();
+    DropFile drop = morvane::tools::sample_drop_file();
     drop.extension = extension;
     DropRig rig(drop);
     rig.read();
@@ -292,7 +293,7 @@ TEST(DropFileWriteBack, UnchangedSessionWritesTheSameBytes) {
 // What another program changed meanwhile survives; the sysop's switches and
 // the chat minutes come from the session.
 TEST(DropFileWriteBack, KeepsWhatOthersChangedExceptTheSysopSwitches) {
-  DropFile drop = tools::sample_drop_file();
+  DropFile drop = morvane::tools::sample_drop_file();
   drop.extension = "OLD EXTENSION";
   DropRig rig(drop);
   rig.read();
@@ -338,7 +339,7 @@ TEST(DropFileWriteBack, ChatMinutesGrowByThisRunsChat) {
       {std::nullopt, 61, 1}, {5, 90, 6}, {0, 0, 0}, {1000, 3600, 1060},
   };
   for (const Case& c : cases) {
-    DropFile drop = tools::sample_drop_file();
+    DropFile drop = morvane::tools::sample_drop_file();
     drop.chat_minutes = c.stored;
     DropRig rig(drop);
     rig.read();
@@ -352,7 +353,7 @@ TEST(DropFileWriteBack, ChatMinutesGrowByThisRunsChat) {
 }
 
 TEST(DropFileWriteBack, NothingWhenTheDropFileWasNeverKnown) {
-  DropRig rig(tools::sample_drop_file());
+  DropRig rig(morvane::tools::sample_drop_file());
   rig.s.SYSREAD = 0;
   rig.files.clear_events();
   rig.write_back();
@@ -360,50 +361,50 @@ TEST(DropFileWriteBack, NothingWhenTheDropFileWasNeverKnown) {
 }
 
 TEST(DropFileWriteBack, NetworkBoardOpensSharedAndRetriesLockConflicts) {
-  DropRig rig(tools::sample_drop_file());
+  DropRig rig(morvane::tools::sample_drop_file());
   rig.read();
   rig.s.NETWORK = 1;
   rig.s.CHATSECS = 60;
   rig.files.clear_events();
   rig.files.fail(morvane::testing::FileOperation::Open, "PCBOARD.SYS",
-                 platform::failure::kPermissionDenied, 3);
+                 morvane::platform::failure::kPermissionDenied, 3);
   rig.write_back();
   EXPECT_EQ(rig.files.count(morvane::testing::FileOperation::Open, "PCBOARD.SYS"), 4);
   const morvane::testing::FileEvent& open = last_open(rig.files);
-  EXPECT_EQ(open.request.sharing, platform::FileSharing::DenyNone);
-  EXPECT_EQ(open.request.access, platform::FileAccess::ReadWrite);
-  EXPECT_EQ(open.request.mode, platform::FileMode::Random);
+  EXPECT_EQ(open.request.sharing, morvane::platform::FileSharing::DenyNone);
+  EXPECT_EQ(open.request.access, morvane::platform::FileAccess::ReadWrite);
+  EXPECT_EQ(open.request.mode, morvane::platform::FileMode::Random);
   EXPECT_EQ(open.request.record_length, 128);
-  DropFile expected = tools::sample_drop_file();
+  DropFile expected = morvane::tools::sample_drop_file();
   expected.chat_minutes = 1;
   EXPECT_EQ(rig.file(), expected.encode());
   EXPECT_EQ(rig.s.ERRMODE, 0);
 }
 
 TEST(DropFileWriteBack, SingleNodeBoardOpensWithoutSharing) {
-  DropRig rig(tools::sample_drop_file());
+  DropRig rig(morvane::tools::sample_drop_file());
   rig.read();
   rig.files.clear_events();
   rig.write_back();
   ASSERT_FALSE(rig.files.events().empty());
   const auto& open = rig.files.events().front();
   EXPECT_EQ(open.operation, morvane::testing::FileOperation::Open);
-  EXPECT_EQ(open.request.sharing, platform::FileSharing::Compatibility);
-  EXPECT_EQ(open.request.access, platform::FileAccess::ReadWrite);
+  EXPECT_EQ(open.request.sharing, morvane::platform::FileSharing::Compatibility);
+  EXPECT_EQ(open.request.access, morvane::platform::FileAccess::ReadWrite);
 }
 
 TEST(DropFileRead, OpensReadOnlyWithoutSharing) {
-  DropRig rig(tools::sample_drop_file());
+  DropRig rig(morvane::tools::sample_drop_file());
   rig.files.clear_events();
   rig.read();
   bool saw_record_open = false;
   for (const auto& event : rig.files.events()) {
     if (event.operation != morvane::testing::FileOperation::Open) continue;
-    EXPECT_FALSE(event.request.access == platform::FileAccess::ReadWrite);
-    if (event.request.mode == platform::FileMode::Random) {
+    EXPECT_FALSE(event.request.access == morvane::platform::FileAccess::ReadWrite);
+    if (event.request.mode == morvane::platform::FileMode::Random) {
       saw_record_open = true;
-      EXPECT_EQ(event.request.access, platform::FileAccess::Read);
-      EXPECT_EQ(event.request.sharing, platform::FileSharing::Compatibility);
+      EXPECT_EQ(event.request.access, morvane::platform::FileAccess::Read);
+      EXPECT_EQ(event.request.sharing, morvane::platform::FileSharing::Compatibility);
       EXPECT_EQ(event.request.record_length, 128);
     }
   }

@@ -9,16 +9,16 @@
 #include <string>
 
 #include "morvane/platform/event_wait_linux.h"
-#include "morvane/platform/lines_linux.h"
+#include "morvane/platform/lines/lines_linux.h"
 #include "morvane/testing/fake_clock.h"
 #include "morvane/testing/fake_line.h"
 #include "morvane/tools/pseudo_terminal.h"
 
 namespace {
 
+using morvane::platform::LinuxEventWait;
+using morvane::platform::LocalTime;
 using morvane::testing::FakeClock;
-using platform::LinuxEventWait;
-using platform::LocalTime;
 
 // The clock stands one millisecond before the next second, so a wait that
 // does sleep ends at once; what the tests look at is what it sleeps on.
@@ -55,9 +55,9 @@ struct SocketCaller {
 TEST(LinuxEventWait, BytesLeftUnreadOnTheLineDoNotKeepWakingIt) {
   SocketCaller caller;
   FakeClock clock(just_before_a_second());
-  platform::SocketLine line(caller.line_end, {false, false}, clock);
+  morvane::platform::SocketLine line(caller.line_end, {false, false}, clock);
   line.open("COM1:38400,N,8,1,DS,CD,CS");
-  platform::TerminalKeyboard headless(clock, -1);
+  morvane::platform::TerminalKeyboard headless(clock, -1);
   LinuxEventWait wait(headless, line, clock);
 
   caller.send("typed ahead");
@@ -66,20 +66,20 @@ TEST(LinuxEventWait, BytesLeftUnreadOnTheLineDoNotKeepWakingIt) {
   EXPECT_EQ(line.waiting(), 11) << "nothing lost: the bytes wait in the line";
 
   // A full receive buffer leaves the line out of the poll until the door reads.
-  caller.send(std::string(platform::kReceiveBufferSize, 'x'));
+  caller.send(std::string(morvane::platform::kReceiveBufferSize, 'x'));
   wait.wait({.caller_input = true});
   EXPECT_EQ(line.poll_descriptor(), -1);
-  EXPECT_EQ(line.waiting(), static_cast<int>(platform::kReceiveBufferSize));
+  EXPECT_EQ(line.waiting(), static_cast<int>(morvane::platform::kReceiveBufferSize));
   line.read_one();
   EXPECT_EQ(line.poll_descriptor(), caller.line_end);
 }
 
 TEST(LinuxEventWait, KeysLeftUnreadDoNotKeepWakingIt) {
-  tools::PseudoTerminal pty;
+  morvane::tools::PseudoTerminal pty;
   if (!pty.ok()) GTEST_SKIP() << "no pseudo-terminal";
   FakeClock clock(just_before_a_second());
   morvane::testing::FakeLine line;
-  platform::TerminalKeyboard keyboard(clock, pty.terminal());
+  morvane::platform::TerminalKeyboard keyboard(clock, pty.terminal());
   ASSERT_TRUE(keyboard.active());
   LinuxEventWait wait(keyboard, line, clock);
 
@@ -113,11 +113,11 @@ TEST(LinuxEventWait, APendingLoneEscLimitsOnlyAWaitThatReadsKeys) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.title);
-    tools::PseudoTerminal pty;
+    morvane::tools::PseudoTerminal pty;
     if (!pty.ok()) GTEST_SKIP() << "no pseudo-terminal";
     FakeClock clock;
     morvane::testing::FakeLine line;
-    platform::TerminalKeyboard keyboard(clock, pty.terminal());
+    morvane::platform::TerminalKeyboard keyboard(clock, pty.terminal());
     ASSERT_TRUE(keyboard.active());
     LinuxEventWait wait(keyboard, line, clock);
     pty.type(c.typed);
@@ -146,8 +146,9 @@ TEST(EventWaitTimeout, ToTheNextSecondOrMinuteCutByTheEscAndTheDeadline) {
     LocalTime now;
     now.second = c.second;
     now.millisecond = c.millisecond;
-    EXPECT_EQ(platform::event_wait_timeout_ms(now, c.escape_ms, c.deadline_ms, c.to_next_minute),
-              c.timeout_ms)
+    EXPECT_EQ(
+        morvane::platform::event_wait_timeout_ms(now, c.escape_ms, c.deadline_ms, c.to_next_minute),
+        c.timeout_ms)
         << c.second << "." << c.millisecond << " s, by minutes " << c.to_next_minute;
   }
 }
@@ -158,9 +159,9 @@ TEST(EventWaitTimeout, ToTheNextSecondOrMinuteCutByTheEscAndTheDeadline) {
 TEST(LinuxEventWait, BytesItTookInItselfEndAWaitForTheCallerAtOnce) {
   SocketCaller caller;
   FakeClock clock;  // at a whole minute: a sleep would last the whole of it
-  platform::SocketLine line(caller.line_end, {false, false}, clock);
+  morvane::platform::SocketLine line(caller.line_end, {false, false}, clock);
   line.open("COM1:38400,N,8,1,DS,CD,CS");
-  platform::TerminalKeyboard headless(clock, -1);
+  morvane::platform::TerminalKeyboard headless(clock, -1);
   LinuxEventWait wait(headless, line, clock);
 
   caller.send("y");

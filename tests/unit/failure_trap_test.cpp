@@ -8,31 +8,31 @@
 
 #include "morvane/platform/failure.h"
 #include "morvane/testing/fake_machine.h"
-#include "morvane/tests/support/session_fixture.h"
 #include "morvane/toolkit/labels.h"
+#include "tests/support/session_fixture.h"
 
 namespace {
 
 using morvane::testing::exit_code_of;
 using morvane::testing::FakeMachine;
-using toolkit::Session;
+using morvane::toolkit::Session;
 
 struct TrapTest : ::testing::Test {
   morvane::testing::FakeMachine machine;
   Session s{machine.pc};
   void SetUp() override {
-    testing_support::fill_session(s, machine);
-    testing_support::default_look_sent(s);
+    morvane::testing_support::fill_session(s, machine);
+    morvane::testing_support::default_look_sent(s);
   }
   // Runs an operation under the trap that fails `times` times with `number`.
   int run_failing(int number, int step_label, int times = 1000, bool* done = nullptr) {
     int failures = 0;
     return morvane::testing::exit_code_of([&] {
-      bool result = toolkit::run_step(s, step_label, [&] {
-        if (failures++ < times) throw platform::Failure(number);
+      bool result = morvane::toolkit::run_step(s, step_label, [&] {
+        if (failures++ < times) throw morvane::platform::Failure(number);
       });
       if (done) *done = result;
-      throw platform::ProgramEnd{-2};  // returned to the caller
+      throw morvane::platform::ProgramEnd{-2};  // returned to the caller
     });
   }
   std::string log() const { return machine.dir.read("MORVANE.ERR"); }
@@ -47,14 +47,14 @@ TEST_F(TrapTest, MissingFileIsSkippedUnderMode53) {
   EXPECT_EQ(s.ERRMODE, 1);
   EXPECT_TRUE(s.OUTTEXT_S.empty());
   EXPECT_EQ(s.ERR, 0);
-  EXPECT_EQ(testing_support::screen_text(machine.screen), "");
+  EXPECT_EQ(morvane::testing_support::screen_text(machine.screen), "");
 }
 
 TEST_F(TrapTest, LockConflictThatClearsIsRepeated) {
   s.ERRMODE = 70;
   s.RETRIES = 0;
   bool done = false;
-  EXPECT_EQ(run_failing(70, toolkit::label::kPortAndLock, 5, &done), -2);
+  EXPECT_EQ(run_failing(70, morvane::toolkit::label::kPortAndLock, 5, &done), -2);
   EXPECT_TRUE(done);
   EXPECT_EQ(s.RETRIES, 5);
   EXPECT_EQ(machine.wait.waits(), 5);  // a pause of one tenth each
@@ -66,9 +66,9 @@ TEST_F(TrapTest, LockConflictThatNeverClearsIsReportedLocallyAfter75Retries) {
   s.USEPUT = 1;
   int attempts = 0;
   int code = morvane::testing::exit_code_of([&] {
-    toolkit::run_step(s, toolkit::label::kPortAndLock, [&] {
+    morvane::toolkit::run_step(s, morvane::toolkit::label::kPortAndLock, [&] {
       ++attempts;
-      throw platform::Failure(70, "KRAVMSGS.NET: locked by another holder");
+      throw morvane::platform::Failure(70, "KRAVMSGS.NET: locked by another holder");
     });
   });
   EXPECT_EQ(code, 0);
@@ -77,7 +77,7 @@ TEST_F(TrapTest, LockConflictThatNeverClearsIsReportedLocallyAfter75Retries) {
   EXPECT_EQ(
       machine.process.standard_error,
       std::vector<std::string>{"failure 70 in line 60046: KRAVMSGS.NET: locked by another holder"});
-  std::string screen = testing_support::window_text(machine.screen);
+  std::string screen = morvane::testing_support::window_text(machine.screen);
   EXPECT_EQ(screen,
             "MV23: File Lock Error\n"
             "Please notify SysOp: Pgm failure in KravMsgs\n"
@@ -94,7 +94,7 @@ TEST_F(TrapTest, LockConflictThatNeverClearsIsReportedLocallyAfter75Retries) {
 TEST_F(TrapTest, DeviceErrorAtANonPortStepIsReportedAtOnce) {
   s.OUTTEXT_S = "half a line";
   s.USEPUT = 1;
-  EXPECT_EQ(run_failing(57, toolkit::label::kClearScreen), 0);
+  EXPECT_EQ(run_failing(57, morvane::toolkit::label::kClearScreen), 0);
   std::string sent = machine.line.sent();
   EXPECT_NE(sent.find("half a line\r\n"), std::string::npos);
   EXPECT_NE(sent.find("Error  57 in line  60185\r\n"), std::string::npos);
@@ -107,14 +107,14 @@ TEST_F(TrapTest, DeviceErrorAtANonPortStepIsReportedAtOnce) {
 TEST_F(TrapTest, PortTimeoutIsReportedAtItsSeventyFifthOccurrence) {
   int attempts = 0;
   int code = morvane::testing::exit_code_of([&] {
-    toolkit::run_step(s, toolkit::label::kOutPut, [&] {
+    morvane::toolkit::run_step(s, morvane::toolkit::label::kOutPut, [&] {
       ++attempts;
-      throw platform::Failure(24);
+      throw morvane::platform::Failure(24);
     });
   });
   EXPECT_EQ(code, 0);
   EXPECT_EQ(attempts, 75);
-  std::string screen = testing_support::screen_text(machine.screen);
+  std::string screen = morvane::testing_support::screen_text(machine.screen);
   EXPECT_EQ(screen.rfind("MV01: Device Timed out - Comm Port CD, DSR, or CTS", 0), 0u);
   EXPECT_NE(screen.find("MV20: I/O error in OUT.PUT sub\nMV20: Make sure (.CFG) has the correct "
                         "paths to your\nMV20: BBS system files IE PCBOARD.SYS!"),
@@ -124,8 +124,8 @@ TEST_F(TrapTest, PortTimeoutIsReportedAtItsSeventyFifthOccurrence) {
 
 TEST_F(TrapTest, MissingFileInStartupGoesToTheLocalScreenAndEndsAtOnce) {
   s.USEPUT = 0;
-  EXPECT_EQ(run_failing(53, toolkit::label::kBoardData), 0);
-  std::string screen = testing_support::screen_text(machine.screen);
+  EXPECT_EQ(run_failing(53, morvane::toolkit::label::kBoardData), 0);
+  std::string screen = morvane::testing_support::screen_text(machine.screen);
   EXPECT_EQ(screen.rfind("MV02: File not found\n", 0), 0u);
   EXPECT_NE(screen.find("MV12: Initialization Error in INITIALIZE SUB\nMV14: Error in PCBOARD.DAT "
                         "file."),
@@ -144,14 +144,15 @@ TEST_F(TrapTest, BadNameAfterStartupIsShownToTheCallerAndClosesTheSession) {
   EXPECT_NE(cause, std::string::npos);
   EXPECT_LT(cause, unknown);
   EXPECT_LT(unknown, farewell);
-  EXPECT_NE(testing_support::screen_text(machine.screen).find("MV07: Bad file name specified"),
-            std::string::npos);
+  EXPECT_NE(
+      morvane::testing_support::screen_text(machine.screen).find("MV07: Bad file name specified"),
+      std::string::npos);
   EXPECT_NE(log().find(" 64 At Line  60345 "), std::string::npos);
 }
 
 TEST_F(TrapTest, ConfigurationFileLabelGivesMv12ThenMv22) {
-  EXPECT_EQ(run_failing(62, toolkit::label::kStartup), 0);
-  EXPECT_NE(testing_support::screen_text(machine.screen)
+  EXPECT_EQ(run_failing(62, morvane::toolkit::label::kStartup), 0);
+  EXPECT_NE(morvane::testing_support::screen_text(machine.screen)
                 .find("Possible cause(s) ....\nMV12: Initialization Error in INITIALIZE SUB\nMV22: "
                       "Unknown ..."),
             std::string::npos);

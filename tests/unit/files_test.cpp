@@ -1,5 +1,5 @@
 // The file layer on the real file system, in a fresh temporary folder.
-#include "morvane/platform/files.h"
+#include "morvane/platform/files/files.h"
 
 #include <fcntl.h>
 #include <grp.h>
@@ -21,19 +21,19 @@
 #include "morvane/platform/failure.h"
 #include "morvane/testing/fake_files.h"
 #include "morvane/testing/fake_machine.h"
-#include "morvane/tests/support/line_probe.h"
+#include "tests/support/line_probe.h"
 
 namespace {
 
-using testing_support::failure_of;
+using morvane::testing_support::failure_of;
 
+using morvane::Bytes;
+using morvane::platform::Failure;
+using morvane::platform::FileAccess;
+using morvane::platform::FileMode;
+using morvane::platform::FileSharing;
+using morvane::platform::OpenRequest;
 using morvane::testing::TempDir;
-using platform::Bytes;
-using platform::Failure;
-using platform::FileAccess;
-using platform::FileMode;
-using platform::FileSharing;
-using platform::OpenRequest;
 
 OpenRequest input() {
   return OpenRequest{FileMode::Input};
@@ -48,7 +48,7 @@ OpenRequest random_file(int length, FileAccess access = FileAccess::Unspecified)
   return OpenRequest{FileMode::Random, access, FileSharing::DenyNone, length};
 }
 
-std::vector<Bytes> all_lines(platform::FileSystem& files, const Bytes& name) {
+std::vector<Bytes> all_lines(morvane::platform::FileSystem& files, const Bytes& name) {
   auto file = files.open(name, input());
   std::vector<Bytes> lines;
   while (!file->at_end()) lines.push_back(file->read_line());
@@ -56,7 +56,7 @@ std::vector<Bytes> all_lines(platform::FileSystem& files, const Bytes& name) {
   return lines;
 }
 
-std::vector<Bytes> all_items(platform::FileSystem& files, const Bytes& name) {
+std::vector<Bytes> all_items(morvane::platform::FileSystem& files, const Bytes& name) {
   auto file = files.open(name, input());
   std::vector<Bytes> items;
   while (!file->at_end()) items.push_back(file->read_item());
@@ -76,7 +76,8 @@ int in_child(const std::function<int()>& child) {
 class FilesTest : public ::testing::Test {
  protected:
   morvane::testing::TempDir dir;  // the current directory while the test runs
-  std::unique_ptr<platform::FileSystem> files = platform::make_linux_file_system();
+  std::unique_ptr<morvane::platform::FileSystem> files =
+      morvane::platform::make_linux_file_system();
 };
 
 // Runs `body` as an account that the files' modes refuse. Not as root, this
@@ -205,7 +206,7 @@ TEST_F(FilesTest, BlockEdgeAtEveryByteOfALine) {
 // endless line, which is refused once that much is read), and a file read
 // with an input bound gives failure 6 to the read that needs a byte past it.
 TEST_F(FilesTest, LongLinesAndReadsPastTheInputBoundAreFailure6) {
-  constexpr std::size_t kLongest = platform::kLongestLine;
+  constexpr std::size_t kLongest = morvane::platform::kLongestLine;
   struct Case {
     const char* title;
     Bytes contents;
@@ -459,7 +460,7 @@ TEST_F(FilesTest, AppendFromManyProcessesKeepsEveryLineWhole) {
     pid_t pid = fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
-      auto own = platform::make_linux_file_system();
+      auto own = morvane::platform::make_linux_file_system();
       try {
         auto log = own->open("MORVANE.ERR", append());
         for (int line = 0; line < kLines; ++line) log->write(line_of(child, line));
@@ -599,7 +600,7 @@ TEST_F(FilesTest, ALockConflictsWithAnotherProcess) {
   auto held = files->open("USERS", random_file(400, FileAccess::ReadWrite));
   held->lock();
   auto try_lock = [] {
-    auto own = platform::make_linux_file_system();
+    auto own = morvane::platform::make_linux_file_system();
     auto file = own->open("USERS", random_file(400, FileAccess::ReadWrite));
     return failure_of([&] { file->lock(); });
   };
@@ -735,7 +736,7 @@ TEST(FailureFromErrno, Table) {
       {ENODEV, 68}, {EIO, 57},     {EEXIST, 58},
   };
   for (const auto& [error_number, number] : table) {
-    EXPECT_EQ(platform::failure_from_errno(error_number), number) << error_number;
+    EXPECT_EQ(morvane::platform::failure_from_errno(error_number), number) << error_number;
   }
 }
 
@@ -775,7 +776,8 @@ TEST_F(FilesTest, FaultyFileSystemFailsAsToldAndRecords) {
 
   faulty.fail(morvane::testing::FileOperation::Claim, "", 75);
   EXPECT_EQ(failure_of([&] { faulty.claim("KRAVMSGS.NET", "x"); }), 75);
-  EXPECT_EQ(faulty.claim("KRAVMSGS.NET", "x").outcome, platform::FileClaim::Outcome::kCreated);
+  EXPECT_EQ(faulty.claim("KRAVMSGS.NET", "x").outcome,
+            morvane::platform::FileClaim::Outcome::kCreated);
   EXPECT_EQ(faulty.events().back().injected_failure, 0);
   EXPECT_EQ(faulty.events()[faulty.events().size() - 2].injected_failure, 75);
 }

@@ -16,21 +16,21 @@
 #include <vector>
 
 #include "morvane/platform/failure.h"
-#include "morvane/platform/files.h"
-#include "morvane/platform/held_file_linux.h"
-#include "morvane/platform/signal_removals_linux.h"
-#include "morvane/platform/signals_linux.h"
+#include "morvane/platform/files/files.h"
+#include "morvane/platform/files/held_file_linux.h"
+#include "morvane/platform/process/signal_removals_linux.h"
+#include "morvane/platform/process/signals_linux.h"
 #include "morvane/testing/fake_machine.h"
-#include "morvane/tests/support/line_probe.h"
-#include "morvane/tests/support/racing_children.h"
+#include "tests/support/line_probe.h"
+#include "tests/support/racing_children.h"
 
 namespace {
 
+using morvane::Bytes;
+using morvane::platform::FileClaim;
 using morvane::testing::TempDir;
-using platform::Bytes;
-using platform::FileClaim;
-using Outcome = platform::FileClaim::Outcome;
-using testing_support::failure_of;
+using Outcome = morvane::platform::FileClaim::Outcome;
+using morvane::testing_support::failure_of;
 
 int refuse_links(const char*, const char*) {
   errno = EPERM;
@@ -51,7 +51,7 @@ void claimed_by_a_process_that_ends(const TempDir& dir, const Bytes& contents, H
   pid_t pid = fork();
   ASSERT_GE(pid, 0);
   if (pid == 0) {
-    auto own = platform::make_linux_file_system();
+    auto own = morvane::platform::make_linux_file_system();
     if (own->claim("KRAVMSGS.NET", contents).outcome != Outcome::kCreated) _exit(1);
     if (end == HolderEnd::kKilled) ::kill(::getpid(), SIGKILL);
     _exit(0);  // without its release: the file stays
@@ -66,12 +66,13 @@ void claimed_by_a_process_that_ends(const TempDir& dir, const Bytes& contents, H
 class HeldFileTest : public ::testing::Test {
  protected:
   TempDir dir;  // the current directory while the test runs
-  std::unique_ptr<platform::FileSystem> files = platform::make_linux_file_system();
+  std::unique_ptr<morvane::platform::FileSystem> files =
+      morvane::platform::make_linux_file_system();
 };
 
 TEST_F(HeldFileTest, MadeOnceAndSeenHeldByEveryOtherOpen) {
   EXPECT_EQ(files->claim("KRAVMSGS.NET", "node 1\r\n").outcome, Outcome::kCreated);
-  auto other = platform::make_linux_file_system();
+  auto other = morvane::platform::make_linux_file_system();
   for (const Bytes name : {"KRAVMSGS.NET", "kravmsgs.net"}) {  // another case is the same file
     FileClaim seen = other->claim(name, "node 2\r\n");
     EXPECT_EQ(seen.outcome, Outcome::kHeldElsewhere) << name;
@@ -95,13 +96,15 @@ TEST_F(HeldFileTest, WhereLinksAreRefusedTheFileIsMadeInPlace) {
       return -1;
     };
     const std::string path = dir.file("KRAVMSGS.NET");
-    platform::HeldFileClaim first = platform::claim_held_file(path, "node 1\r\n", refuse);
+    morvane::platform::HeldFileClaim first =
+        morvane::platform::claim_held_file(path, "node 1\r\n", refuse);
     EXPECT_EQ(first.claim.outcome, Outcome::kCreated);
-    platform::HeldFileClaim second = platform::claim_held_file(path, "node 2\r\n", refuse);
+    morvane::platform::HeldFileClaim second =
+        morvane::platform::claim_held_file(path, "node 2\r\n", refuse);
     EXPECT_EQ(second.claim.outcome, Outcome::kHeldElsewhere);
     EXPECT_EQ(second.claim.contents, "node 1\r\n");
     EXPECT_EQ(names_in(dir), std::vector<std::string>{"KRAVMSGS.NET"});
-    platform::release_held_file(path, first.held);
+    morvane::platform::release_held_file(path, first.held);
     EXPECT_FALSE(dir.exists("KRAVMSGS.NET"));
   }
 }
@@ -136,7 +139,7 @@ TEST_F(HeldFileTest, AFileWhoseHolderHasEndedIsTakenOver) {
        [&] { claimed_by_a_process_that_ends(dir, "node 1\r\n", HolderEnd::kKilled); }},
       {"its open file closed",
        [&] {
-         auto own = platform::make_linux_file_system();
+         auto own = morvane::platform::make_linux_file_system();
          EXPECT_EQ(own->claim("KRAVMSGS.NET", "node 1\r\n").outcome, Outcome::kCreated);
        }},
       {"it was never held (an older door, a power loss)",
@@ -149,7 +152,7 @@ TEST_F(HeldFileTest, AFileWhoseHolderHasEndedIsTakenOver) {
     EXPECT_EQ(claim.outcome, Outcome::kTakenOver);
     EXPECT_EQ(claim.contents, "node 1\r\n");
     EXPECT_EQ(dir.read("KRAVMSGS.NET"), "node 2\r\n");
-    auto other = platform::make_linux_file_system();
+    auto other = morvane::platform::make_linux_file_system();
     EXPECT_EQ(other->claim("KRAVMSGS.NET", "node 3\r\n").outcome, Outcome::kHeldElsewhere);
     files->release("KRAVMSGS.NET");
     EXPECT_EQ(names_in(dir), std::vector<std::string>{});
@@ -161,7 +164,7 @@ TEST_F(HeldFileTest, AFileWhoseHolderHasEndedIsTakenOver) {
 TEST_F(HeldFileTest, ReleaseRemovesOnlyTheFileHeld) {
   EXPECT_EQ(files->claim("KRAVMSGS.NET", "node 1\r\n").outcome, Outcome::kCreated);
   files->remove("KRAVMSGS.NET");
-  auto other = platform::make_linux_file_system();
+  auto other = morvane::platform::make_linux_file_system();
   EXPECT_EQ(other->claim("KRAVMSGS.NET", "node 2\r\n").outcome, Outcome::kCreated);
   files->release("KRAVMSGS.NET");
   EXPECT_EQ(dir.read("KRAVMSGS.NET"), "node 2\r\n");
@@ -177,11 +180,11 @@ TEST_F(HeldFileTest, AFileSystemThatGoesLeavesItsFilesAndTakesBackTheirRemoval) 
   const std::vector<std::string> left = {"NODE1.NET", "NODE2.NET", "NODE3.NET", "NODE4.NET",
                                          "NODE5.NET"};
   for (const std::string& name : left) {
-    auto gone = platform::make_linux_file_system();
+    auto gone = morvane::platform::make_linux_file_system();
     ASSERT_EQ(gone->claim(name, "node\r\n").outcome, Outcome::kCreated) << name;
   }
   EXPECT_EQ(files->claim("KRAVMSGS.NET", "node 1\r\n").outcome, Outcome::kCreated);
-  platform::remove_armed_files();  // as an end signal's handler does
+  morvane::platform::remove_armed_files();  // as an end signal's handler does
   for (const std::string& name : left) EXPECT_TRUE(dir.exists(name)) << name;
   EXPECT_FALSE(dir.exists("KRAVMSGS.NET")) << "the file held now goes at the signal";
 }
@@ -211,10 +214,10 @@ TEST_F(HeldFileTest, OfManyClaimantsAtOnceExactlyOneGetsTheFile) {
     const Bytes name = "RACE" + std::to_string(round) + ".NET";
     if (left_by_an_ended_run) dir.write(name, "ended\r\n");
     const std::vector<std::string> reports =
-        testing_support::race_in_children(kChildren, [&](int child, const auto& report) {
+        morvane::testing_support::race_in_children(kChildren, [&](int child, const auto& report) {
           const Bytes contents = "node " + std::to_string(child) + "\r\n";
           try {
-            platform::HeldFileClaim claim = platform::claim_held_file(
+            morvane::platform::HeldFileClaim claim = morvane::platform::claim_held_file(
                 dir.file(name), contents, links_refused ? refuse_links : ::link);
             switch (claim.claim.outcome) {
               case Outcome::kCreated: return report("created");
@@ -224,7 +227,7 @@ TEST_F(HeldFileTest, OfManyClaimantsAtOnceExactlyOneGetsTheFile) {
                                                                         : "held, not whole");
               case Outcome::kGone: return report("gone");
             }
-          } catch (const platform::Failure& failure) {
+          } catch (const morvane::platform::Failure& failure) {
             if (failure.number() == 70) return report("held");  // to be retried, held meanwhile
             report("failure " + std::to_string(failure.number()));
           }
@@ -267,13 +270,14 @@ TEST_F(HeldFileTest, ASignalInTheMiddleOfTheMakingLeavesNothing) {
       pid_t pid = fork();
       ASSERT_GE(pid, 0);
       if (pid == 0) {
-        platform::install_signal_handlers(false);
+        morvane::platform::install_signal_handlers(false);
         auto signal_then_link = [](const char* existing, const char* new_name) {
           ::kill(::getpid(), signal_number);
           if (refuse) return refuse_links(existing, new_name);
           return ::link(existing, new_name);
         };
-        platform::claim_held_file(dir.file("KRAVMSGS.NET"), "node 1\r\n", signal_then_link);
+        morvane::platform::claim_held_file(dir.file("KRAVMSGS.NET"), "node 1\r\n",
+                                           signal_then_link);
         _exit(0);  // not reached: the signal ends the run once the file is armed
       }
       int status = 0;

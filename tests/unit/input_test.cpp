@@ -10,15 +10,15 @@
 #include <vector>
 
 #include "morvane/platform/failure.h"
-#include "morvane/tests/support/console_rig.h"
-#include "morvane/tests/support/session_fixture.h"
-#include "morvane/tests/support/vterm_screen.h"
 #include "morvane/toolkit/char_in.h"
+#include "tests/support/console_rig.h"
+#include "tests/support/session_fixture.h"
+#include "tests/support/vterm_screen.h"
 
 namespace {
 
-using testing_support::ConsoleRig;
-using testing_support::VtermScreen;
+using morvane::testing_support::ConsoleRig;
+using morvane::testing_support::VtermScreen;
 
 // A remote caller at the door's prompt; the clock at 10:00:00.
 struct InputTest : ::testing::Test {
@@ -71,7 +71,7 @@ TEST_F(InputTest, ModesEndAndCollectAsTheirTableSays) {
     case_rig.s.INMODE = c.mode;
     case_rig.s.INCASE = c.letter_case;
     case_rig.s.OUTTEXT_S = "Say: ";
-    toolkit::IN_PUT(case_rig.s);
+    morvane::toolkit::IN_PUT(case_rig.s);
     EXPECT_EQ(case_rig.s.ANSWER_S, c.answer);
     EXPECT_EQ(case_rig.s.INCASE, 1);
     EXPECT_EQ(case_rig.s.INMODE, 0);
@@ -87,7 +87,7 @@ TEST_F(InputTest, TheEchoIsCyanAndALongLineGoesOnInTheNextRow) {
   const std::string typed(100, 'w');
   rig.machine.line.type(typed + "\r");
   rig.s.OUTTEXT_S = "";
-  toolkit::IN_PUT(rig.s);
+  morvane::toolkit::IN_PUT(rig.s);
   EXPECT_EQ(rig.s.ANSWER_S, std::string(100, 'W')) << "the answer itself is not broken";
   VtermScreen caller(25, 80, VtermScreen::Encoding::Cp437);
   caller.feed(rig.machine.line.sent());
@@ -101,7 +101,7 @@ TEST_F(InputTest, TheEchoIsCyanAndALongLineGoesOnInTheNextRow) {
 
 TEST_F(InputTest, ACallerThinkingCostsOneWaitASecond) {
   caller_types(120.2, "y\r");
-  toolkit::IN_PUT(rig.s);
+  morvane::toolkit::IN_PUT(rig.s);
   EXPECT_EQ(rig.s.ANSWER_S, "Y");
   EXPECT_LE(rig.machine.wait.waits(), 125) << "the wait sleeps, it does not spin";
   EXPECT_TRUE(rig.machine.wait.last_request().caller_input);
@@ -142,7 +142,7 @@ TEST(InputReceivedTogether, SameBytesAndScreensAsOneAtATimeInFewerWrites) {
         rig.machine.line.type(c.typed);
         rig.s.INMODE = c.mode;
         rig.s.OUTTEXT_S = "Say: ";
-        toolkit::IN_PUT(rig.s);
+        morvane::toolkit::IN_PUT(rig.s);
       }
     };
     Run alone(c, false);
@@ -166,7 +166,7 @@ TEST(InputReceivedTogether, SameBytesAndScreensAsOneAtATimeInFewerWrites) {
   rig.start_remote();
   rig.machine.line.receive_together(true);
   rig.machine.line.type("hello\r");
-  toolkit::IN_PUT(rig.s);
+  morvane::toolkit::IN_PUT(rig.s);
   std::string echo;
   for (char key : std::string("hello\r")) echo += rig.s.GRCYAN_S + key;
   const auto& writes = rig.machine.line.writes();
@@ -181,7 +181,7 @@ TEST(InputReceivedTogether, SameBytesAndScreensAsOneAtATimeInFewerWrites) {
   flood.machine.line.receive_together(true);
   flood.machine.line.type(std::string(170, 'w') + "\r");
   flood.s.OUTTEXT_S = "";
-  toolkit::IN_PUT(flood.s);
+  morvane::toolkit::IN_PUT(flood.s);
   const auto& flood_writes = flood.machine.line.writes();
   EXPECT_EQ(std::count_if(flood_writes.begin(), flood_writes.end(),
                           [](const std::string& w) { return w.find('w') != std::string::npos; }),
@@ -197,7 +197,7 @@ TEST(InputReceivedTogether, AHangUpAmongThemIsSeenBeforeTheirEcho) {
   rig.machine.line.type("abc");
   rig.machine.line.drop_carrier_after_reads(1);
   rig.s.OUTTEXT_S = "Say: ";
-  EXPECT_EQ(morvane::testing::exit_code_of([&] { toolkit::IN_PUT(rig.s); }), 0);
+  EXPECT_EQ(morvane::testing::exit_code_of([&] { morvane::toolkit::IN_PUT(rig.s); }), 0);
   const std::string& sent = rig.machine.line.sent();
   EXPECT_EQ(sent.find_first_of("abc", sent.find("Say: ") + 5), std::string::npos) << sent;
 }
@@ -213,10 +213,10 @@ TEST(InputReceivedTogether, AFailedEchoIsReportedInTheEchosLine) {
     rig.machine.line.receive_together(together);
     rig.machine.wait.at(1, [&] {
       rig.machine.line.type("hi\r");
-      rig.machine.line.fail_writes(1, platform::failure::kBadFileName);
+      rig.machine.line.fail_writes(1, morvane::platform::failure::kBadFileName);
     });
     rig.s.OUTTEXT_S = "Command: ";
-    EXPECT_EQ(morvane::testing::exit_code_of([&] { toolkit::IN_PUT(rig.s); }), 0);
+    EXPECT_EQ(morvane::testing::exit_code_of([&] { morvane::toolkit::IN_PUT(rig.s); }), 0);
     EXPECT_EQ(rig.machine.process.standard_error,
               std::vector<std::string>{"failure 64 in line 60270: fake write"});
   }
@@ -233,14 +233,15 @@ TEST(InputHangUp, ACallerWhoHangsUpWhileTheDoorWaitsEndsTheRunAtOnce) {
     rig.start();
     rig.s.MINUTETICK = 0;
     if (in_chat)
-      rig.machine.wait.at(1, [&] { rig.machine.keyboard.press_extended(toolkit::scan::kF10); });
+      rig.machine.wait.at(
+          1, [&] { rig.machine.keyboard.press_extended(morvane::toolkit::scan::kF10); });
     rig.machine.wait.at(30.5, [&] { rig.machine.line.set_carrier(false); });
     rig.s.OUTTEXT_S = "Command: ";
-    EXPECT_EQ(morvane::testing::exit_code_of([&] { toolkit::IN_PUT(rig.s); }), 0);
+    EXPECT_EQ(morvane::testing::exit_code_of([&] { morvane::toolkit::IN_PUT(rig.s); }), 0);
     EXPECT_LT(rig.machine.clock.monotonic_ms(), 31'500);
-    EXPECT_NE(
-        testing_support::screen_text(rig.machine.screen).find("Carrier Lost...... Returning to"),
-        std::string::npos);
+    EXPECT_NE(morvane::testing_support::screen_text(rig.machine.screen)
+                  .find("Carrier Lost...... Returning to"),
+              std::string::npos);
   }
 }
 
@@ -254,18 +255,19 @@ TEST(InputFailure, AFailureInTheWaitIsReportedInInPutsLine) {
     int exit_code;  // -1: the request returned
   };
   const Case cases[] = {
-      {"a port failure, repeated", platform::failure::kDeviceIo, -1},
-      {"a failure that is reported", platform::failure::kBadFileName, 0},
+      {"a port failure, repeated", morvane::platform::failure::kDeviceIo, -1},
+      {"a failure that is reported", morvane::platform::failure::kBadFileName, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.title);
     ConsoleRig rig;
     rig.start_remote();
     rig.machine.process.standard_error.clear();  // what start-up told
-    rig.machine.wait.at(1, [&] { throw platform::Failure(c.number, "in the wait"); });
+    rig.machine.wait.at(1, [&] { throw morvane::platform::Failure(c.number, "in the wait"); });
     rig.machine.wait.at(2, [&] { rig.machine.line.type("ok\r"); });
     rig.s.OUTTEXT_S = "Command: ";
-    EXPECT_EQ(morvane::testing::exit_code_of([&] { toolkit::IN_PUT(rig.s); }), c.exit_code);
+    EXPECT_EQ(morvane::testing::exit_code_of([&] { morvane::toolkit::IN_PUT(rig.s); }),
+              c.exit_code);
     if (c.exit_code == -1) {
       EXPECT_EQ(rig.s.ANSWER_S, "OK");
       EXPECT_TRUE(rig.machine.process.standard_error.empty());
@@ -282,7 +284,7 @@ TEST_F(InputTest, SysopAndCallerTypeIntoOneAnswerTheKeyboardFirst) {
   rig.machine.keyboard.type("XY");
   caller_types(1, "\r");
   rig.s.INCASE = 0;
-  toolkit::IN_PUT(rig.s);
+  morvane::toolkit::IN_PUT(rig.s);
   EXPECT_EQ(rig.s.ANSWER_S, "XYab");
 }
 
@@ -294,7 +296,7 @@ TEST_F(InputTest, TheSysopsCodePage437LettersAreTakenTheLinesAreNot) {
   caller_types(1, "\r");
   rig.s.INCASE = 0;
   rig.s.OUTTEXT_S = "Say: ";
-  toolkit::IN_PUT(rig.s);
+  morvane::toolkit::IN_PUT(rig.s);
   EXPECT_EQ(rig.s.ANSWER_S, "\x9a\x8bz");
   EXPECT_NE(caller_sees().find("Say: \xc3\x9c\xc3\xafz"), std::string::npos) << caller_sees();
 }
@@ -303,7 +305,7 @@ TEST_F(InputTest, TypeAheadComesFirstOneKeyATurn) {
   rig.s.KEYBUF_S = "K";  // an extended key the sysop pressed during output
   rig.machine.line.type("1\r");
   rig.s.INCASE = 0;
-  toolkit::IN_PUT(rig.s);
+  morvane::toolkit::IN_PUT(rig.s);
   EXPECT_EQ(rig.s.ANSWER_S, "K1");
   EXPECT_TRUE(rig.s.KEYBUF_S.empty());
 }
@@ -311,7 +313,7 @@ TEST_F(InputTest, TypeAheadComesFirstOneKeyATurn) {
 TEST_F(InputTest, PollsTakeOneTurnAndRestartTheInactivityTime) {
   rig.s.ANSWER_S = "kept";
   rig.machine.clock.advance_ms(50000);
-  toolkit::IN_POLL(rig.s);
+  morvane::toolkit::IN_POLL(rig.s);
   EXPECT_TRUE(rig.s.ONEKEY_S.empty());
   EXPECT_EQ(rig.s.ANSWER_S, "kept");
   EXPECT_EQ(rig.s.LASTKEYSECS, 36050) << "a poll is activity, key or not";
@@ -319,14 +321,14 @@ TEST_F(InputTest, PollsTakeOneTurnAndRestartTheInactivityTime) {
 
   rig.machine.line.clear_sent();
   rig.machine.line.type("\x1b");
-  toolkit::IN_POLL(rig.s);
+  morvane::toolkit::IN_POLL(rig.s);
   EXPECT_EQ(rig.s.ONEKEY_S, "\x1b");
   EXPECT_EQ(rig.machine.line.sent().find('\x1b'), std::string::npos) << "nothing echoed";
 
   rig.s.ANSWER_S.clear();
   rig.machine.line.type("ab\r");
   for (const char* key : {"a", "b", "\r"}) {
-    toolkit::IN_POLLECHO(rig.s);
+    morvane::toolkit::IN_POLLECHO(rig.s);
     EXPECT_EQ(rig.s.ONEKEY_S, key);
   }
   EXPECT_EQ(rig.s.ANSWER_S, "ab") << "no case change, the return not kept";
@@ -338,7 +340,7 @@ TEST_F(InputTest, FiveMinuteWarningWaitsForTheLineToBeFinished) {
   caller_types(70, " done\r");
   rig.s.INCASE = 0;
   rig.s.OUTTEXT_S = "Line: ";
-  toolkit::IN_PUT(rig.s);
+  morvane::toolkit::IN_PUT(rig.s);
   EXPECT_EQ(rig.s.ANSWER_S, "half done");
   EXPECT_EQ(rig.s.WARNPENDING, 0) << "shown at the end of the request";
   VtermScreen caller(25, 80, VtermScreen::Encoding::Cp437);
@@ -355,7 +357,7 @@ TEST_F(InputTest, FiveMinuteWarningWaitsForTheLineToBeFinished) {
   idle.s.TIMELEFT = 150 + 60;
   idle.machine.wait.at(75, [&] { idle.machine.line.type("x\r"); });
   idle.s.OUTTEXT_S = "Line: ";
-  toolkit::IN_PUT(idle.s);
+  morvane::toolkit::IN_PUT(idle.s);
   VtermScreen second(25, 80, VtermScreen::Encoding::Cp437);
   second.feed(idle.machine.line.sent());
   EXPECT_EQ(second.row_text(1), "Line:");
@@ -364,11 +366,12 @@ TEST_F(InputTest, FiveMinuteWarningWaitsForTheLineToBeFinished) {
 }
 
 TEST_F(InputTest, AnAnswerStopsGrowingAtTheLongestText) {
-  rig.machine.line.type(std::string(toolkit::kLongestAnswer + 10, 'z') + "\r");
+  rig.machine.line.type(std::string(morvane::toolkit::kLongestAnswer + 10, 'z') + "\r");
   rig.s.OUTTEXT_S = "";
   rig.s.SCREENON = 0;
-  toolkit::IN_PUT(rig.s);
-  EXPECT_EQ(rig.s.ANSWER_S.size(), toolkit::kLongestAnswer) << "and the return still ended it";
+  morvane::toolkit::IN_PUT(rig.s);
+  EXPECT_EQ(rig.s.ANSWER_S.size(), morvane::toolkit::kLongestAnswer)
+      << "and the return still ended it";
 }
 
 }  // namespace

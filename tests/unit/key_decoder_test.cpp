@@ -1,4 +1,4 @@
-#include "morvane/platform/key_decoder.h"
+#include "morvane/platform/keyboard/key_decoder.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 
 namespace {
 
+using morvane::platform::KeyDecoder;
 using morvane::testing::FakeClock;
-using platform::KeyDecoder;
 
 // The DOS bytes of an extended key.
 std::string ext(int scan_code) {

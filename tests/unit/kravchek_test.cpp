@@ -2,7 +2,7 @@
 // binary cannot be pushed down on demand (standard output failing part way,
 // another node taking the flag between the look and the set, the cursor shape
 // left behind) and the command tail as the process hands it over.
-#include "morvane/flagutil/kravchek.h"
+#include "flagutil/kravchek.h"
 
 #include <gtest/gtest.h>
 
@@ -58,7 +58,7 @@ class ScriptedFlag : public morvane::testing::FakeSharedFlag {
  private:
   void touch() {
     ++accesses;
-    if (failure) throw platform::Failure(*failure, "scripted");
+    if (failure) throw morvane::platform::Failure(*failure, "scripted");
   }
 };
 
@@ -72,11 +72,12 @@ class BreakingProcess : public morvane::testing::FakeProcess {
   Breakage breakage = Breakage::Failure;
   int writes = 0;
 
-  void write_standard_output(platform::BytesView bytes) override {
+  void write_standard_output(morvane::BytesView bytes) override {
     ++writes;
     if (writes == fail_at || (keeps_failing && fail_at > 0 && writes > fail_at)) {
       switch (breakage) {
-        case Breakage::Failure: throw platform::Failure(platform::failure::kDeviceIo, "stdout");
+        case Breakage::Failure:
+          throw morvane::platform::Failure(morvane::platform::failure::kDeviceIo, "stdout");
         case Breakage::OutOfMemory: throw std::bad_alloc();
         case Breakage::Other: throw std::logic_error("broken");
       }
@@ -92,8 +93,8 @@ struct Result {
 };
 
 Result run(BreakingProcess& process, ScriptedFlag& flag) {
-  platform::VirtualScreen screen;
-  int code = exit_code_of([&] { flagutil::KRAVCHEK_MAIN(process, flag, screen); });
+  morvane::platform::VirtualScreen screen;
+  int code = exit_code_of([&] { morvane::flagutil::KRAVCHEK_MAIN(process, flag, screen); });
   return {process.standard_output, code, flag.FakeSharedFlag::read()};
 }
 
@@ -152,7 +153,7 @@ TEST(Kravchek, UnreachableFlagReportsItsNumberAndChangesNothing) {
     process.tail = tail;
     ScriptedFlag flag;
     flag.FakeSharedFlag::write(9);
-    flag.failure = platform::failure::kSharedMemory;
+    flag.failure = morvane::platform::failure::kSharedMemory;
     Result result = run(process, flag);
     EXPECT_EQ(result.output, kOpening + unexpected(" 90") + kClosing);
     EXPECT_EQ(result.exit_code, 16);
@@ -243,15 +244,15 @@ TEST(Kravchek, OutputGoneForGoodStillEndsWithSixteen) {
 }
 
 TEST(Kravchek, ExitLeavesTheUnderlineCursorOfTheAdapter) {
-  for (auto [adapter, start, stop] :
-       {std::tuple{platform::Adapter::Monochrome, 11, 12},
-        std::tuple{platform::Adapter::Colour, 6, 7}, std::tuple{platform::Adapter::Ega, 6, 7}}) {
-    platform::VirtualScreen screen(adapter);
+  for (auto [adapter, start, stop] : {std::tuple{morvane::platform::Adapter::Monochrome, 11, 12},
+                                      std::tuple{morvane::platform::Adapter::Colour, 6, 7},
+                                      std::tuple{morvane::platform::Adapter::Ega, 6, 7}}) {
+    morvane::platform::VirtualScreen screen(adapter);
     screen.set_cursor_shape(0, 0);
     morvane::testing::FakeProcess process;
     process.tail = " DISPLAY";
     morvane::testing::FakeSharedFlag flag;
-    EXPECT_EQ(exit_code_of([&] { flagutil::KRAVCHEK_MAIN(process, flag, screen); }), 0);
+    EXPECT_EQ(exit_code_of([&] { morvane::flagutil::KRAVCHEK_MAIN(process, flag, screen); }), 0);
     EXPECT_EQ(screen.cursor_start(), start);
     EXPECT_EQ(screen.cursor_stop(), stop);
   }

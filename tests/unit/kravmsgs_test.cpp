@@ -1,22 +1,22 @@
 // The busy door from start-up to farewell over the fake line: what the
 // caller's terminal shows (rendered by a real terminal emulator), what the
 // local screen shows, and PCBOARD.SYS afterwards.
-#include "morvane/door/kravmsgs.h"
+#include "door/kravmsgs.h"
 
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "morvane/platform/lines_linux.h"
+#include "morvane/platform/lines/lines_linux.h"
 #include "morvane/testing/fake_machine.h"
 #include "morvane/testing/fake_wait.h"
-#include "morvane/tests/support/test_board.h"
-#include "morvane/tests/support/vterm_screen.h"
+#include "tests/support/test_board.h"
+#include "tests/support/vterm_screen.h"
 
 namespace {
 
-using testing_support::StartupRig;
-using testing_support::VtermScreen;
+using morvane::testing_support::StartupRig;
+using morvane::testing_support::VtermScreen;
 
 const std::string kNotice = "This Door Is Currently Being Used, PLEASE Try Later . . .";
 
@@ -30,7 +30,7 @@ int row_of(const VtermScreen& screen, const std::string& starts_with) {
 struct BusyDoorTest : ::testing::Test {
   StartupRig rig;
   void remote_caller() { rig.board.remote_caller(); }
-  int run() { return rig.run(door::kravmsgs_main); }
+  int run() { return rig.run(morvane::door::kravmsgs_main); }
 };
 
 TEST_F(BusyDoorTest, CallerSeesTheNoticeInColourAndTheFarewell) {
@@ -40,7 +40,7 @@ TEST_F(BusyDoorTest, CallerSeesTheNoticeInColourAndTheFarewell) {
 
   VtermScreen caller(25, 80, VtermScreen::Encoding::Cp437);
   caller.feed(rig.machine.line.sent());
-  int banner = row_of(caller, door::kBanner);
+  int banner = row_of(caller, morvane::door::kBanner);
   ASSERT_GT(banner, 2);
   EXPECT_EQ(caller.row_text(banner - 2), "");  // the line of one blank
   EXPECT_EQ(caller.row_text(banner - 1), "");
@@ -77,7 +77,8 @@ TEST_F(BusyDoorTest, LocalScreenShowsTheSameInsideTheWindowAndTheStatusRowsBelow
   EXPECT_EQ(run(), 0);
   auto& screen = rig.machine.screen;
   EXPECT_EQ(screen.row_text(1).substr(0, 1), " ");
-  EXPECT_EQ(screen.row_text(3).substr(0, std::string(door::kBanner).size()), door::kBanner);
+  EXPECT_EQ(screen.row_text(3).substr(0, std::string(morvane::door::kBanner).size()),
+            morvane::door::kBanner);
   EXPECT_EQ(screen.cell(3, 1).attr, 0x0C);  // bright red
   EXPECT_EQ(screen.row_text(5).substr(0, kNotice.size()), kNotice);
   EXPECT_EQ(screen.cell(5, 1).attr, 0x0B);   // bright cyan
@@ -85,10 +86,10 @@ TEST_F(BusyDoorTest, LocalScreenShowsTheSameInsideTheWindowAndTheStatusRowsBelow
   EXPECT_EQ(screen.row_text(9).substr(24, 30), "Thank you for using KravMsgs !");
   // Rows 24 and 25 are the sysop's: the node and the caller, the standard
   // page; the last cell of row 25 is never written.
-  EXPECT_EQ(screen.cell(24, 1), (platform::Cell{'1', 0x70}));
+  EXPECT_EQ(screen.cell(24, 1), (morvane::platform::Cell{'1', 0x70}));
   EXPECT_NE(screen.row_text(24).find("(2400) John Smith"), std::string::npos);
   EXPECT_NE(screen.row_text(25).find("(Home)=Help"), std::string::npos);
-  EXPECT_EQ(screen.cell(25, 80), (platform::Cell{'T', 0x70}));
+  EXPECT_EQ(screen.cell(25, 80), (morvane::platform::Cell{'T', 0x70}));
 }
 
 TEST_F(BusyDoorTest, PcboardSysIsWrittenBackUnchanged) {
@@ -96,7 +97,7 @@ TEST_F(BusyDoorTest, PcboardSysIsWrittenBackUnchanged) {
   rig.board.drop.extension = "EXTENSION BYTES";
   rig.write_board();
   std::string before = rig.machine.dir.read("PCBOARD.SYS");
-  EXPECT_EQ(morvane::testing::exit_code_of([&] { door::kravmsgs_main(rig.s); }), 0);
+  EXPECT_EQ(morvane::testing::exit_code_of([&] { morvane::door::kravmsgs_main(rig.s); }), 0);
   EXPECT_EQ(rig.machine.dir.read("PCBOARD.SYS"), before);
   EXPECT_FALSE(rig.machine.dir.exists("MORVANE.ERR"));
   EXPECT_FALSE(rig.machine.dir.exists("KRAVMSGS.NET"));
@@ -132,18 +133,18 @@ TEST(BusyDoorStalledCaller, CallerWhoTakesNothingIsLetGoAfterAboutFiveMinutes) {
   while (::send(ends[0], filler, sizeof filler, MSG_DONTWAIT) > 0) {
   }
   morvane::testing::FakeMachine machine;
-  platform::SocketLine line(ends[0], {}, machine.clock);
+  morvane::platform::SocketLine line(ends[0], {}, machine.clock);
   morvane::testing::FakeWait wait(machine.clock, machine.keyboard, line);
-  platform::Machine pc{machine.screen, machine.console, machine.keyboard, line,
-                       machine.clock,  machine.process, *machine.files,   wait,
-                       machine.shell,  machine.speaker, machine.watch};
-  toolkit::Session s{pc};
+  morvane::platform::Machine pc{machine.screen, machine.console, machine.keyboard, line,
+                                machine.clock,  machine.process, *machine.files,   wait,
+                                machine.shell,  machine.speaker, machine.watch};
+  morvane::toolkit::Session s{pc};
   machine.process.tail = " KRAVMSGS.CFG";
-  testing_support::TestBoard board;
+  morvane::testing_support::TestBoard board;
   board.remote_caller();
   board.write(machine.dir);
 
-  EXPECT_EQ(morvane::testing::exit_code_of([&] { door::kravmsgs_main(s); }), 0);
+  EXPECT_EQ(morvane::testing::exit_code_of([&] { morvane::door::kravmsgs_main(s); }), 0);
   EXPECT_GT(machine.clock.monotonic_ms(), 4 * 60 * 1000) << "given up too soon";
   EXPECT_LE(machine.clock.monotonic_ms(), 5 * 60 * 1000);
   EXPECT_NE(machine.screen.text().find("MV01: Device Timed out - Comm Port CD, DSR, or CTS"),

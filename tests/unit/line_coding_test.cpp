@@ -1,14 +1,14 @@
 // The byte coding between the door and the caller's line: UTF-8 and telnet,
 // each alone and together, in their order.
-#include "morvane/platform/line_coding.h"
+#include "morvane/platform/lines/line_coding.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-using platform::Bytes;
-using platform::LineCoding;
-using platform::LineCodingOptions;
+using morvane::Bytes;
+using morvane::platform::LineCoding;
+using morvane::platform::LineCodingOptions;
 
 TEST(LineCoding, BothOffPassesEveryByte) {
   LineCoding coding;

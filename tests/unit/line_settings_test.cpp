@@ -1,6 +1,6 @@
 // The line's settings as the process gives them: which line, its coding, the
 // COM devices.
-#include "morvane/platform/line_settings.h"
+#include "morvane/platform/lines/line_settings.h"
 
 #include <gtest/gtest.h>
 
@@ -46,7 +46,7 @@ TEST(LineSettings, ReadFromTheProcess) {
     SCOPED_TRACE(c.title);
     morvane::testing::FakeProcess process;
     process.settings = c.settings;
-    const platform::LineSettings line = platform::read_line_settings(process);
+    const morvane::platform::LineSettings line = morvane::platform::read_line_settings(process);
     EXPECT_EQ(line.socket, c.socket);
     EXPECT_EQ(line.stdio, c.stdio);
     EXPECT_EQ(line.coding.telnet, c.telnet);

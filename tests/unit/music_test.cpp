@@ -6,22 +6,22 @@
 #include <gtest/gtest.h>
 
 #include "morvane/testing/fake_speaker.h"
-#include "morvane/tests/support/console_rig.h"
 #include "morvane/toolkit/inner.h"
 #include "morvane/toolkit/output.h"
 #include "morvane/toolkit/wait.h"
+#include "tests/support/console_rig.h"
 
 namespace {
 
-using platform::Tone;
-using testing_support::ConsoleRig;
+using morvane::platform::Tone;
+using morvane::testing_support::ConsoleRig;
 
 TEST(PlayMusic, ToACallerOnTheLineAsAnAnsiMusicSequence) {
   ConsoleRig rig;
   rig.remote_caller();
   rig.start();
   rig.s.MUSIC_S = "t120 l8 cdef";
-  toolkit::PLAY_MUSIC(rig.s);
+  morvane::toolkit::PLAY_MUSIC(rig.s);
   EXPECT_EQ(rig.machine.line.sent(), "\x1b[MBT120 L8 CDEF\x0e\x1b[m");
   EXPECT_TRUE(rig.s.MUSIC_S.empty());
   EXPECT_TRUE(rig.machine.speaker.sounded.empty());
@@ -31,7 +31,7 @@ TEST(PlayMusic, ToACallerOnTheLineAsAnAnsiMusicSequence) {
   // ESC [m reset the caller's colours: the next line carries its own.
   rig.machine.line.clear_sent();
   rig.s.OUTTEXT_S = "after the tune";
-  toolkit::OUT_PUT(rig.s);
+  morvane::toolkit::OUT_PUT(rig.s);
   EXPECT_EQ(rig.machine.line.sent(), "\x1b[0;1;33;40mafter the tune\r\n");
 }
 
@@ -40,19 +40,19 @@ TEST(PlayMusic, ALocalCallerHearsItOnASingleNodeBoardOnly) {
   multi.board.data.item(90) = "-1";
   multi.start();
   multi.s.MUSIC_S = "cde";
-  toolkit::PLAY_MUSIC(multi.s);
+  morvane::toolkit::PLAY_MUSIC(multi.s);
   EXPECT_EQ(multi.s.MUSIC_S, "cde") << "kept on a multi-node board";
   EXPECT_TRUE(multi.machine.speaker.sounded.empty());
 
   ConsoleRig single;
   single.start();
   single.s.MUSIC_S = "T120 L4 O3 C E";
-  toolkit::PLAY_MUSIC(single.s);
+  morvane::toolkit::PLAY_MUSIC(single.s);
   EXPECT_TRUE(single.s.MUSIC_S.empty());
   // In the background: the first note sounds, the door goes on, and the
   // wait step plays the rest at their times.
   ASSERT_EQ(single.machine.speaker.sounded.size(), 1u);
-  for (int n = 0; n < 4; ++n) toolkit::wait_step(single.s);
+  for (int n = 0; n < 4; ++n) morvane::toolkit::wait_step(single.s);
   using S = morvane::testing::FakeSpeaker::Sounded;
   const std::vector<S> expected = {{262, 0}, {0, 438}, {330, 500}, {0, 938}};
   EXPECT_EQ(single.machine.clock.monotonic_ms(), 1000) << "the waits woke for the notes";
@@ -64,7 +64,7 @@ TEST(PlayMusic, InTheForegroundItEndsBeforePlayMusicReturnsAndNoSpeakerSkipsIt) 
   ConsoleRig rig;
   rig.start();
   rig.s.MUSIC_S = "MF T240 L8 C";
-  toolkit::PLAY_MUSIC(rig.s);
+  morvane::toolkit::PLAY_MUSIC(rig.s);
   EXPECT_EQ(rig.machine.clock.monotonic_ms(), 125) << "an eighth at 240 quarters a minute";
   EXPECT_EQ(rig.machine.speaker.sounded.back().hertz, 0);
 
@@ -72,7 +72,7 @@ TEST(PlayMusic, InTheForegroundItEndsBeforePlayMusicReturnsAndNoSpeakerSkipsIt) 
   silent.machine.speaker.present = false;
   silent.start();
   silent.s.MUSIC_S = "MF CDEFGAB";
-  toolkit::PLAY_MUSIC(silent.s);
+  morvane::toolkit::PLAY_MUSIC(silent.s);
   EXPECT_EQ(silent.machine.clock.monotonic_ms(), 0) << "skipped, without an error";
   EXPECT_TRUE(silent.s.tune.empty());
 }
@@ -98,10 +98,10 @@ TEST(TuneParser, TheNotationsParts) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.music);
-    EXPECT_EQ(toolkit::parse_tune(c.music).tones, c.tones);
+    EXPECT_EQ(morvane::toolkit::parse_tune(c.music).tones, c.tones);
   }
-  EXPECT_TRUE(toolkit::parse_tune("MF C").foreground);
-  EXPECT_FALSE(toolkit::parse_tune("MF MB C").foreground);
+  EXPECT_TRUE(morvane::toolkit::parse_tune("MF C").foreground);
+  EXPECT_FALSE(morvane::toolkit::parse_tune("MF MB C").foreground);
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 
 namespace {
 
-using toolkit::Bytes;
+using morvane::Bytes;
 
 TEST(NameSplit, RebuildsFirstAndLastName) {
   struct Case {
@@ -26,10 +26,10 @@ TEST(NameSplit, RebuildsFirstAndLastName) {
   };
   for (const Case& c : cases) {
     morvane::testing::FakeMachine machine;
-    toolkit::Session s(machine.pc);
+    morvane::toolkit::Session s(machine.pc);
     s.LASTNAME_S = "(kept)";
     s.ANSWER_S = c.given;
-    toolkit::NAME_SPLIT(s);
+    morvane::toolkit::NAME_SPLIT(s);
     EXPECT_EQ(s.ANSWER_S, c.answer) << "'" << c.given << "'";
     EXPECT_EQ(s.LASTNAME_S, c.last) << "'" << c.given << "'";
   }

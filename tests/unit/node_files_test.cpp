@@ -1,50 +1,51 @@
 // The node's files the adapter writes, read by the toolkit's own start-up:
 // what INITIALIZE makes of them is what the door will show and do.
-#include "morvane/adapter/node_files.h"
+#include "adapter/node_files.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
 
-#include "morvane/adapter/door_settings.h"
-#include "morvane/adapter/kept_configuration_linux.h"
-#include "morvane/adapter/node_folder_linux.h"
-#include "morvane/tests/support/board_drop_files.h"
-#include "morvane/tests/support/test_board.h"
+#include "adapter/door_settings.h"
+#include "adapter/kept_configuration_linux.h"
+#include "adapter/node_folder_linux.h"
+#include "tests/support/board_drop_files.h"
+#include "tests/support/test_board.h"
 
 namespace {
 
-using testing_support::changed;
-using testing_support::StartupRig;
-using testing_support::text_file;
+using morvane::testing_support::changed;
+using morvane::testing_support::StartupRig;
+using morvane::testing_support::text_file;
 
 // The drop file read and its caller's files written into the rig's folder
 // as KRAVMSGS.CFG and the rest, logged on at 10:00 on 22 December 2026.
 void write_node(StartupRig& rig, const std::vector<std::string>& drop_lines,
-                const adapter::LineOptions& options = {}) {
-  adapter::NodeRequest request;
-  request.caller = adapter::read_board_drop_file(text_file(drop_lines));
-  request.connection = adapter::choose_connection(
+                const morvane::adapter::LineOptions& options = {}) {
+  morvane::adapter::NodeRequest request;
+  request.caller = morvane::adapter::read_board_drop_file(text_file(drop_lines));
+  request.connection = morvane::adapter::choose_connection(
       request.caller, options,
       [](const std::string& name) -> std::optional<std::string> { return "/dev/" + name; });
   request.folder = rig.machine.dir.path().string();
   request.board_name = "Example Board";
   request.now = {2026, 12, 22, 10, 0};
-  request.door_lines = adapter::door_lines_of(rig.machine.dir.file("KRAVMSGS.CFG")).lines;
-  adapter::write_node_folder(request.folder, adapter::node_files(request), "KRAVMSGS.CFG");
+  request.door_lines = morvane::adapter::door_lines_of(rig.machine.dir.file("KRAVMSGS.CFG")).lines;
+  morvane::adapter::write_node_folder(request.folder, morvane::adapter::node_files(request),
+                                      "KRAVMSGS.CFG");
 }
 
 struct Case {
   const char* title;
   std::vector<std::string> drop_lines;
-  std::function<void(const toolkit::Session&, const StartupRig&)> check;
+  std::function<void(const morvane::toolkit::Session&, const StartupRig&)> check;
 };
 
 TEST(NodeFiles, TheDoorsStartUpReadsTheCallerFromThem) {
   const Case cases[] = {
-      {"a telnet caller of DOOR32.SYS", testing_support::door32_sys_lines(),
-       [](const toolkit::Session& s, const StartupRig& rig) {
+      {"a telnet caller of DOOR32.SYS", morvane::testing_support::door32_sys_lines(),
+       [](const morvane::toolkit::Session& s, const StartupRig& rig) {
          EXPECT_EQ(s.FIRSTNAME_S, "Mary");
          EXPECT_EQ(s.FULLNAME_S, "Mary Annsmith");  // the door's own name split
          EXPECT_EQ(s.NODE, 3);
@@ -60,8 +61,8 @@ TEST(NodeFiles, TheDoorsStartUpReadsTheCallerFromThem) {
          EXPECT_EQ(rig.machine.line.open_text(), "COM1:38400,N,8,1,DS,CD");
        }},
       {"a DOOR.SYS caller on COM2, 7 bits even parity, error-corrected",
-       changed(testing_support::door_sys_lines(), {{1, "COM2:"}, {20, "7E"}}),
-       [](const toolkit::Session& s, const StartupRig& rig) {
+       changed(morvane::testing_support::door_sys_lines(), {{1, "COM2:"}, {20, "7E"}}),
+       [](const morvane::toolkit::Session& s, const StartupRig& rig) {
          EXPECT_EQ(s.FIRSTNAME_S, "JOHN");
          EXPECT_EQ(s.NODE, 2);
          EXPECT_EQ(s.TIMELEFT, 59 * 60);
@@ -73,8 +74,8 @@ TEST(NodeFiles, TheDoorsStartUpReadsTheCallerFromThem) {
          EXPECT_EQ(rig.machine.line.open_text(), "COM2:38400,E,7,1,DS,CD,CS");
        }},
       {"the sysop at the local console: user record 1",
-       changed(testing_support::door_sys_lines(), {{1, "COM0:"}, {6, "N"}, {26, "1"}}),
-       [](const toolkit::Session& s, const StartupRig& rig) {
+       changed(morvane::testing_support::door_sys_lines(), {{1, "COM0:"}, {6, "N"}, {26, "1"}}),
+       [](const morvane::toolkit::Session& s, const StartupRig& rig) {
          EXPECT_EQ(s.LOCALMODE, 1);
          EXPECT_EQ(s.SCREENON, 0);
          EXPECT_EQ(s.SYSOPUSER, 1);
@@ -93,8 +94,8 @@ TEST(NodeFiles, TheDoorsStartUpReadsTheCallerFromThem) {
     // No password, in the record or in any file of the folder.
     EXPECT_EQ(rig.s.PASSWORD_S, std::string(12, ' '));
     EXPECT_EQ(rig.s.USERPW_S, std::string(12, ' '));
-    for (const auto& [name, bytes] : testing_support::folder_snapshot(rig.machine.dir))
-      EXPECT_EQ(bytes.find(testing_support::kDoorSysPassword), std::string::npos) << name;
+    for (const auto& [name, bytes] : morvane::testing_support::folder_snapshot(rig.machine.dir))
+      EXPECT_EQ(bytes.find(morvane::testing_support::kDoorSysPassword), std::string::npos) << name;
   }
 }
 
@@ -102,12 +103,12 @@ TEST(NodeFiles, TheDoorsStartUpReadsTheCallerFromThem) {
 // it are a hole of the file, read as NUL bytes.
 TEST(NodeFiles, UsersRecordAtTheCallersRecordNumber) {
   StartupRig rig;
-  write_node(rig, testing_support::door32_sys_lines());
+  write_node(rig, morvane::testing_support::door32_sys_lines());
   const std::string users = rig.machine.dir.read("USERS");
-  ASSERT_EQ(users.size(), 7u * adapter::kUsersRecordLength);
-  EXPECT_EQ(users.substr(0, 6 * adapter::kUsersRecordLength),
-            std::string(6 * adapter::kUsersRecordLength, '\0'));
-  EXPECT_EQ(users.substr(6 * adapter::kUsersRecordLength, 25),
+  ASSERT_EQ(users.size(), 7u * morvane::adapter::kUsersRecordLength);
+  EXPECT_EQ(users.substr(0, 6 * morvane::adapter::kUsersRecordLength),
+            std::string(6 * morvane::adapter::kUsersRecordLength, '\0'));
+  EXPECT_EQ(users.substr(6 * morvane::adapter::kUsersRecordLength, 25),
             "Mary Ann Smith" + std::string(11, ' '));
 }
 
@@ -118,14 +119,14 @@ TEST(NodeFiles, UsersRecordAtTheCallersRecordNumber) {
 TEST(NodeFiles, NextCallerReplacesTheFilesAndKeepsTheDoorsLines) {
   StartupRig rig;
   rig.machine.dir.write("KRAVMSGS.CFG", "old\r\nold\r\nold\r\nold\r\nDOOR LINE 5\r\n\r\nline 7\n");
-  write_node(rig, testing_support::door_sys_lines());
-  write_node(rig, testing_support::door32_sys_lines());
+  write_node(rig, morvane::testing_support::door_sys_lines());
+  write_node(rig, morvane::testing_support::door32_sys_lines());
   EXPECT_EQ(rig.machine.dir.read("KRAVMSGS.CFG"),
             rig.machine.dir.file("PCBOARD.SYS") +
                 "\r\nExample Board\r\nSysop\r\n\r\nDOOR LINE 5\r\n\r\nline 7\r\n");
-  EXPECT_EQ(rig.machine.dir.read("USERS").size(), 7u * adapter::kUsersRecordLength);
+  EXPECT_EQ(rig.machine.dir.read("USERS").size(), 7u * morvane::adapter::kUsersRecordLength);
   std::vector<std::string> names;
-  for (const auto& entry : testing_support::folder_snapshot(rig.machine.dir))
+  for (const auto& entry : morvane::testing_support::folder_snapshot(rig.machine.dir))
     names.push_back(entry.first);
   EXPECT_EQ(names,
             (std::vector<std::string>{"KRAVMSGS.CFG", "PCBOARD.DAT", "PCBOARD.SYS", "USERS"}));

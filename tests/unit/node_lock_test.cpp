@@ -14,31 +14,31 @@
 #include "morvane/platform/failure.h"
 #include "morvane/testing/fake_files.h"
 #include "morvane/testing/fake_machine.h"
-#include "morvane/tests/support/racing_children.h"
-#include "morvane/tests/support/test_board.h"
-#include "morvane/tests/support/text_checks.h"
 #include "morvane/toolkit/carrier.h"
 #include "morvane/toolkit/clock.h"
 #include "morvane/toolkit/closing.h"
 #include "morvane/toolkit/inner.h"
 #include "morvane/toolkit/port_open.h"
 #include "morvane/toolkit/startup.h"
+#include "tests/support/racing_children.h"
+#include "tests/support/test_board.h"
+#include "tests/support/text_checks.h"
 
 namespace {
 
+using morvane::Bytes;
+using morvane::platform::FileClaim;
 using morvane::testing::FileOperation;
-using platform::FileClaim;
-using testing_support::shows;
-using testing_support::StartupRig;
-using toolkit::Bytes;
+using morvane::testing_support::shows;
+using morvane::testing_support::StartupRig;
 
 const Bytes kName = "KRAVMSGS.NET";
 
 // The session of a door that uses the node lock, on node `node`, standing at
 // the port and node-lock step of start-up on a network board.
-void prepare(toolkit::Session& s, const Bytes& node) {
-  toolkit::CLOCK_READ(s);
-  toolkit::set_start_values(s);
+void prepare(morvane::toolkit::Session& s, const Bytes& node) {
+  morvane::toolkit::CLOCK_READ(s);
+  morvane::toolkit::set_start_values(s);
   s.PROGNAME_S = "KravMsgs";
   s.PROGB_S = "KRAVMSGS.";
   s.BBSNAME_S = "Test Board";
@@ -55,7 +55,7 @@ struct LockRig : StartupRig {
   explicit LockRig(const Bytes& node = "7 ") { prepare(s, node); }
   // take_node_lock; the exit code, or -1 when it returned.
   int take() {
-    return morvane::testing::exit_code_of([&] { toolkit::take_node_lock(s); });
+    return morvane::testing::exit_code_of([&] { morvane::toolkit::take_node_lock(s); });
   }
   // Opens the caller's line on COM1, carrier present.
   void caller_on_the_line() {
@@ -65,7 +65,7 @@ struct LockRig : StartupRig {
     s.MSRPORT = 0x3FE;
     s.PORTSPEED_S = "2400 ";
     s.GRMODE_S = "N";
-    toolkit::open_port(s);
+    morvane::toolkit::open_port(s);
   }
   Bytes lock_file() const { return machine.dir.read(kName); }
   bool lock_exists() const { return machine.dir.exists(kName); }
@@ -79,7 +79,8 @@ struct LiveHolder {
   }
   void ends() { files.reset(); }  // as SIGKILL ends it: the file stays
   void leaves() { files->release(kName); }
-  std::unique_ptr<platform::FileSystem> files = platform::make_linux_file_system();
+  std::unique_ptr<morvane::platform::FileSystem> files =
+      morvane::platform::make_linux_file_system();
 };
 
 TEST(NodeLock, FirstNodeCreatesTheFileAndDeletesItAtTheEnd) {
@@ -89,7 +90,7 @@ TEST(NodeLock, FirstNodeCreatesTheFileAndDeletesItAtTheEnd) {
   EXPECT_EQ(rig.lock_file(), "12-22-2026\r\n10:00\r\n7 \r\n");
   EXPECT_EQ(rig.files.count(FileOperation::Claim, kName), 1);
   EXPECT_TRUE(rig.machine.process.standard_error.empty());
-  EXPECT_EQ(morvane::testing::exit_code_of([&] { toolkit::DOOR_CLOSE(rig.s); }), 0);
+  EXPECT_EQ(morvane::testing::exit_code_of([&] { morvane::toolkit::DOOR_CLOSE(rig.s); }), 0);
   EXPECT_FALSE(rig.lock_exists());
   EXPECT_EQ(rig.files.count(FileOperation::Release, kName), 1);
 }
@@ -122,7 +123,7 @@ TEST(NodeLock, AFileLeftByARunThatHasEndedIsTakenOverByAnyNode) {
     EXPECT_EQ(rig.lock_file(), "12-22-2026\r\n10:00\r\n3 \r\n");
     EXPECT_EQ(rig.machine.process.standard_error, std::vector<std::string>{c.told});
     EXPECT_FALSE(shows(rig.screen(), "The other node")) << rig.screen();
-    EXPECT_EQ(morvane::testing::exit_code_of([&] { toolkit::DOOR_CLOSE(rig.s); }), 0);
+    EXPECT_EQ(morvane::testing::exit_code_of([&] { morvane::toolkit::DOOR_CLOSE(rig.s); }), 0);
     EXPECT_FALSE(rig.lock_exists());
   }
 }
@@ -216,7 +217,7 @@ TEST(NodeLock, ALiveHoldersFileNotYetWholeOrOfThisNodeIsWaitedFor) {
 class HolderLeavesAfterTheCreate : public morvane::testing::FaultyFileSystem {
  public:
   using FaultyFileSystem::FaultyFileSystem;
-  FileClaim claim(const Bytes& name, platform::BytesView contents) override {
+  FileClaim claim(const Bytes& name, morvane::BytesView contents) override {
     if (left_) return FaultyFileSystem::claim(name, contents);
     left_ = true;
     return {FileClaim::Outcome::kGone, {}};
@@ -227,12 +228,12 @@ class HolderLeavesAfterTheCreate : public morvane::testing::FaultyFileSystem {
 };
 
 TEST(NodeLock, AFileGoneBetweenTheCreateAndTheLookIsClaimedAgain) {
-  std::unique_ptr<platform::FileSystem> real = platform::make_linux_file_system();
+  std::unique_ptr<morvane::platform::FileSystem> real = morvane::platform::make_linux_file_system();
   HolderLeavesAfterTheCreate files(*real);
   morvane::testing::FakeMachine machine(&files);
-  toolkit::Session s(machine.pc);
+  morvane::toolkit::Session s(machine.pc);
   prepare(s, "7 ");
-  ASSERT_EQ(morvane::testing::exit_code_of([&] { toolkit::take_node_lock(s); }), -1)
+  ASSERT_EQ(morvane::testing::exit_code_of([&] { morvane::toolkit::take_node_lock(s); }), -1)
       << machine.screen.text();
   EXPECT_EQ(s.NODESTATE, 2);
   EXPECT_EQ(machine.dir.read(kName), "12-22-2026\r\n10:00\r\n7 \r\n");
@@ -242,7 +243,7 @@ TEST(NodeLock, AFileGoneBetweenTheCreateAndTheLookIsClaimedAgain) {
 
 TEST(NodeLock, LockConflictsThatClearAreRetried) {
   LockRig rig("5 ");
-  rig.files.fail(FileOperation::Claim, kName, platform::failure::kPermissionDenied, 3);
+  rig.files.fail(FileOperation::Claim, kName, morvane::platform::failure::kPermissionDenied, 3);
   ASSERT_EQ(rig.take(), -1) << rig.screen();
   EXPECT_EQ(rig.s.NODESTATE, 2);
   EXPECT_EQ(rig.s.RETRIES, 3);
@@ -279,7 +280,7 @@ TEST(NodeLock, ALostCarrierRemovesTheFile) {
   ASSERT_EQ(rig.take(), -1) << rig.screen();
   ASSERT_TRUE(rig.lock_exists());
   rig.machine.line.set_carrier(false);
-  EXPECT_EQ(morvane::testing::exit_code_of([&] { toolkit::CARRIER_CHECK(rig.s); }), 0);
+  EXPECT_EQ(morvane::testing::exit_code_of([&] { morvane::toolkit::CARRIER_CHECK(rig.s); }), 0);
   EXPECT_TRUE(shows(rig.screen(), "Carrier Lost...... Returning to Test Board")) << rig.screen();
   EXPECT_FALSE(rig.lock_exists());
   EXPECT_EQ(rig.s.NODESTATE, 0);
@@ -296,14 +297,15 @@ TEST(NodeLock, ManyNodesStartingAtOnceExactlyOneHoldsTheDoor) {
   for (int round = 0; round < 6; ++round) {
     if (round % 2 == 1) parent.dir.write("KRAVMSGS.NET", "12-22-2026\r\n09:00\r\n99\r\n");
     const std::vector<std::string> reports =
-        testing_support::race_in_children(kNodes, [&](int child, const auto& report) {
+        morvane::testing_support::race_in_children(kNodes, [&](int child, const auto& report) {
           morvane::testing::FakeMachine machine;
           const std::filesystem::path own = machine.dir.path();
           std::filesystem::current_path(folder);
-          toolkit::Session s(machine.pc);
+          morvane::toolkit::Session s(machine.pc);
           const int node = child + 1;
           prepare(s, std::to_string(node) + (node < 10 ? " " : ""));
-          const int code = morvane::testing::exit_code_of([&] { toolkit::take_node_lock(s); });
+          const int code =
+              morvane::testing::exit_code_of([&] { morvane::toolkit::take_node_lock(s); });
           if (code == -1 && s.NODESTATE == 2)
             report("holds");
           else if (code == 0 && s.NODESTATE == 0)

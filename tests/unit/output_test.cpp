@@ -4,23 +4,23 @@
 #include <gtest/gtest.h>
 
 #include "morvane/testing/fake_machine.h"
-#include "morvane/tests/support/session_fixture.h"
+#include "tests/support/session_fixture.h"
 
 namespace {
 
 using morvane::testing::FakeMachine;
-using testing_support::CallerSetup;
-using toolkit::Session;
+using morvane::testing_support::CallerSetup;
+using morvane::toolkit::Session;
 
 const std::string kEsc = "\x1b";
 
 struct OutputTest : ::testing::Test {
   morvane::testing::FakeMachine machine;
   Session s{machine.pc};
-  void SetUp() override { testing_support::fill_session(s, machine); }
+  void SetUp() override { morvane::testing_support::fill_session(s, machine); }
   void line(const std::string& text) {
     s.OUTTEXT_S = text;
-    toolkit::OUT_PUT(s);
+    morvane::toolkit::OUT_PUT(s);
   }
 };
 
@@ -35,7 +35,7 @@ TEST_F(OutputTest, FirstLineCarriesTheDefaultColourAndTheNextNone) {
 }
 
 TEST_F(OutputTest, EmptyLineIsALineEndOnBothSides) {
-  testing_support::default_look_sent(s);
+  morvane::testing_support::default_look_sent(s);
   line("");
   EXPECT_EQ(machine.line.sent(), "\r\n");
   EXPECT_EQ(machine.screen.cursor_row(), 2);
@@ -71,7 +71,7 @@ TEST_F(OutputTest, TabAfterALineEndWritesBlanksInThePreviousColour) {
 TEST_F(OutputTest, TabColumnsZeroAndOneWriteNoBlanks) {
   for (int tab : {0, 1}) {
     machine.line.clear_sent();
-    testing_support::default_look_sent(s);
+    morvane::testing_support::default_look_sent(s);
     s.TABCOL = tab;
     line("x");
     EXPECT_EQ(machine.line.sent(), "x\r\n") << tab;
@@ -93,7 +93,7 @@ TEST_F(OutputTest, CentringTable) {
     std::string text = c.text;
     s.TABCOL = 7;
     s.CENTER = 1;
-    toolkit::CENTER_LINE(s, text);
+    morvane::toolkit::CENTER_LINE(s, text);
     EXPECT_EQ(text, c.centred) << c.text;
     EXPECT_EQ(s.TABCOL, 0);
     EXPECT_EQ(s.CENTER, 0);
@@ -101,7 +101,7 @@ TEST_F(OutputTest, CentringTable) {
 }
 
 TEST_F(OutputTest, CentredLineWinsOverTheTabColumn) {
-  testing_support::default_look_sent(s);
+  morvane::testing_support::default_look_sent(s);
   s.CENTER = 1;
   s.TABCOL = 20;
   line("ABC");
@@ -124,14 +124,14 @@ TEST_F(OutputTest, BellGoesToTheCallerOnceAndTheConsoleStaysSilent) {
 TEST_F(OutputTest, MultiColourLineSendsEachColourOnlyWhenItChanges) {
   s.FORECOLOR = 6;
   s.OUTTEXT_S = "a";
-  toolkit::OUT_NOCR(s);
+  morvane::toolkit::OUT_NOCR(s);
   s.FORECOLOR = 6;
   s.OUTTEXT_S = "b";
-  toolkit::OUT_NOCR(s);
+  morvane::toolkit::OUT_NOCR(s);
   s.FORECOLOR = 3;
   s.BLINK = 1;
   s.OUTTEXT_S = "c";
-  toolkit::OUT_PUT(s);
+  morvane::toolkit::OUT_PUT(s);
   EXPECT_EQ(machine.line.sent(), kEsc + "[0;1;36;40ma" + "b" + kEsc + "[0;1;5;33;40mc\r\n");
   EXPECT_EQ(machine.screen.row_text(1).substr(0, 3), "abc");
   EXPECT_EQ(machine.screen.cell(1, 3).attr, 0x8E);  // blinking bright yellow
@@ -152,10 +152,10 @@ TEST_F(OutputTest, OrdinaryKeyIsDroppedAndExtendedKeyIsQueued) {
 TEST_F(OutputTest, LocalCallerGetsNothingOnTheLineAndTheBellOnTheConsole) {
   morvane::testing::FakeMachine local;
   Session l{local.pc};
-  testing_support::fill_session(l, local, CallerSetup{.local = true});
+  morvane::testing_support::fill_session(l, local, CallerSetup{.local = true});
   l.BELL = 1;
   l.OUTTEXT_S = "local";
-  toolkit::OUT_PUT(l);
+  morvane::toolkit::OUT_PUT(l);
   EXPECT_TRUE(local.line.sent().empty());
   EXPECT_EQ(local.screen.row_text(1).substr(0, 5), "local");
   EXPECT_EQ(local.screen.bells(), 1);
@@ -182,8 +182,8 @@ TEST_F(OutputTest, WindowScrollsAboveTheStatusRows) {
   EXPECT_EQ(machine.screen.row_text(1).substr(0, 6), "line 2");
   EXPECT_EQ(machine.screen.row_text(22).substr(0, 7), "line 23");
   EXPECT_EQ(machine.screen.row_text(23), std::string(80, ' '));
-  EXPECT_EQ(machine.screen.cell(24, 1), (platform::Cell{'S', 0x70}));
-  EXPECT_EQ(machine.screen.cell(25, 1), (platform::Cell{'T', 0x70}));
+  EXPECT_EQ(machine.screen.cell(24, 1), (morvane::platform::Cell{'S', 0x70}));
+  EXPECT_EQ(machine.screen.cell(25, 1), (morvane::platform::Cell{'T', 0x70}));
   EXPECT_EQ(s.CURROW, 23);
   EXPECT_EQ(s.CURCOL, 1);
 }
@@ -215,16 +215,16 @@ TEST_F(OutputTest, EachLineOrPieceIsOneWriteOfAllItsBytes) {
     c.set(s);
     s.OUTTEXT_S = "text";
     if (c.whole_line)
-      toolkit::OUT_PUT(s);
+      morvane::toolkit::OUT_PUT(s);
     else
-      toolkit::OUT_NOCR(s);
+      morvane::toolkit::OUT_NOCR(s);
     EXPECT_EQ(machine.line.sent(), c.sent);
     EXPECT_EQ(machine.line.writes().size(), writes + 1);
   }
 }
 
 TEST_F(OutputTest, PortWriteFailingTwiceIsRetriedAndSentOnce) {
-  testing_support::default_look_sent(s);
+  morvane::testing_support::default_look_sent(s);
   machine.line.fail_writes(2, 57);
   line("once");
   EXPECT_EQ(machine.line.sent(), "once\r\n");

@@ -10,24 +10,24 @@
 
 #include "morvane/platform/failure.h"
 #include "morvane/testing/fake_machine.h"
-#include "morvane/tests/support/test_board.h"
-#include "morvane/tests/support/text_checks.h"
 #include "morvane/toolkit/clock.h"
 #include "morvane/toolkit/inner.h"
 #include "morvane/toolkit/startup.h"
+#include "tests/support/test_board.h"
+#include "tests/support/text_checks.h"
 
 namespace {
 
-using testing_support::StartupRig;
-using toolkit::Bytes;
+using morvane::Bytes;
+using morvane::testing_support::StartupRig;
 
-using testing_support::shows;
+using morvane::testing_support::shows;
 
 // A session standing at the port step of start-up, its caller local.
 struct PortRig : StartupRig {
   PortRig() {
-    toolkit::CLOCK_READ(s);
-    toolkit::set_start_values(s);
+    morvane::toolkit::CLOCK_READ(s);
+    morvane::toolkit::set_start_values(s);
     s.PROGNAME_S = "KravMsgs";
     s.PROGB_S = "KRAVMSGS.";
     s.BBSNAME_S = "Test Board";
@@ -50,12 +50,12 @@ TEST(PortOpenText, BuiltFromTheDropFileFields) {
   };
   for (const Case& c : cases) {
     morvane::testing::FakeMachine machine;
-    toolkit::Session s(machine.pc);
+    morvane::toolkit::Session s(machine.pc);
     s.COMPORT_S = c.comport;
     s.PORTSPEED_S = c.speed;
     s.GRMODE_S = c.graphics;
     s.ERRCORR_S = c.errcorr;
-    toolkit::build_port_open_text(s);
+    morvane::toolkit::build_port_open_text(s);
     EXPECT_EQ(s.PORTOPEN_S, c.text);
   }
 }
@@ -63,7 +63,7 @@ TEST(PortOpenText, BuiltFromTheDropFileFields) {
 TEST(OpenPort, LocalCallerGetsNoLine) {
   PortRig rig;
   rig.s.LOCALMODE = 1;
-  toolkit::open_port(rig.s);
+  morvane::toolkit::open_port(rig.s);
   EXPECT_EQ(rig.machine.line.opens(), 0);
   EXPECT_EQ(rig.s.USEPUT, 0);
   EXPECT_EQ(rig.s.PORTOPEN_S, "");
@@ -76,8 +76,8 @@ TEST(OpenPort, CallerOnTheLineGetsItOpenedAndReportsFromNowOn) {
   rig.s.PORTSPEED_S = "2400 ";
   rig.s.GRMODE_S = "7";
   rig.s.ERRCORR_S = "-1";
-  rig.machine.line.fail_open(platform::failure::kPortTimeout);  // passes on the retry
-  toolkit::open_port(rig.s);
+  rig.machine.line.fail_open(morvane::platform::failure::kPortTimeout);  // passes on the retry
+  morvane::toolkit::open_port(rig.s);
   EXPECT_EQ(rig.machine.line.opens(), 1);
   EXPECT_EQ(rig.machine.line.open_text(), "COM2:2400 ,E,7,1,DS,CD,CS");
   EXPECT_EQ(rig.s.USEPUT, 1);
@@ -88,8 +88,8 @@ TEST(OpenPort, PortThatCannotBeOpenedIsReportedOnTheLocalScreen) {
   rig.s.LOCALMODE = 0;
   rig.s.COMPORT_S = "1";
   rig.s.PORTSPEED_S = "2400 ";
-  rig.machine.line.fail_open(platform::failure::kDeviceUnavailable);
-  EXPECT_EQ(morvane::testing::exit_code_of([&] { toolkit::open_port(rig.s); }), 0);
+  rig.machine.line.fail_open(morvane::platform::failure::kDeviceUnavailable);
+  EXPECT_EQ(morvane::testing::exit_code_of([&] { morvane::toolkit::open_port(rig.s); }), 0);
   std::string screen = rig.screen();
   EXPECT_TRUE(shows(screen, "MV08: Device unavailable")) << screen;
   EXPECT_TRUE(shows(screen, "Error  68 in line  60046")) << screen;
@@ -155,7 +155,7 @@ TEST(OpenPort, SettingsLeftAsideAreTold) {
     rig.s.COMPORT_S = c.comm_port;
     rig.s.PORTSPEED_S = "2400 ";
     rig.machine.process.settings = c.settings;
-    toolkit::open_port(rig.s);
+    morvane::toolkit::open_port(rig.s);
     EXPECT_EQ(rig.machine.process.standard_error, c.told);
     EXPECT_EQ(rig.machine.line.opens(), c.caller_is_local ? 0 : 1);
   }

@@ -9,7 +9,7 @@
 
 namespace {
 
-using platform::Bytes;
+using morvane::Bytes;
 
 struct Formatted {
   int result;
@@ -25,7 +25,7 @@ Bytes zero_padded(long value, std::size_t width) {
 
 Formatted format_date(const Bytes& date, const Bytes& letter, Bytes out) {
   Bytes format = letter;
-  const int result = prim::FORMAT_DATE(date, out, format);
+  const int result = morvane::prim::FORMAT_DATE(date, out, format);
   return {result, out, format};
 }
 

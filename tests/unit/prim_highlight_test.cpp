@@ -7,7 +7,7 @@
 
 namespace {
 
-using platform::Bytes;
+using morvane::Bytes;
 
 // Sequences spelled out for foreground f and background b.
 Bytes normal(int f, int b) {
@@ -26,7 +26,7 @@ const Bytes kEnd = "\x1b[0m";
 
 Bytes highlight(const Bytes& text, int f, int b, int blink = 0) {
   Bytes out;
-  prim::HIGH_LIGHT(text, out, f, b, blink);
+  morvane::prim::HIGH_LIGHT(text, out, f, b, blink);
   return out;
 }
 
@@ -101,12 +101,12 @@ TEST(PrimHighLight, OutGrowsAndKeepsItsTail) {
   // Shorter than the result, even empty: it grows to the whole result.
   for (std::size_t room = 0; room <= whole.size(); ++room) {
     Bytes out(room, '#');
-    prim::HIGH_LIGHT("(Y)es", out, 3, 0, 0);
+    morvane::prim::HIGH_LIGHT("(Y)es", out, 3, 0, 0);
     EXPECT_EQ(out, whole) << room;
   }
   // Longer: the result at the start, the rest as it was.
   Bytes out = Bytes(whole.size(), ' ') + "tail!";
-  prim::HIGH_LIGHT("(Y)es", out, 3, 0, 0);
+  morvane::prim::HIGH_LIGHT("(Y)es", out, 3, 0, 0);
   EXPECT_EQ(out, whole + "tail!");
 }
 

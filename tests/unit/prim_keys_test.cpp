@@ -15,11 +15,11 @@
 
 namespace {
 
-using platform::Bytes;
+using morvane::Bytes;
 
 // A keyboard whose keys arrive only after a number of event waits, the way a
 // person types while the door sleeps.
-class LateKeyboard : public platform::Keyboard {
+class LateKeyboard : public morvane::platform::Keyboard {
  public:
   morvane::testing::FakeKeyboard keys;
   int waits_until_ready = 0;
@@ -28,11 +28,11 @@ class LateKeyboard : public platform::Keyboard {
   int peek_byte() override { return keys.peek_byte(); }
 };
 
-class LateWait : public platform::EventWait {
+class LateWait : public morvane::platform::EventWait {
  public:
   LateWait(LateKeyboard& keyboard, morvane::testing::FakeClock& clock)
       : keyboard_(keyboard), clock_(clock) {}
-  void wait(const platform::WaitRequest&) override {
+  void wait(const morvane::platform::WaitRequest&) override {
     ++waits;
     --keyboard_.waits_until_ready;
     clock_.advance_to_next_second();
@@ -45,20 +45,21 @@ class LateWait : public platform::EventWait {
 };
 
 // The keys never touch files.
-class NoFiles : public platform::FileSystem {
+class NoFiles : public morvane::platform::FileSystem {
  public:
-  std::unique_ptr<platform::File> open(const Bytes&, const platform::OpenRequest&) override {
+  std::unique_ptr<morvane::platform::File> open(const Bytes&,
+                                                const morvane::platform::OpenRequest&) override {
     return nullptr;
   }
-  platform::FileClaim claim(const Bytes&, platform::BytesView) override { return {}; }
+  morvane::platform::FileClaim claim(const Bytes&, morvane::BytesView) override { return {}; }
   void release(const Bytes&) override {}
   bool find_first(const Bytes&) override { return false; }
   void remove(const Bytes&) override {}
 };
 
 struct LateMachine {
-  platform::VirtualScreen screen;
-  platform::Console console{screen};
+  morvane::platform::VirtualScreen screen;
+  morvane::platform::Console console{screen};
   LateKeyboard keyboard;
   morvane::testing::FakeLine line;
   morvane::testing::FakeClock clock;
@@ -68,18 +69,18 @@ struct LateMachine {
   morvane::testing::FakeShell shell;
   morvane::testing::FakeSpeaker speaker{clock};
   morvane::testing::FakeWatch watch;
-  platform::Machine pc{screen, console, keyboard, line,    clock, process,
-                       files,  wait,    shell,    speaker, watch};
+  morvane::platform::Machine pc{screen, console, keyboard, line,    clock, process,
+                                files,  wait,    shell,    speaker, watch};
 };
 
 TEST(PrimKeyWaiting, TellsWithoutTaking) {
   morvane::testing::FakeKeyboard keyboard;
-  EXPECT_EQ(prim::KEY_WAITING(keyboard), 0);
+  EXPECT_EQ(morvane::prim::KEY_WAITING(keyboard), 0);
   keyboard.type("a");
-  EXPECT_EQ(prim::KEY_WAITING(keyboard), -1);
-  EXPECT_EQ(prim::KEY_WAITING(keyboard), -1);
+  EXPECT_EQ(morvane::prim::KEY_WAITING(keyboard), -1);
+  EXPECT_EQ(morvane::prim::KEY_WAITING(keyboard), -1);
   EXPECT_EQ(keyboard.read_byte(), 'a');
-  EXPECT_EQ(prim::KEY_WAITING(keyboard), 0);
+  EXPECT_EQ(morvane::prim::KEY_WAITING(keyboard), 0);
 }
 
 TEST(PrimKeyPoll, Table) {
@@ -104,7 +105,7 @@ TEST(PrimKeyPoll, Table) {
     keyboard.type(c.typed);
     if (c.extended >= 0) keyboard.press_extended(c.extended);
     Bytes key = " ";
-    EXPECT_EQ(prim::KEY_POLL(keyboard, key), c.result) << c.name;
+    EXPECT_EQ(morvane::prim::KEY_POLL(keyboard, key), c.result) << c.name;
     EXPECT_EQ(key, c.key) << c.name;
     EXPECT_FALSE(keyboard.key_waiting()) << c.name;  // the whole key is taken
   }
@@ -116,13 +117,13 @@ TEST(PrimKeyPoll, TakesOneKeyAtATimeAndOnlyTheFirstCharacter) {
   keyboard.press_extended(68);  // F10
   keyboard.type("y");
   Bytes key = "...";
-  EXPECT_EQ(prim::KEY_POLL(keyboard, key), 1);
+  EXPECT_EQ(morvane::prim::KEY_POLL(keyboard, key), 1);
   EXPECT_EQ(key, "x..");
-  EXPECT_EQ(prim::KEY_POLL(keyboard, key), -1);
+  EXPECT_EQ(morvane::prim::KEY_POLL(keyboard, key), -1);
   EXPECT_EQ(key, "D..");
-  EXPECT_EQ(prim::KEY_POLL(keyboard, key), 1);
+  EXPECT_EQ(morvane::prim::KEY_POLL(keyboard, key), 1);
   EXPECT_EQ(key, "y..");
-  EXPECT_EQ(prim::KEY_POLL(keyboard, key), 0);
+  EXPECT_EQ(morvane::prim::KEY_POLL(keyboard, key), 0);
   EXPECT_EQ(key, "y..");
 }
 
@@ -130,11 +131,11 @@ TEST(PrimKeyGet, KeyAlreadyWaitingNeedsNoWait) {
   LateMachine m;
   m.keyboard.keys.type("z");
   Bytes key = " ";
-  EXPECT_EQ(prim::KEY_GET(m.pc, key), 0);
+  EXPECT_EQ(morvane::prim::KEY_GET(m.pc, key), 0);
   EXPECT_EQ(key, "z");
   EXPECT_EQ(m.wait.waits, 0);
   m.keyboard.keys.press_extended(72);  // cursor up
-  EXPECT_EQ(prim::KEY_GET(m.pc, key), -1);
+  EXPECT_EQ(morvane::prim::KEY_GET(m.pc, key), -1);
   EXPECT_EQ(key, "H");
   EXPECT_EQ(m.wait.waits, 0);
 }
@@ -144,7 +145,7 @@ TEST(PrimKeyGet, SleepsInTheEventWaitOncePerEmptyTurn) {
   m.keyboard.keys.type("k");
   m.keyboard.waits_until_ready = 3;
   Bytes key = " ";
-  EXPECT_EQ(prim::KEY_GET(m.pc, key), 0);
+  EXPECT_EQ(morvane::prim::KEY_GET(m.pc, key), 0);
   EXPECT_EQ(key, "k");
   EXPECT_EQ(m.wait.waits, 3);
   EXPECT_EQ(m.clock.now().second, 3);  // three seconds went by on the fake clock
@@ -155,7 +156,7 @@ TEST(PrimKeyGet, ExtendedKeyAfterWaiting) {
   m.keyboard.keys.press_extended(59);
   m.keyboard.waits_until_ready = 2;
   Bytes key = " ";
-  EXPECT_EQ(prim::KEY_GET(m.pc, key), -1);
+  EXPECT_EQ(morvane::prim::KEY_GET(m.pc, key), -1);
   EXPECT_EQ(key, ";");
   EXPECT_EQ(m.wait.waits, 2);
 }

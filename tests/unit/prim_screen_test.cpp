@@ -4,14 +4,14 @@
 #include <string>
 
 #include "morvane/prim/screen.h"
-#include "morvane/tests/support/screen_fill.h"
+#include "tests/support/screen_fill.h"
 
 namespace {
 
-using platform::Adapter;
-using platform::Cell;
-using platform::VirtualScreen;
-using testing_support::fill_rows;
+using morvane::platform::Adapter;
+using morvane::platform::Cell;
+using morvane::platform::VirtualScreen;
+using morvane::testing_support::fill_rows;
 
 TEST(PrimMakeAttr, Table) {
   struct Case {
@@ -23,7 +23,7 @@ TEST(PrimMakeAttr, Table) {
       {7, 0, 7}, {15, 1, 31}, {2, 17, 18}, {0, 15, 240}, {16, 0, 16},  // foreground not masked
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(prim::MAKE_ATTR(c.foreground, c.background), c.attr)
+    EXPECT_EQ(morvane::prim::MAKE_ATTR(c.foreground, c.background), c.attr)
         << c.foreground << "," << c.background;
   }
 }
@@ -32,7 +32,7 @@ TEST(PrimScrollUp, ScrollsTheWindowOneLineAndParksTheCursor) {
   VirtualScreen screen;
   fill_rows(screen, 0x1E);
   screen.set_cursor(20, 40);
-  prim::SCROLL_UP(screen, 1, 1, 23, 80, prim::MAKE_ATTR(7, 0), 1);
+  morvane::prim::SCROLL_UP(screen, 1, 1, 23, 80, morvane::prim::MAKE_ATTR(7, 0), 1);
   EXPECT_EQ(screen.row_text(1), std::string(80, 'B'));
   EXPECT_EQ(screen.row_text(22), std::string(80, 'W'));
   EXPECT_EQ(screen.row_text(23), std::string(80, ' '));
@@ -47,7 +47,7 @@ TEST(PrimScrollUp, ScrollsTheWindowOneLineAndParksTheCursor) {
 TEST(PrimScrollUp, ZeroLinesBlanksAnInnerWindowInTheAttribute) {
   VirtualScreen screen;
   fill_rows(screen, 0x1E);
-  prim::SCROLL_UP(screen, 3, 10, 5, 20, 0x4F, 0);
+  morvane::prim::SCROLL_UP(screen, 3, 10, 5, 20, 0x4F, 0);
   for (int row = 1; row <= 25; ++row) {
     for (int column = 1; column <= 80; ++column) {
       const bool inside = row >= 3 && row <= 5 && column >= 10 && column <= 20;
@@ -63,7 +63,7 @@ TEST(PrimScrollUp, ZeroLinesBlanksAnInnerWindowInTheAttribute) {
 TEST(PrimScrollUp, TwoLinesInAnInnerWindow) {
   VirtualScreen screen;
   fill_rows(screen, 0x1E);
-  prim::SCROLL_UP(screen, 2, 1, 5, 80, 0x07, 2);
+  morvane::prim::SCROLL_UP(screen, 2, 1, 5, 80, 0x07, 2);
   EXPECT_EQ(screen.row_text(1)[0], 'A');
   EXPECT_EQ(screen.row_text(2)[0], 'D');
   EXPECT_EQ(screen.row_text(3)[0], 'E');
@@ -82,7 +82,7 @@ TEST(PrimVideoType, AdapterAndColumns) {
     VirtualScreen screen(c.adapter);
     int adapter = -5;
     int columns = 0;
-    prim::VIDEO_TYPE(screen, adapter, columns);
+    morvane::prim::VIDEO_TYPE(screen, adapter, columns);
     EXPECT_EQ(adapter, c.type);
     EXPECT_EQ(columns, 80);
   }
@@ -92,7 +92,7 @@ TEST(PrimVideoType, ColumnsWritesTheLowByteOnly) {
   VirtualScreen screen;
   int adapter = 0;
   int columns = 0x1234;
-  prim::VIDEO_TYPE(screen, adapter, columns);
+  morvane::prim::VIDEO_TYPE(screen, adapter, columns);
   EXPECT_EQ(columns, 0x1200 + 80);
 }
 
@@ -101,9 +101,9 @@ TEST(PrimScreenAttr, ReadsTheAttributeAndPutsTheCursorBack) {
   screen.put(5, 7, Cell{'Q', 0x3C});
   screen.put(25, 80, Cell{'Z', 0x9A});
   screen.set_cursor(12, 34);
-  EXPECT_EQ(prim::SCREEN_ATTR(screen, 5, 7), 0x3C);
-  EXPECT_EQ(prim::SCREEN_ATTR(screen, 25, 80), 0x9A);
-  EXPECT_EQ(prim::SCREEN_ATTR(screen, 1, 1), 0x07);
+  EXPECT_EQ(morvane::prim::SCREEN_ATTR(screen, 5, 7), 0x3C);
+  EXPECT_EQ(morvane::prim::SCREEN_ATTR(screen, 25, 80), 0x9A);
+  EXPECT_EQ(morvane::prim::SCREEN_ATTR(screen, 1, 1), 0x07);
   EXPECT_EQ(screen.cursor_row(), 12);
   EXPECT_EQ(screen.cursor_column(), 34);
 }
@@ -113,44 +113,44 @@ TEST(PrimCursorPos, OneBasedPositionAndPage) {
   int row = 0;
   int column = 0;
   int page = -1;
-  prim::CURSOR_POS(screen, row, column, page);
+  morvane::prim::CURSOR_POS(screen, row, column, page);
   EXPECT_EQ(row, 1);
   EXPECT_EQ(column, 1);
   EXPECT_EQ(page, 0);
   screen.set_cursor(23, 80);
-  prim::CURSOR_POS(screen, row, column, page);
+  morvane::prim::CURSOR_POS(screen, row, column, page);
   EXPECT_EQ(row, 23);
   EXPECT_EQ(column, 80);
 }
 
 TEST(PrimCursorPlace, PositionVisibilityAndShape) {
   VirtualScreen screen;
-  prim::place_cursor(screen, 10, 20, 0, 7, 7);
+  morvane::prim::place_cursor(screen, 10, 20, 0, 7, 7);
   EXPECT_EQ(screen.cursor_row(), 10);
   EXPECT_EQ(screen.cursor_column(), 20);
   EXPECT_FALSE(screen.cursor_visible());
   EXPECT_EQ(screen.cursor_start(), 7);
   EXPECT_EQ(screen.cursor_stop(), 7);
 
-  prim::place_cursor(screen, 1, 1, 1, 13, 13);
+  morvane::prim::place_cursor(screen, 1, 1, 1, 13, 13);
   EXPECT_TRUE(screen.cursor_visible());
   EXPECT_EQ(screen.cursor_start(), 13);
   EXPECT_EQ(screen.cursor_stop(), 13);
 
-  prim::place_cursor(screen, 2, 3, -1, 6, 7);  // any non-zero flag shows it
+  morvane::prim::place_cursor(screen, 2, 3, -1, 6, 7);  // any non-zero flag shows it
   EXPECT_TRUE(screen.cursor_visible());
 }
 
 TEST(PrimCursorPlace, KeepLeavesVisibilityAndShapeAlone) {
   VirtualScreen screen;
-  prim::place_cursor(screen, 5, 5, 0, 3, 4);
-  prim::place_cursor(screen, 23, 1);
+  morvane::prim::place_cursor(screen, 5, 5, 0, 3, 4);
+  morvane::prim::place_cursor(screen, 23, 1);
   EXPECT_EQ(screen.cursor_row(), 23);
   EXPECT_EQ(screen.cursor_column(), 1);
   EXPECT_FALSE(screen.cursor_visible());
   EXPECT_EQ(screen.cursor_start(), 3);
   EXPECT_EQ(screen.cursor_stop(), 4);
-  prim::place_cursor(screen, 23, 1, 1);
+  morvane::prim::place_cursor(screen, 23, 1, 1);
   EXPECT_TRUE(screen.cursor_visible());
   EXPECT_EQ(screen.cursor_start(), 3);
 }

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "morvane/platform/failure.h"
-#include "morvane/platform/files.h"
+#include "morvane/platform/files/files.h"
 #include "morvane/prim/system.h"
 #include "morvane/testing/fake_clock.h"
 #include "morvane/testing/fake_machine.h"
@@ -14,7 +14,7 @@
 
 namespace {
 
-using platform::Bytes;
+using morvane::Bytes;
 
 TEST(PrimCommandTail, Table) {
   struct Case {
@@ -38,22 +38,23 @@ TEST(PrimCommandTail, Table) {
     morvane::testing::FakeProcess process;
     process.tail = c.tail;
     Bytes buffer = c.buffer;
-    EXPECT_EQ(prim::COMMAND_TAIL(process, buffer), c.result) << "'" << c.tail << "'";
+    EXPECT_EQ(morvane::prim::COMMAND_TAIL(process, buffer), c.result) << "'" << c.tail << "'";
     EXPECT_EQ(buffer, c.after) << "'" << c.tail << "'";
   }
 }
 
 // A file system that records what it is asked.
-class AskedFiles : public platform::FileSystem {
+class AskedFiles : public morvane::platform::FileSystem {
  public:
-  std::unique_ptr<platform::File> open(const Bytes&, const platform::OpenRequest&) override {
+  std::unique_ptr<morvane::platform::File> open(const Bytes&,
+                                                const morvane::platform::OpenRequest&) override {
     return nullptr;
   }
-  platform::FileClaim claim(const Bytes&, platform::BytesView) override { return {}; }
+  morvane::platform::FileClaim claim(const Bytes&, morvane::BytesView) override { return {}; }
   void release(const Bytes&) override {}
   bool find_first(const Bytes& pattern) override {
     asked.push_back(pattern);
-    if (fail) throw platform::Failure(platform::failure::kPathNotFound);
+    if (fail) throw morvane::platform::Failure(morvane::platform::failure::kPathNotFound);
     return answer;
   }
   void remove(const Bytes&) override {}
@@ -64,31 +65,31 @@ class AskedFiles : public platform::FileSystem {
 
 TEST(PrimFileExists, CutsTheNameAtItsNul) {
   AskedFiles files;
-  EXPECT_EQ(prim::FILE_EXISTS(files, Bytes("PCBOARD.SYS\0", 12)), 0);
-  EXPECT_EQ(prim::FILE_EXISTS(files, Bytes("A.TXT\0junk\0", 11)), 0);
-  EXPECT_EQ(prim::FILE_EXISTS(files, "PLAIN.TXT"), 0);
+  EXPECT_EQ(morvane::prim::FILE_EXISTS(files, Bytes("PCBOARD.SYS\0", 12)), 0);
+  EXPECT_EQ(morvane::prim::FILE_EXISTS(files, Bytes("A.TXT\0junk\0", 11)), 0);
+  EXPECT_EQ(morvane::prim::FILE_EXISTS(files, "PLAIN.TXT"), 0);
   EXPECT_EQ(files.asked, (std::vector<Bytes>{"PCBOARD.SYS", "A.TXT", "PLAIN.TXT"}));
 }
 
 TEST(PrimFileExists, EmptyNameGivesMinusOneWithoutAsking) {
   AskedFiles files;
-  EXPECT_EQ(prim::FILE_EXISTS(files, ""), -1);
-  EXPECT_EQ(prim::FILE_EXISTS(files, Bytes(1, '\0')), -1);
-  EXPECT_EQ(prim::FILE_EXISTS(files, Bytes("\0X", 2)), -1);
+  EXPECT_EQ(morvane::prim::FILE_EXISTS(files, ""), -1);
+  EXPECT_EQ(morvane::prim::FILE_EXISTS(files, Bytes(1, '\0')), -1);
+  EXPECT_EQ(morvane::prim::FILE_EXISTS(files, Bytes("\0X", 2)), -1);
   EXPECT_TRUE(files.asked.empty());
 }
 
 TEST(PrimFileExists, NotFoundAndFailedSearchGiveMinusOne) {
   AskedFiles files;
   files.answer = false;
-  EXPECT_EQ(prim::FILE_EXISTS(files, "NONE.TXT"), -1);
+  EXPECT_EQ(morvane::prim::FILE_EXISTS(files, "NONE.TXT"), -1);
   files.fail = true;
-  EXPECT_EQ(prim::FILE_EXISTS(files, "NO\\SUCH\\PATH.TXT"), -1);
+  EXPECT_EQ(morvane::prim::FILE_EXISTS(files, "NO\\SUCH\\PATH.TXT"), -1);
 }
 
 TEST(PrimFileExists, OnTheRealFileSystem) {
   morvane::testing::TempDir dir;
-  auto files = platform::make_linux_file_system();
+  auto files = morvane::platform::make_linux_file_system();
   dir.write("ORDINARY.TXT", "x");
   dir.write("READONLY.TXT", "x");
   std::filesystem::permissions(dir.file("READONLY.TXT"), std::filesystem::perms::owner_read);
@@ -110,30 +111,31 @@ TEST(PrimFileExists, OnTheRealFileSystem) {
       {Bytes(1, '\0'), -1},
   };
   for (const auto& [name, result] : cases) {
-    EXPECT_EQ(prim::FILE_EXISTS(*files, name), result) << name;
+    EXPECT_EQ(morvane::prim::FILE_EXISTS(*files, name), result) << name;
   }
 }
 
 TEST(PrimExitCode, EndsWithTheLowByteAndTheUnderlineCursor) {
   struct Case {
-    platform::Adapter adapter;
+    morvane::platform::Adapter adapter;
     int code;
     int exit;
     int start;
     int stop;
   };
   const Case cases[] = {
-      {platform::Adapter::Colour, 272, 16, 6, 7},
-      {platform::Adapter::Colour, 0, 0, 6, 7},
-      {platform::Adapter::Ega, 16, 16, 6, 7},
-      {platform::Adapter::Monochrome, 255, 255, 11, 12},
-      {platform::Adapter::Monochrome, 256, 0, 11, 12},
-      {platform::Adapter::Colour, -1, 255, 6, 7},
+      {morvane::platform::Adapter::Colour, 272, 16, 6, 7},
+      {morvane::platform::Adapter::Colour, 0, 0, 6, 7},
+      {morvane::platform::Adapter::Ega, 16, 16, 6, 7},
+      {morvane::platform::Adapter::Monochrome, 255, 255, 11, 12},
+      {morvane::platform::Adapter::Monochrome, 256, 0, 11, 12},
+      {morvane::platform::Adapter::Colour, -1, 255, 6, 7},
   };
   for (const auto& c : cases) {
-    platform::VirtualScreen screen(c.adapter);
+    morvane::platform::VirtualScreen screen(c.adapter);
     screen.set_cursor_shape(0, 13);
-    const int code = morvane::testing::exit_code_of([&] { prim::EXIT_CODE(screen, c.code); });
+    const int code =
+        morvane::testing::exit_code_of([&] { morvane::prim::EXIT_CODE(screen, c.code); });
     EXPECT_EQ(code, c.exit) << c.code;
     EXPECT_EQ(screen.cursor_start(), c.start);
     EXPECT_EQ(screen.cursor_stop(), c.stop);
@@ -150,12 +152,12 @@ TEST(PrimGetTime, Table) {
   const Case cases[] = {{23, 59, 59, 86399}, {0, 0, 0, 0}, {12, 0, 1, 43201}, {9, 5, 7, 32707}};
   for (const auto& c : cases) {
     morvane::testing::FakeClock clock(
-        platform::LocalTime{2026, 12, 22, c.hour, c.minute, c.second, 999});
+        morvane::platform::LocalTime{2026, 12, 22, c.hour, c.minute, c.second, 999});
     int hour = -1;
     int minute = -1;
     int second = -1;
     std::int32_t total = -1;
-    prim::GET_TIME(clock, hour, minute, second, total);
+    morvane::prim::GET_TIME(clock, hour, minute, second, total);
     EXPECT_EQ(hour, c.hour);
     EXPECT_EQ(minute, c.minute);
     EXPECT_EQ(second, c.second);  // hundredths dropped
@@ -164,24 +166,24 @@ TEST(PrimGetTime, Table) {
 }
 
 TEST(PrimGetTime, MidnightAfterTheLastSecondOfTheDay) {
-  morvane::testing::FakeClock clock(platform::LocalTime{2026, 12, 31, 23, 59, 59, 0});
+  morvane::testing::FakeClock clock(morvane::platform::LocalTime{2026, 12, 31, 23, 59, 59, 0});
   int hour = 0;
   int minute = 0;
   int second = 0;
   std::int32_t total = 0;
-  prim::GET_TIME(clock, hour, minute, second, total);
+  morvane::prim::GET_TIME(clock, hour, minute, second, total);
   EXPECT_EQ(total, 86399);
   clock.advance_to_next_second();
-  prim::GET_TIME(clock, hour, minute, second, total);
+  morvane::prim::GET_TIME(clock, hour, minute, second, total);
   EXPECT_EQ(total, 0);
 }
 
 TEST(PrimDosPrint, WritesEveryByteInOrder) {
   morvane::testing::FakeProcess process;
-  prim::DOS_PRINT(process, "");
+  morvane::prim::DOS_PRINT(process, "");
   EXPECT_EQ(process.standard_output, "");
-  prim::DOS_PRINT(process, "Flag is ON\r\n");
-  prim::DOS_PRINT(process, Bytes("\x1b[2J\0\xff", 7));
+  morvane::prim::DOS_PRINT(process, "Flag is ON\r\n");
+  morvane::prim::DOS_PRINT(process, Bytes("\x1b[2J\0\xff", 7));
   EXPECT_EQ(process.standard_output, Bytes("Flag is ON\r\n\x1b[2J\0\xff", 19));
 }
 

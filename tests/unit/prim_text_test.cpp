@@ -8,7 +8,7 @@
 
 namespace {
 
-using platform::Bytes;
+using morvane::Bytes;
 
 struct CenterCase {
   Bytes in;
@@ -31,7 +31,7 @@ TEST(PrimCenterText, Table) {
   };
   for (const auto& c : cases) {
     Bytes text = c.in;
-    prim::CENTER_TEXT(text);
+    morvane::prim::CENTER_TEXT(text);
     EXPECT_EQ(text, c.out) << "'" << c.in << "'";
     EXPECT_EQ(text.size(), c.in.size());
   }
@@ -40,7 +40,7 @@ TEST(PrimCenterText, Table) {
 TEST(PrimCenterText, LineOf79GetsCeilHalfInFront) {
   for (std::size_t length = 1; length <= 79; ++length) {
     Bytes text = Bytes(length, 'x') + Bytes(79 - length, ' ');
-    prim::CENTER_TEXT(text);
+    morvane::prim::CENTER_TEXT(text);
     const std::size_t spare = 79 - length;
     EXPECT_EQ(text, Bytes((spare + 1) / 2, ' ') + Bytes(length, 'x') + Bytes(spare / 2, ' '));
   }
@@ -67,7 +67,8 @@ TEST(PrimWordFind, Table) {
   for (const auto& c : cases) {
     int start = 99;
     int length = 98;
-    EXPECT_EQ(prim::WORD_FIND(c.text, c.n, start, length), c.result) << c.text << " n=" << c.n;
+    EXPECT_EQ(morvane::prim::WORD_FIND(c.text, c.n, start, length), c.result)
+        << c.text << " n=" << c.n;
     EXPECT_EQ(start, c.start) << c.text << " n=" << c.n;
     EXPECT_EQ(length, c.length) << c.text << " n=" << c.n;
   }
@@ -77,16 +78,16 @@ TEST(PrimWordCount, Table) {
   const std::pair<Bytes, int> cases[] = {
       {"", 0}, {"   ", 0}, {"A B", 2}, {"A\tB", 1}, {"  JOHN   Q  PUBLIC", 3}, {"X ", 1}, {" X", 1},
   };
-  for (const auto& [text, count] : cases) EXPECT_EQ(prim::WORD_COUNT(text), count) << text;
+  for (const auto& [text, count] : cases) EXPECT_EQ(morvane::prim::WORD_COUNT(text), count) << text;
 }
 
 TEST(PrimWordCount, AgreesWithWordFind) {
   const Bytes text = " a  bb ccc\tx  d ";
-  const int count = prim::WORD_COUNT(text);
+  const int count = morvane::prim::WORD_COUNT(text);
   int start = 0;
   int length = 0;
-  for (int n = 1; n <= count; ++n) EXPECT_EQ(prim::WORD_FIND(text, n, start, length), 0);
-  EXPECT_EQ(prim::WORD_FIND(text, count + 1, start, length), -1);
+  for (int n = 1; n <= count; ++n) EXPECT_EQ(morvane::prim::WORD_FIND(text, n, start, length), 0);
+  EXPECT_EQ(morvane::prim::WORD_FIND(text, count + 1, start, length), -1);
 }
 
 TEST(PrimNameCase, Table) {
@@ -105,7 +106,7 @@ TEST(PrimNameCase, Table) {
   };
   for (const auto& [in, out] : cases) {
     Bytes name = in;
-    prim::NAME_CASE(name);
+    morvane::prim::NAME_CASE(name);
     EXPECT_EQ(name, out) << in;
   }
 }
@@ -117,7 +118,7 @@ TEST(PrimBitString, Read) {
   for (const auto& [value, text] : cases) {
     Bytes byte(1, static_cast<char>(value));
     Bytes bits = "xxxxxxxx";
-    prim::BIT_STRING("R", byte, bits);
+    morvane::prim::BIT_STRING("R", byte, bits);
     EXPECT_EQ(bits, text) << int(value);
     EXPECT_EQ(byte, Bytes(1, static_cast<char>(value)));
   }
@@ -130,7 +131,7 @@ TEST(PrimBitString, Write) {
   for (const auto& [text, value] : cases) {
     Bytes byte(1, '\x55');  // whatever the byte held before
     Bytes bits = text;
-    prim::BIT_STRING("W", byte, bits);
+    morvane::prim::BIT_STRING("W", byte, bits);
     EXPECT_EQ(static_cast<unsigned char>(byte[0]), value) << text;
     EXPECT_EQ(bits, text);
   }
@@ -150,7 +151,7 @@ TEST(PrimBitString, ChangesNothingUnlessTheShapesFit) {
   for (const auto& c : cases) {
     Bytes byte = c.byte;
     Bytes bits = c.bits;
-    prim::BIT_STRING(c.mode, byte, bits);
+    morvane::prim::BIT_STRING(c.mode, byte, bits);
     EXPECT_EQ(byte, c.byte) << c.mode << " " << c.bits;
     EXPECT_EQ(bits, c.bits) << c.mode << " " << c.bits;
   }
@@ -159,7 +160,7 @@ TEST(PrimBitString, ChangesNothingUnlessTheShapesFit) {
 TEST(PrimBitString, OnlyTheFirstModeCharacterCounts) {
   Bytes byte(1, '\x80');
   Bytes bits = "........";
-  prim::BIT_STRING("READ", byte, bits);
+  morvane::prim::BIT_STRING("READ", byte, bits);
   EXPECT_EQ(bits, "00000001");
 }
 
@@ -181,7 +182,7 @@ TEST(PrimCharReplace, Table) {
   };
   for (const auto& c : cases) {
     Bytes text = c.text;
-    prim::CHAR_REPLACE(text, c.from, c.to);
+    morvane::prim::CHAR_REPLACE(text, c.from, c.to);
     EXPECT_EQ(text, c.out) << "'" << c.text << "' '" << c.from << "' '" << c.to << "'";
   }
 }
@@ -189,7 +190,8 @@ TEST(PrimCharReplace, Table) {
 TEST(PrimDecimalText, OneBlankInTheSignsPlace) {
   const std::pair<long, Bytes> cases[] = {
       {0, " 0"}, {57, " 57"}, {-3, "-3"}, {60040, " 60040"}, {-32768, "-32768"}};
-  for (const auto& [number, text] : cases) EXPECT_EQ(prim::decimal_text(number), text) << number;
+  for (const auto& [number, text] : cases)
+    EXPECT_EQ(morvane::prim::decimal_text(number), text) << number;
 }
 
 }  // namespace

@@ -17,25 +17,25 @@
 
 #include "morvane/platform/event_wait_linux.h"
 #include "morvane/platform/failure.h"
-#include "morvane/platform/lines_linux.h"
-#include "morvane/platform/port_open_text.h"
+#include "morvane/platform/lines/lines_linux.h"
+#include "morvane/platform/lines/port_open_text.h"
 #include "morvane/testing/fake_clock.h"
 #include "morvane/testing/fake_machine.h"
-#include "morvane/tests/support/line_probe.h"
 #include "morvane/toolkit/session.h"
 #include "morvane/toolkit/sysop_keys.h"
 #include "morvane/toolkit/wait.h"
+#include "tests/support/line_probe.h"
 
 namespace {
 
-using testing_support::failure_of;
+using morvane::testing_support::failure_of;
 
+using morvane::Bytes;
+using morvane::platform::Failure;
+using morvane::platform::PortOpenRequest;
+using morvane::platform::SerialLine;
+using morvane::platform::SerialLineSettings;
 using morvane::testing::FakeClock;
-using platform::Bytes;
-using platform::Failure;
-using platform::PortOpenRequest;
-using platform::SerialLine;
-using platform::SerialLineSettings;
 
 constexpr int kEventWaitMs = 5000;  // an upper bound for bytes in flight, not a pause
 
@@ -74,7 +74,7 @@ TEST(PortOpenText, TextsThatOpen) {
   };
   for (const GoodText& c : cases) {
     try {
-      EXPECT_EQ(platform::parse_port_open_text(c.text), c.expected) << c.text;
+      EXPECT_EQ(morvane::platform::parse_port_open_text(c.text), c.expected) << c.text;
     } catch (const Failure& failure) {
       ADD_FAILURE() << c.text << " raised " << failure.what();
     }
@@ -105,10 +105,10 @@ TEST(PortOpenText, MalformedTextsAreBadNames) {
   };
   for (const char* text : cases) {
     try {
-      platform::parse_port_open_text(text);
+      morvane::platform::parse_port_open_text(text);
       ADD_FAILURE() << '"' << text << "\" was taken";
     } catch (const Failure& failure) {
-      EXPECT_EQ(failure.number(), platform::failure::kBadFileName) << text;
+      EXPECT_EQ(failure.number(), morvane::platform::failure::kBadFileName) << text;
     }
   }
 }
@@ -181,7 +181,7 @@ SerialLineSettings on(const Modem& modem) {
 }
 
 // Reads from the line until `count` bytes are in, waiting for them in poll().
-Bytes read_from(platform::Line& line, std::size_t count) {
+Bytes read_from(morvane::platform::Line& line, std::size_t count) {
   Bytes got;
   while (got.size() < count) {
     while (line.waiting() > 0 && got.size() < count)
@@ -217,7 +217,7 @@ TEST(SerialLine, NothingHappensBeforeOpen) {
   EXPECT_EQ(line.poll_descriptor(), -1);
   EXPECT_EQ(line.waiting(), 0);
   EXPECT_EQ(line.modem_status(), 0);
-  EXPECT_EQ(failure_of([&] { line.write("x"); }), platform::failure::kBadFileMode);
+  EXPECT_EQ(failure_of([&] { line.write("x"); }), morvane::platform::failure::kBadFileMode);
 }
 
 TEST_F(SerialLineOnAModem, BytesArriveInOrderBothWays) {
@@ -261,8 +261,8 @@ TEST(SerialFormat, FollowsTheOpenText) {
     settings.c_oflag = OPOST | ONLCR;
     settings.c_lflag = ICANON | ECHO | ISIG | IEXTEN;
     settings.c_cflag = CS6 | PARENB | PARODD | CSTOPB | HUPCL | CRTSCTS;
-    const PortOpenRequest request = platform::parse_port_open_text(c.text);
-    platform::set_serial_format(settings, request, c.speed);
+    const PortOpenRequest request = morvane::platform::parse_port_open_text(c.text);
+    morvane::platform::set_serial_format(settings, request, c.speed);
     EXPECT_EQ(settings.c_cflag & CSIZE, c.size) << c.text;
     EXPECT_EQ((settings.c_cflag & PARENB) != 0, c.parity) << c.text;
     EXPECT_EQ((settings.c_cflag & PARODD) != 0, c.odd) << c.text;
@@ -307,15 +307,15 @@ TEST_F(SerialLineOnAModem, CountWaitingIsZeroWithoutWaiting) {
 TEST_F(SerialLineOnAModem, CarrierGoesWhenTheFarSideCloses) {
   SerialLine line(on(modem), clock);
   line.open(kOpenText);
-  EXPECT_TRUE(line.modem_status() & platform::modem::kStatusCarrierDetect);
+  EXPECT_TRUE(line.modem_status() & morvane::platform::modem::kStatusCarrierDetect);
   EXPECT_TRUE(line.loss_wakes_poll()) << "the far side closing hangs the device up";
   modem.hang_up();
-  EXPECT_FALSE(line.modem_status() & platform::modem::kStatusCarrierDetect);
+  EXPECT_FALSE(line.modem_status() & morvane::platform::modem::kStatusCarrierDetect);
   EXPECT_EQ(line.waiting(), 0);
   EXPECT_EQ(line.poll_descriptor(), -1) << "nothing left to wait for";
   line.write("into the void\r\n");  // dropped without a failure
   line.close();
-  EXPECT_FALSE(line.modem_status() & platform::modem::kStatusCarrierDetect);
+  EXPECT_FALSE(line.modem_status() & morvane::platform::modem::kStatusCarrierDetect);
 }
 
 // Without modem lines a write that went through stands for a look at the
@@ -329,9 +329,10 @@ TEST_F(SerialLineOnAModem, WithoutModemLinesAWriteStandsForACarrierLookAMomentAf
   line.write("first");
   EXPECT_EQ(modem.receive(5), "first");
   modem.hang_up();
-  EXPECT_TRUE(line.modem_status() & platform::modem::kStatusCarrierDetect) << "the write's word";
+  EXPECT_TRUE(line.modem_status() & morvane::platform::modem::kStatusCarrierDetect)
+      << "the write's word";
   line.write("second");  // finds the caller gone
-  EXPECT_FALSE(line.modem_status() & platform::modem::kStatusCarrierDetect);
+  EXPECT_FALSE(line.modem_status() & morvane::platform::modem::kStatusCarrierDetect);
   EXPECT_EQ(line.poll_descriptor(), -1);
 
   Modem modem_after;
@@ -342,7 +343,8 @@ TEST_F(SerialLineOnAModem, WithoutModemLinesAWriteStandsForACarrierLookAMomentAf
   EXPECT_EQ(modem_after.receive(5), "first");
   modem_after.hang_up();
   clock.advance_ms(1000);
-  EXPECT_FALSE(next.modem_status() & platform::modem::kStatusCarrierDetect) << "asked again";
+  EXPECT_FALSE(next.modem_status() & morvane::platform::modem::kStatusCarrierDetect)
+      << "asked again";
 }
 
 TEST_F(SerialLineOnAModem, ModemRegistersStayUsableAfterClose) {
@@ -351,18 +353,19 @@ TEST_F(SerialLineOnAModem, ModemRegistersStayUsableAfterClose) {
   line.close();
   EXPECT_FALSE(line.is_open());
   EXPECT_EQ(line.poll_descriptor(), -1);
-  EXPECT_TRUE(line.modem_status() & platform::modem::kStatusCarrierDetect)
+  EXPECT_TRUE(line.modem_status() & morvane::platform::modem::kStatusCarrierDetect)
       << "the caller is still there after the port is released";
-  line.set_modem_control(line.modem_control() | platform::modem::kControlDtr);
-  EXPECT_TRUE(line.modem_control() & platform::modem::kControlDtr);
+  line.set_modem_control(line.modem_control() | morvane::platform::modem::kControlDtr);
+  EXPECT_TRUE(line.modem_control() & morvane::platform::modem::kControlDtr);
   modem.hang_up();
-  EXPECT_FALSE(line.modem_status() & platform::modem::kStatusCarrierDetect);
+  EXPECT_FALSE(line.modem_status() & morvane::platform::modem::kStatusCarrierDetect);
 }
 
 TEST_F(SerialLineOnAModem, ReopensAfterClose) {
   SerialLine line(on(modem), clock);
   line.open(kOpenText);
-  EXPECT_EQ(failure_of([&] { line.open(kOpenText); }), platform::failure::kFileAlreadyOpen);
+  EXPECT_EQ(failure_of([&] { line.open(kOpenText); }),
+            morvane::platform::failure::kFileAlreadyOpen);
   line.close();
   line.open(kOpenText);
   line.write("again");
@@ -375,7 +378,7 @@ TEST_F(SerialLineOnAModem, ReopensAfterClose) {
 TEST(SystemSerialControl, ADeviceWithoutModemLines) {
   Modem modem;
   if (!modem.ready()) GTEST_SKIP() << "no pseudo-terminal to play the modem";
-  platform::SystemSerialControl control;
+  morvane::platform::SystemSerialControl control;
   int fd = ::open(modem.device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
   ASSERT_GE(fd, 0);
   EXPECT_EQ(control.read_lines(fd), std::nullopt);
@@ -391,7 +394,7 @@ TEST(SystemSerialControl, ADeviceWithoutModemLines) {
 
 // Plays the modem lines of a real port on top of the pseudo-terminal; its
 // pause moves the fake clock instead of sleeping.
-class ModemStandIn : public platform::SerialControl {
+class ModemStandIn : public morvane::platform::SerialControl {
  public:
   explicit ModemStandIn(FakeClock& clock) : clock_(clock) {}
 
@@ -430,9 +433,10 @@ TEST_F(SerialLineOnAModem, ClearToSendTimesOutAtOpen) {
   stand_in.lines &= ~TIOCM_CTS;
   SerialLine line(on(modem), clock, stand_in);
   EXPECT_EQ(failure_of([&] { line.open("COM1:2400 ,N,8,1,DS,CD"); }),
-            platform::failure::kPortTimeout);
-  EXPECT_EQ(clock.monotonic_ms(), platform::kHandshakeTimeoutMs);
-  EXPECT_EQ(stand_in.pauses, platform::kHandshakeTimeoutMs / platform::kHandshakePollMs);
+            morvane::platform::failure::kPortTimeout);
+  EXPECT_EQ(clock.monotonic_ms(), morvane::platform::kHandshakeTimeoutMs);
+  EXPECT_EQ(stand_in.pauses,
+            morvane::platform::kHandshakeTimeoutMs / morvane::platform::kHandshakePollMs);
   EXPECT_FALSE(line.is_open());
   EXPECT_EQ(line.poll_descriptor(), -1);
 
@@ -440,7 +444,7 @@ TEST_F(SerialLineOnAModem, ClearToSendTimesOutAtOpen) {
   stand_in.raise_cts_after_ms = static_cast<int>(clock.monotonic_ms()) + 3000;
   line.open("COM1:2400 ,N,8,1,DS,CD");
   EXPECT_TRUE(line.is_open());
-  EXPECT_EQ(clock.monotonic_ms(), platform::kHandshakeTimeoutMs + 3000);
+  EXPECT_EQ(clock.monotonic_ms(), morvane::platform::kHandshakeTimeoutMs + 3000);
 }
 
 TEST_F(SerialLineOnAModem, WithCsClearToSendIsNotWaitedFor) {
@@ -470,7 +474,8 @@ TEST_F(SerialLineOnAModem, WriteWaitsForClearToSendAndSendsNothingOnTimeOut) {
   SerialLine line(on(modem), clock, stand_in);
   line.open("COM1:2400 ,N,8,1,DS,CD");
   stand_in.lines &= ~TIOCM_CTS;
-  EXPECT_EQ(failure_of([&] { line.write("first line\r\n"); }), platform::failure::kPortTimeout);
+  EXPECT_EQ(failure_of([&] { line.write("first line\r\n"); }),
+            morvane::platform::failure::kPortTimeout);
   EXPECT_EQ(modem.receive_now(), "");
   stand_in.raise_cts_after_ms = static_cast<int>(clock.monotonic_ms()) + 500;
   line.write("first line\r\n");  // the repeat
@@ -487,21 +492,21 @@ TEST_F(SerialLineOnAModem, TheHandshakeWaitGoesThroughTheWaitStepAndServesTheSys
   morvane::testing::FakeMachine machine;
   ModemStandIn stand_in(machine.clock);
   SerialLine line(on(modem), machine.clock, stand_in);
-  platform::Machine pc{machine.screen, machine.console, machine.keyboard, line,
-                       machine.clock,  machine.process, *machine.files,   machine.wait,
-                       machine.shell,  machine.speaker, machine.watch};
-  toolkit::Session s(pc);
+  morvane::platform::Machine pc{machine.screen, machine.console, machine.keyboard, line,
+                                machine.clock,  machine.process, *machine.files,   machine.wait,
+                                machine.shell,  machine.speaker, machine.watch};
+  morvane::toolkit::Session s(pc);
   s.SCREENON = 1;
   s.DISPLAY_S = "-1";
   line.open("COM1:2400 ,N,8,1,DS,CD");
-  toolkit::serve_sysop_while_line_stalls(s);
+  morvane::toolkit::serve_sysop_while_line_stalls(s);
 
   stand_in.lines &= ~TIOCM_CTS;
   stand_in.raise_cts_after_ms = 2000;
   bool took_no_bytes = false;
   machine.wait.at(1.0, [&] {
     took_no_bytes = line.write_poll_descriptor() == -1;
-    machine.keyboard.press_extended(toolkit::scan::kF9);
+    machine.keyboard.press_extended(morvane::toolkit::scan::kF9);
   });
   machine.wait.at(1.25, [&] { EXPECT_EQ(s.SCREENON, 0) << "F9 acted during the wait"; });
   line.write("after the wait\r\n");
@@ -509,15 +514,15 @@ TEST_F(SerialLineOnAModem, TheHandshakeWaitGoesThroughTheWaitStepAndServesTheSys
   EXPECT_EQ(machine.clock.monotonic_ms(), 2000) << "sent as soon as CTS came up";
   EXPECT_TRUE(took_no_bytes);
   EXPECT_EQ(stand_in.pauses, 0) << "no sleep of its own";
-  EXPECT_GE(machine.wait.waits(), 2000 / platform::kHandshakePollMs);
+  EXPECT_GE(machine.wait.waits(), 2000 / morvane::platform::kHandshakePollMs);
   EXPECT_EQ(line.write_poll_descriptor(), line.poll_descriptor()) << "takes bytes again";
 
   // CTS stays down: failure 24 after exactly the time-out, nothing sent.
   stand_in.raise_cts_after_ms = -1;
   stand_in.lines &= ~TIOCM_CTS;
   const std::int64_t start = machine.clock.monotonic_ms();
-  EXPECT_EQ(failure_of([&] { line.write("never\r\n"); }), platform::failure::kPortTimeout);
-  EXPECT_EQ(machine.clock.monotonic_ms() - start, platform::kHandshakeTimeoutMs);
+  EXPECT_EQ(failure_of([&] { line.write("never\r\n"); }), morvane::platform::failure::kPortTimeout);
+  EXPECT_EQ(machine.clock.monotonic_ms() - start, morvane::platform::kHandshakeTimeoutMs);
   EXPECT_EQ(modem.receive_now(), "");
 }
 
@@ -529,7 +534,7 @@ TEST_F(SerialLineOnAModem, StatusRegisterFromTheModemLines) {
   EXPECT_EQ(line.modem_status(), 0x80 | 0x20);
   stand_in.lines = TIOCM_RNG | TIOCM_CTS;
   EXPECT_EQ(line.modem_status(), 0x40 | 0x10);
-  EXPECT_FALSE(line.modem_status() & platform::modem::kStatusCarrierDetect);
+  EXPECT_FALSE(line.modem_status() & morvane::platform::modem::kStatusCarrierDetect);
   EXPECT_FALSE(line.loss_wakes_poll()) << "a carrier drop shows in the modem lines alone";
 }
 
@@ -542,14 +547,14 @@ TEST_F(SerialLineOnAModem, DtrIsRaisedOnTheKeptDescriptorAfterClose) {
   // What the exit does: read the control register, set DTR, write it back.
   stand_in.lines &= ~TIOCM_DTR;
   std::uint8_t control = line.modem_control();
-  EXPECT_FALSE(control & platform::modem::kControlDtr);
-  line.set_modem_control(control | platform::modem::kControlDtr);
+  EXPECT_FALSE(control & morvane::platform::modem::kControlDtr);
+  line.set_modem_control(control | morvane::platform::modem::kControlDtr);
   ASSERT_EQ(stand_in.raised.size(), 1u);
   EXPECT_EQ(stand_in.raised[0].second, TIOCM_DTR);
   EXPECT_GE(fcntl(stand_in.raised[0].first, F_GETFD), 0) << "a descriptor still open";
   EXPECT_TRUE(stand_in.lowered.empty());
-  EXPECT_TRUE(line.modem_control() & platform::modem::kControlDtr);
-  EXPECT_TRUE(line.modem_status() & platform::modem::kStatusCarrierDetect);
+  EXPECT_TRUE(line.modem_control() & morvane::platform::modem::kControlDtr);
+  EXPECT_TRUE(line.modem_status() & morvane::platform::modem::kStatusCarrierDetect);
 
   // The device keeps HUPCL off, so even the last close leaves DTR up.
   termios settings;
@@ -563,19 +568,19 @@ TEST_F(SerialLineOnAModem, LostBytesAreABufferOverflow) {
   line.open(kOpenText);
   EXPECT_EQ(line.waiting(), 0);
   stand_in.overrun_count = 3;
-  EXPECT_EQ(failure_of([&] { line.waiting(); }), platform::failure::kBufferOverflow);
+  EXPECT_EQ(failure_of([&] { line.waiting(); }), morvane::platform::failure::kBufferOverflow);
   EXPECT_EQ(line.waiting(), 0) << "each loss is raised once";
 
   // A loss the event wait finds (while the door pauses, say goodbye or waits
   // for a held-up write) is raised at the door's next look at the line.
-  platform::LocalTime almost_a_second;
+  morvane::platform::LocalTime almost_a_second;
   almost_a_second.millisecond = 999;  // the wait ends at once
   clock.set(almost_a_second);
-  platform::TerminalKeyboard headless(clock, -1);
-  platform::LinuxEventWait wait(headless, line, clock);
+  morvane::platform::TerminalKeyboard headless(clock, -1);
+  morvane::platform::LinuxEventWait wait(headless, line, clock);
   stand_in.overrun_count = 5;
   wait.wait({});
-  EXPECT_EQ(failure_of([&] { line.waiting(); }), platform::failure::kBufferOverflow);
+  EXPECT_EQ(failure_of([&] { line.waiting(); }), morvane::platform::failure::kBufferOverflow);
   EXPECT_EQ(line.waiting(), 0);
 }
 

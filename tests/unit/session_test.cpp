@@ -5,7 +5,7 @@
 namespace {
 
 TEST(ChannelColumn, TabWritesBlanksUpToTheColumnOrALineEndFirst) {
-  toolkit::ChannelColumn column;
+  morvane::toolkit::ChannelColumn column;
   EXPECT_EQ(column.tab_to(10), std::string(9, ' '));
   column.advance("hello world");  // now at column 12
   EXPECT_EQ(column.tab_to(10), "\r\n" + std::string(9, ' '));

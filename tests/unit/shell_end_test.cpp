@@ -17,16 +17,17 @@
 #include <string>
 
 #include "morvane/platform/descriptor_linux.h"
-#include "morvane/platform/shell_end_linux.h"
-#include "morvane/platform/shell_start_linux.h"
-#include "morvane/platform/signals_linux.h"
+#include "morvane/platform/process/shell_end_linux.h"
+#include "morvane/platform/process/shell_start_linux.h"
+#include "morvane/platform/process/signals_linux.h"
 #include "morvane/testing/fake_machine.h"
 
 namespace {
 
 // Whether `pid` ends (or has ended) within `ms`.
 bool ends_within(pid_t pid, int ms) {
-  const platform::UniqueDescriptor ended(static_cast<int>(syscall(SYS_pidfd_open, pid, 0)));
+  const morvane::platform::UniqueDescriptor ended(
+      static_cast<int>(syscall(SYS_pidfd_open, pid, 0)));
   if (!ended.valid()) return errno == ESRCH;
   pollfd ready{ended.get(), POLLIN, 0};
   return poll(&ready, 1, ms) == 1;
@@ -35,7 +36,8 @@ bool ends_within(pid_t pid, int ms) {
 TEST(ShellEnd, AnEndSignalAtTheShellsStartEndsTheShellWithTheRun) {
   // The test waits for the shell's end through a process descriptor; where
   // the system (or memcheck, which lacks the call) gives none, it cannot.
-  const platform::UniqueDescriptor own(static_cast<int>(syscall(SYS_pidfd_open, getpid(), 0)));
+  const morvane::platform::UniqueDescriptor own(
+      static_cast<int>(syscall(SYS_pidfd_open, getpid(), 0)));
   if (!own.valid() && errno == ENOSYS) GTEST_SKIP() << "no process descriptors here";
   morvane::testing::TempDir dir;
   // A shell that stays until it is signalled, as a sysop at its prompt does.
@@ -47,26 +49,26 @@ TEST(ShellEnd, AnEndSignalAtTheShellsStartEndsTheShellWithTheRun) {
     SCOPED_TRACE(strsignal(number));
     static int signal_number;
     signal_number = number;
-    platform::PipeEnds shells = platform::open_pipe(O_CLOEXEC);
+    morvane::platform::PipeEnds shells = morvane::platform::open_pipe(O_CLOEXEC);
     ASSERT_TRUE(shells.read_end.valid());
     static int shells_fd;
     shells_fd = shells.write_end.get();
     const pid_t door = fork();
     ASSERT_GE(door, 0);
     if (door == 0) {
-      platform::install_signal_handlers(false);
-      platform::fork_shell(
+      morvane::platform::install_signal_handlers(false);
+      morvane::platform::fork_shell(
           [] {
             setpgid(0, 0);
-            platform::exec_sysop_program(program, -1);
+            morvane::platform::exec_sysop_program(program, -1);
           },
           [](pid_t shell) {
             setpgid(shell, shell);
             (void)!write(shells_fd, &shell, sizeof shell);
             // The end signal comes now, before the shell is named.
             kill(getpid(), signal_number);
-            platform::arm_shell_end(shell, static_cast<int>(syscall(SYS_pidfd_open, shell, 0)), -1,
-                                    -1);
+            morvane::platform::arm_shell_end(
+                shell, static_cast<int>(syscall(SYS_pidfd_open, shell, 0)), -1, -1);
           });
       _exit(0);  // not reached: the signal ends the run once the shell is armed
     }

@@ -13,22 +13,22 @@
 #include <tuple>
 
 #include "morvane/platform/failure.h"
-#include "morvane/platform/lines_linux.h"
+#include "morvane/platform/lines/lines_linux.h"
 #include "morvane/testing/fake_clock.h"
-#include "morvane/tests/support/door_run.h"
-#include "morvane/tests/support/line_probe.h"
+#include "tests/support/door_run.h"
+#include "tests/support/line_probe.h"
 
 namespace {
 
-using testing_support::carrier;
-using testing_support::drain;
-using testing_support::failure_of;
+using morvane::testing_support::carrier;
+using morvane::testing_support::drain;
+using morvane::testing_support::failure_of;
 
+using morvane::Bytes;
+using morvane::platform::Failure;
+using morvane::platform::LineCodingOptions;
+using morvane::platform::SocketLine;
 using morvane::testing::FakeClock;
-using platform::Bytes;
-using platform::Failure;
-using platform::LineCodingOptions;
-using platform::SocketLine;
 
 constexpr int kEventWaitMs = 5000;  // an upper bound for bytes in flight, not a pause
 constexpr const char* kOpenText = "COM1:38400,N,8,1,DS,CD,CS";
@@ -62,7 +62,7 @@ struct TcpPair : Pair {
   TcpPair() {
     ::close(line_end);
     ::close(caller_end);
-    std::tie(caller_end, line_end) = testing_support::tcp_pair();
+    std::tie(caller_end, line_end) = morvane::testing_support::tcp_pair();
   }
   // Closes the caller's end with a reset instead of an orderly close.
   void reset_caller() {
@@ -178,7 +178,7 @@ TEST(SocketLine, ReceiveBufferBoundHoldsWhenDecodingLengthensARead) {
   FakeClock clock;
   SocketLine line(pair.line_end, LineCodingOptions{false, true}, clock);
   line.open(kOpenText);
-  const std::size_t size = platform::kReceiveBufferSize;
+  const std::size_t size = morvane::platform::kReceiveBufferSize;
   send_all(pair.caller_end, Bytes(size - 1, 'a') + "Ã");  // the last character half sent
   EXPECT_EQ(line.waiting(), static_cast<int>(size - 1));
   send_all(pair.caller_end, "b");
@@ -259,9 +259,9 @@ TEST(SocketLine, CloseKeepsTheConnectionAndTheCarrierReadable) {
   EXPECT_EQ(line.poll_descriptor(), -1);
   EXPECT_GE(::fcntl(pair.line_end, F_GETFD), 0) << "the descriptor stays open";
   EXPECT_TRUE(carrier(line));
-  line.set_modem_control(line.modem_control() | platform::modem::kControlDtr);
-  EXPECT_TRUE(line.modem_control() & platform::modem::kControlDtr);
-  EXPECT_EQ(failure_of([&] { line.write("x"); }), platform::failure::kBadFileMode);
+  line.set_modem_control(line.modem_control() | morvane::platform::modem::kControlDtr);
+  EXPECT_TRUE(line.modem_control() & morvane::platform::modem::kControlDtr);
+  EXPECT_EQ(failure_of([&] { line.write("x"); }), morvane::platform::failure::kBadFileMode);
   pair.close_caller();
   EXPECT_FALSE(carrier(line));
 }
@@ -271,26 +271,29 @@ TEST(SocketLine, OpenChecksTheTextAndTheDescriptor) {
   NEED(pair);
   FakeClock clock;
   SocketLine line(pair.line_end, kRaw, clock);
-  EXPECT_EQ(failure_of([&] { line.open("garbage"); }), platform::failure::kBadFileName);
+  EXPECT_EQ(failure_of([&] { line.open("garbage"); }), morvane::platform::failure::kBadFileName);
   line.open("COM2:2400 ,E,7,1,DS,CD");  // the device is ignored
-  EXPECT_EQ(failure_of([&] { line.open(kOpenText); }), platform::failure::kFileAlreadyOpen);
+  EXPECT_EQ(failure_of([&] { line.open(kOpenText); }),
+            morvane::platform::failure::kFileAlreadyOpen);
 
   SocketLine no_socket(-1, kRaw, clock);
-  EXPECT_EQ(failure_of([&] { no_socket.open(kOpenText); }), platform::failure::kDeviceUnavailable);
+  EXPECT_EQ(failure_of([&] { no_socket.open(kOpenText); }),
+            morvane::platform::failure::kDeviceUnavailable);
   int pipe_fds[2];
   ASSERT_EQ(::pipe(pipe_fds), 0);
   SocketLine a_pipe(pipe_fds[0], kRaw, clock);
-  EXPECT_EQ(failure_of([&] { a_pipe.open(kOpenText); }), platform::failure::kDeviceUnavailable);
+  EXPECT_EQ(failure_of([&] { a_pipe.open(kOpenText); }),
+            morvane::platform::failure::kDeviceUnavailable);
   ::close(pipe_fds[0]);
   ::close(pipe_fds[1]);
 }
 
 // A clock that moves by `step` milliseconds each time it is read, so a line
 // that takes nothing reaches the stall limit at once.
-class SteppingClock : public platform::Clock {
+class SteppingClock : public morvane::platform::Clock {
  public:
   explicit SteppingClock(std::int64_t step) : step_(step) {}
-  platform::LocalTime now() override { return {}; }
+  morvane::platform::LocalTime now() override { return {}; }
   std::int64_t monotonic_ms() override { return ms_ += step_; }
 
  private:
@@ -304,7 +307,7 @@ TEST(SocketLine, StalledWriteTimesOutAndItsRepeatSendsOnlyTheRest) {
   int small = 4096;
   ::setsockopt(pair.line_end, SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
   ::setsockopt(pair.caller_end, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
-  SteppingClock clock(platform::kWriteStallMs);
+  SteppingClock clock(morvane::platform::kWriteStallMs);
   SocketLine line(pair.line_end, kRaw, clock);
   line.open(kOpenText);
 
@@ -316,7 +319,7 @@ TEST(SocketLine, StalledWriteTimesOutAndItsRepeatSendsOnlyTheRest) {
     int number = failure_of([&] { line.write(text); });  // the failure handler's repeat
     received += receive_now(pair.caller_end);
     if (number == 0) break;
-    ASSERT_EQ(number, platform::failure::kPortTimeout);
+    ASSERT_EQ(number, morvane::platform::failure::kPortTimeout);
     ASSERT_LT(++stalls, 10000);
   }
   received += receive_now(pair.caller_end);

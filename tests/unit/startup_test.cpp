@@ -10,16 +10,16 @@
 #include <string>
 #include <vector>
 
-#include "morvane/tests/support/test_board.h"
-#include "morvane/tests/support/text_checks.h"
 #include "morvane/toolkit/closing.h"
+#include "tests/support/test_board.h"
+#include "tests/support/text_checks.h"
 
 namespace {
 
-using testing_support::StartupRig;
-using toolkit::Bytes;
+using morvane::Bytes;
+using morvane::testing_support::StartupRig;
 
-using testing_support::shows;
+using morvane::testing_support::shows;
 
 // Every check that start-up makes itself: the message on the local screen,
 // exit code 16, nothing sent to the caller, no file written.
@@ -106,7 +106,7 @@ TEST(StartupChecks, EachFailedCheckPrintsItsMessageAndEndsWithCode16) {
     StartupRig rig;
     rig.write_board();
     c.arrange(rig);
-    auto before = testing_support::folder_snapshot(rig.machine.dir);
+    auto before = morvane::testing_support::folder_snapshot(rig.machine.dir);
     rig.files.clear_events();
 
     EXPECT_EQ(rig.initialize(), 16) << c.what;
@@ -119,7 +119,7 @@ TEST(StartupChecks, EachFailedCheckPrintsItsMessageAndEndsWithCode16) {
     EXPECT_TRUE(rig.machine.line.sent().empty()) << c.what;
     EXPECT_EQ(rig.machine.line.opens(), 0) << c.what;
     EXPECT_FALSE(rig.files.wrote_to()) << c.what;
-    EXPECT_EQ(testing_support::folder_snapshot(rig.machine.dir), before) << c.what;
+    EXPECT_EQ(morvane::testing_support::folder_snapshot(rig.machine.dir), before) << c.what;
     // The exit restores the adapter's standard underline cursor.
     EXPECT_EQ(rig.machine.screen.cursor_start(), 6) << c.what;
     EXPECT_EQ(rig.machine.screen.cursor_stop(), 7) << c.what;
@@ -242,10 +242,10 @@ TEST(StartupChecks, ConfigurationFileFailuresAreTrappedUnderTheStartLabel) {
 TEST(Startup, LocalCallerStartsWithoutALine) {
   StartupRig rig;
   rig.write_board();
-  auto before = testing_support::folder_snapshot(rig.machine.dir);
+  auto before = morvane::testing_support::folder_snapshot(rig.machine.dir);
   ASSERT_EQ(rig.initialize(), -1) << rig.screen();
 
-  const toolkit::Session& s = rig.s;
+  const morvane::toolkit::Session& s = rig.s;
   ASSERT_TRUE(s.channel1);  // left open for the door program
   EXPECT_FALSE(s.channel2);
   EXPECT_EQ(rig.machine.line.opens(), 0);
@@ -284,7 +284,7 @@ TEST(Startup, LocalCallerStartsWithoutALine) {
   EXPECT_EQ(s.STATUSPAGE, 2);
   EXPECT_EQ(s.WINBOTTOM, 23);
   EXPECT_FALSE(rig.machine.screen.cursor_visible());
-  EXPECT_EQ(testing_support::folder_snapshot(rig.machine.dir), before);
+  EXPECT_EQ(morvane::testing_support::folder_snapshot(rig.machine.dir), before);
 }
 
 TEST(Startup, CallerOnTheLineGetsThePortOpened) {
@@ -330,7 +330,7 @@ TEST(Startup, LocalCallerWithTheDisplayOffKeepsTheNoticeOnTheScreen) {
 TEST(Startup, MonochromeAdapterUsesTheTallCursor) {
   StartupRig rig;
   rig.write_board();
-  rig.machine.screen = platform::VirtualScreen(platform::Adapter::Monochrome);
+  rig.machine.screen = morvane::platform::VirtualScreen(morvane::platform::Adapter::Monochrome);
   ASSERT_EQ(rig.initialize(), -1) << rig.screen();
   EXPECT_EQ(rig.s.CURSTART, 13);
   EXPECT_EQ(rig.s.CURSTOP, 13);
@@ -370,7 +370,7 @@ TEST(Startup, LongestDropFileIsReadAndWrittenBackWhole) {
   ASSERT_EQ(rig.initialize(), -1) << rig.screen();
   EXPECT_EQ(rig.s.SYSLEN, 32767);
   EXPECT_EQ(rig.s.SYSEXTRA_S, rig.board.drop.extension);
-  EXPECT_EQ(morvane::testing::exit_code_of([&] { toolkit::DOOR_CLOSE(rig.s); }), 0);
+  EXPECT_EQ(morvane::testing::exit_code_of([&] { morvane::toolkit::DOOR_CLOSE(rig.s); }), 0);
   EXPECT_EQ(rig.machine.dir.read("PCBOARD.SYS"), before);
 }
 
@@ -405,7 +405,7 @@ TEST(Startup, DropFileOfFFBytesEndsInAReport) {
 // failure trap: the report on the local screen, exit code 0, no endless
 // repeat of the closing, and the file left as it was.
 TEST(Startup, DropFileCutShortEndsTheRunThroughTheTrap) {
-  const Bytes whole = tools::sample_drop_file().encode();
+  const Bytes whole = morvane::tools::sample_drop_file().encode();
   for (std::size_t length = 0; length < 128; ++length) {
     StartupRig rig;
     rig.write_board();

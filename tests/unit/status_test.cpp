@@ -5,13 +5,13 @@
 
 #include <gtest/gtest.h>
 
-#include "morvane/tests/support/console_rig.h"
 #include "morvane/toolkit/output.h"
+#include "tests/support/console_rig.h"
 
 namespace {
 
-using testing_support::ConsoleRig;
-using testing_support::kStatusColour;
+using morvane::testing_support::ConsoleRig;
+using morvane::testing_support::kStatusColour;
 
 TEST(StatusRow24, ProgramNameSitsBetweenTheCallerAndTheTimeOrIsCut) {
   struct Case {
@@ -112,7 +112,7 @@ TEST(StatusPage, EveryPageOfRow25) {
     rig.start();
     rig.s.FREEMEM = 25000;
     rig.s.STATUSPAGE = c.page;
-    toolkit::STATUS_PAGE(rig.s);
+    morvane::toolkit::STATUS_PAGE(rig.s);
     const std::string text = c.text;
     EXPECT_EQ(rig.at(c.row, c.column, text.size()), text);
     EXPECT_EQ(rig.attr(c.row, c.column), kStatusColour);
@@ -125,7 +125,7 @@ TEST(StatusPage, PasswordIsNeverShownAndPage4WritesRow24) {
   rig.board.users[1].password = "HUNTER2";
   rig.start();
   rig.s.STATUSPAGE = 4;
-  toolkit::STATUS_PAGE(rig.s);
+  morvane::toolkit::STATUS_PAGE(rig.s);
   EXPECT_EQ(rig.machine.screen.text().find("HUNTER2"), std::string::npos);
   EXPECT_EQ(rig.row(24).find("John Smith"), std::string::npos) << "page 4 writes over row 24";
 }
@@ -136,7 +136,7 @@ TEST(StatusPage, NothingIsDrawnWithTheDisplayOffOrWhileBusy) {
   rig.start();
   EXPECT_EQ(rig.row(24), "") << "start-up draws no status rows with the display off";
   rig.s.STATUSPAGE = 5;
-  toolkit::STATUS_PAGE(rig.s);
+  morvane::toolkit::STATUS_PAGE(rig.s);
   EXPECT_EQ(rig.row(25), "");
   EXPECT_EQ(rig.s.STATUSPAGE, 5);
 
@@ -145,7 +145,7 @@ TEST(StatusPage, NothingIsDrawnWithTheDisplayOffOrWhileBusy) {
   const std::string before = busy.row(25);
   busy.s.STATUSBUSY = 1;  // for good after F8
   busy.s.STATUSPAGE = 5;
-  toolkit::STATUS_PAGE(busy.s);
+  morvane::toolkit::STATUS_PAGE(busy.s);
   EXPECT_EQ(busy.row(25), before);
 }
 
@@ -157,10 +157,10 @@ TEST(StatusRows, RunningTextNeverTouchesThem) {
   rig.s.ROWPOS = 23;
   rig.s.COLPOS = 1;
   rig.s.OUTTEXT_S = std::string(100, 'x');
-  toolkit::OUT_PUT(rig.s);
+  morvane::toolkit::OUT_PUT(rig.s);
   for (int n = 0; n < 30; ++n) {
     rig.s.OUTTEXT_S = "line " + std::to_string(n);
-    toolkit::OUT_PUT(rig.s);
+    morvane::toolkit::OUT_PUT(rig.s);
   }
   EXPECT_EQ(rig.row(24), row24);
   EXPECT_EQ(rig.row(25), row25);

@@ -13,21 +13,21 @@
 #include <string>
 
 #include "morvane/platform/failure.h"
-#include "morvane/platform/lines_linux.h"
+#include "morvane/platform/lines/lines_linux.h"
 #include "morvane/testing/fake_clock.h"
-#include "morvane/tests/support/line_probe.h"
+#include "tests/support/line_probe.h"
 
 namespace {
 
-using testing_support::carrier;
-using testing_support::drain;
-using testing_support::failure_of;
+using morvane::testing_support::carrier;
+using morvane::testing_support::drain;
+using morvane::testing_support::failure_of;
 
+using morvane::Bytes;
+using morvane::platform::Failure;
+using morvane::platform::LineCodingOptions;
+using morvane::platform::StdioLine;
 using morvane::testing::FakeClock;
-using platform::Bytes;
-using platform::Failure;
-using platform::LineCodingOptions;
-using platform::StdioLine;
 
 constexpr int kEventWaitMs = 5000;  // an upper bound for bytes in flight, not a pause
 constexpr const char* kOpenText = "COM1:2400 ,N,8,1,DS,CD";
@@ -161,7 +161,7 @@ TEST(StdioLine, LeavesTheBoardsDescriptorsAsTheyWere) {
     EXPECT_EQ(::fcntl(pipes.line_output(), F_GETFL), output_flags) << "still blocking";
     line.close();
     EXPECT_FALSE(line.is_open());
-    EXPECT_EQ(failure_of([&] { line.write("z"); }), platform::failure::kBadFileMode);
+    EXPECT_EQ(failure_of([&] { line.write("z"); }), morvane::platform::failure::kBadFileMode);
   }
   EXPECT_EQ(::fcntl(pipes.line_input(), F_GETFL), input_flags);
   EXPECT_EQ(::fcntl(pipes.line_output(), F_GETFL), output_flags);
@@ -169,10 +169,10 @@ TEST(StdioLine, LeavesTheBoardsDescriptorsAsTheyWere) {
 }
 
 // A clock that moves by `step` milliseconds each time it is read.
-class SteppingClock : public platform::Clock {
+class SteppingClock : public morvane::platform::Clock {
  public:
   explicit SteppingClock(std::int64_t step) : step_(step) {}
-  platform::LocalTime now() override { return {}; }
+  morvane::platform::LocalTime now() override { return {}; }
   std::int64_t monotonic_ms() override { return ms_ += step_; }
 
  private:
@@ -182,7 +182,7 @@ class SteppingClock : public platform::Clock {
 
 TEST(StdioLine, CallerWhoDoesNotReadStallsTheWriteInsteadOfBlocking) {
   Pipes pipes;
-  SteppingClock clock(platform::kWriteStallMs);
+  SteppingClock clock(morvane::platform::kWriteStallMs);
   StdioLine line(pipes.line_input(), pipes.line_output(), LineCodingOptions{}, clock);
   line.open(kOpenText);
   Bytes text;
@@ -193,7 +193,7 @@ TEST(StdioLine, CallerWhoDoesNotReadStallsTheWriteInsteadOfBlocking) {
     int number = failure_of([&] { line.write(text); });
     received += pipes.sent();
     if (number == 0) break;
-    ASSERT_EQ(number, platform::failure::kPortTimeout);
+    ASSERT_EQ(number, morvane::platform::failure::kPortTimeout);
     ASSERT_LT(++stalls, 10000);
   }
   EXPECT_GT(stalls, 0) << "a pipe holds less than the text";

@@ -6,18 +6,18 @@
 #include <gtest/gtest.h>
 
 #include "morvane/platform/failure.h"
-#include "morvane/tests/support/console_rig.h"
-#include "morvane/tests/support/vterm_screen.h"
 #include "morvane/toolkit/output.h"
 #include "morvane/toolkit/status.h"
+#include "tests/support/console_rig.h"
+#include "tests/support/vterm_screen.h"
 
 namespace {
 
 using morvane::testing::exit_code_of;
-using testing_support::ConsoleRig;
-using testing_support::kStatusColour;
-using testing_support::VtermScreen;
-namespace scan = toolkit::scan;
+using morvane::testing_support::ConsoleRig;
+using morvane::testing_support::kStatusColour;
+using morvane::testing_support::VtermScreen;
+namespace scan = morvane::toolkit::scan;
 
 // What the caller's terminal shows of everything sent so far.
 struct CallerScreen : VtermScreen {
@@ -35,14 +35,16 @@ int row_of(const VtermScreen& screen, const std::string& text) {
 TEST(SysopToggles, F4AndF7FlipTheirSwitchAndRedrawOnlyTheFlagGroup) {
   struct Case {
     int key;
-    toolkit::Bytes toolkit::Session::*field;
-    toolkit::Bytes toolkit::Session::*tag;
+    morvane::Bytes morvane::toolkit::Session::*field;
+    morvane::Bytes morvane::toolkit::Session::*tag;
     const char* mark;
     int offset;  // of the mark in the flag group
   };
   const Case cases[] = {
-      {scan::kF4, &toolkit::Session::PAGEBELL_S, &toolkit::Session::BELLTAG_S, "(B)", 0},
-      {scan::kF7, &toolkit::Session::ALARM_S, &toolkit::Session::ALARMTAG_S, "(A)", 3},
+      {scan::kF4, &morvane::toolkit::Session::PAGEBELL_S, &morvane::toolkit::Session::BELLTAG_S,
+       "(B)", 0},
+      {scan::kF7, &morvane::toolkit::Session::ALARM_S, &morvane::toolkit::Session::ALARMTAG_S,
+       "(A)", 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mark);
@@ -140,7 +142,7 @@ TEST(SysopKeys, KeysOutsideTheTableStayForTheTypeAhead) {
   EXPECT_EQ(rig.s.KEY_S, "K");
   rig.machine.keyboard.press_extended(scan::kLeft);
   rig.s.OUTTEXT_S = "a line";
-  toolkit::OUT_PUT(rig.s);
+  morvane::toolkit::OUT_PUT(rig.s);
   EXPECT_EQ(rig.s.KEYBUF_S, "K");
 }
 
@@ -149,14 +151,14 @@ TEST(SysopDisplay, F9SwitchesTheLocalScreenOffAndOnButNotDuringAChat) {
   rig.remote_caller();
   rig.start();
   rig.s.OUTTEXT_S = "before";
-  toolkit::OUT_PUT(rig.s);
+  morvane::toolkit::OUT_PUT(rig.s);
   rig.key(scan::kF9);
   EXPECT_EQ(rig.s.SCREENON, 0);
   EXPECT_EQ(rig.s.DISPLAY_S, " 0");
   EXPECT_EQ(rig.machine.screen.text(), "");
   EXPECT_FALSE(rig.machine.screen.cursor_visible());
   rig.s.OUTTEXT_S = "while off";
-  toolkit::OUT_PUT(rig.s);
+  morvane::toolkit::OUT_PUT(rig.s);
   EXPECT_EQ(rig.machine.screen.text(), "");
 
   rig.machine.line.clear_sent();
@@ -218,7 +220,7 @@ TEST(SysopShell, TooLittleMemoryOrAWatcherWithoutAShellIsToldWhyAndTheDoorStays)
     rig.key(scan::kF5);
     const std::string row25 = rig.row(25);
     EXPECT_EQ(row25.substr(row25.find_first_not_of(' ')), c.row25);
-    EXPECT_EQ(rig.attr(25, 79), testing_support::kStatusColour) << "inside the 79 columns";
+    EXPECT_EQ(rig.attr(25, 79), morvane::testing_support::kStatusColour) << "inside the 79 columns";
     EXPECT_EQ(rig.attr(25, 80), 0x07);
     EXPECT_TRUE(rig.machine.shell.programs.empty());
     EXPECT_TRUE(rig.s.KEY_S.empty());
@@ -264,7 +266,7 @@ TEST(SysopShell, RunsTheCommandProcessorAndComesBack) {
 TEST(SysopShell, ACommandProcessorThatCannotStartIsReported) {
   ConsoleRig rig;
   rig.start();
-  rig.machine.shell.fail_with = platform::failure::kFileNotFound;
+  rig.machine.shell.fail_with = morvane::platform::failure::kFileNotFound;
   EXPECT_EQ(morvane::testing::exit_code_of([&] { rig.key(scan::kF5); }), 0);
   const std::string shown = rig.machine.screen.text();
   EXPECT_NE(shown.find("MV02: File not found"), std::string::npos);
@@ -279,9 +281,9 @@ TEST(SysopColours, TheLineAfterAKeyCarriesItsColourAgain) {
   rig.machine.keyboard.press_extended(scan::kF1);  // pressed while the red line goes out
   rig.s.FORECOLOR = 1;
   rig.s.OUTTEXT_S = "red line";
-  toolkit::OUT_PUT(rig.s);
+  morvane::toolkit::OUT_PUT(rig.s);
   rig.s.OUTTEXT_S = "default line";
-  toolkit::OUT_PUT(rig.s);
+  morvane::toolkit::OUT_PUT(rig.s);
   CallerScreen caller(rig);
   const int row = row_of(caller, "default line");
   ASSERT_GT(row, 0);
@@ -296,7 +298,7 @@ TEST(PauseTenths, EndsAtTheNextClockSecondAndServesKeysMeanwhile) {
   rig.machine.wait.at(0.5, [&] { rig.machine.keyboard.press_extended(scan::kF9); });
   rig.machine.wait.at(0.6, [&] { rig.machine.keyboard.type("x"); });
   rig.s.PAUSE = 4;
-  toolkit::PAUSE_TENTHS(rig.s);
+  morvane::toolkit::PAUSE_TENTHS(rig.s);
   EXPECT_EQ(rig.machine.clock.now().second, 1);
   EXPECT_EQ(rig.machine.clock.now().millisecond, 0);
   EXPECT_EQ(rig.s.SCREENON, 0) << "F9 acted during the pause";
@@ -304,7 +306,7 @@ TEST(PauseTenths, EndsAtTheNextClockSecondAndServesKeysMeanwhile) {
   EXPECT_TRUE(rig.s.KEYBUF_S.empty());
 
   rig.s.PAUSE = 30;  // until the third change of the second
-  toolkit::PAUSE_TENTHS(rig.s);
+  morvane::toolkit::PAUSE_TENTHS(rig.s);
   EXPECT_EQ(rig.machine.clock.now().second, 4);
 }
 

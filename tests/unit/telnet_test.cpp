@@ -1,6 +1,6 @@
 // The telnet filter: what the door gets from a telnet caller's bytes, what it
 // answers, and the doubling of 0xFF on the way out.
-#include "morvane/platform/telnet.h"
+#include "morvane/platform/lines/telnet.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 
 namespace {
 
-using platform::Bytes;
-using platform::TelnetFilter;
+using morvane::Bytes;
+using morvane::platform::TelnetFilter;
 
 constexpr char kIac = '\xFF';
 constexpr char kDont = '\xFE';
@@ -111,7 +111,7 @@ TEST(Telnet, FilterTableOneByteAtATime) {
 TEST(Telnet, OverlongSubnegotiationIsAbandoned) {
   const std::size_t kept = 88;
   Bytes raw = Bytes{kIac, kSb, kTerminalType} +
-              Bytes(platform::telnet::kSubnegotiationLimit - 1 + kept, 'z') + "ok";
+              Bytes(morvane::platform::telnet::kSubnegotiationLimit - 1 + kept, 'z') + "ok";
   for (std::size_t split : {std::size_t{0}, std::size_t{3}, std::size_t{300}, raw.size() - 1}) {
     Result result = feed_in_pieces(raw, split);
     // The option byte and limit-1 fillers are counted; the byte past the limit is the
@@ -171,10 +171,10 @@ TEST(Telnet, ResetForgetsHalfACommand) {
 }
 
 TEST(Telnet, EscapeDoublesEveryIac) {
-  EXPECT_EQ(platform::telnet_escape("plain"), "plain");
-  EXPECT_EQ(platform::telnet_escape(Bytes{'a', kIac, 'b'}), (Bytes{'a', kIac, kIac, 'b'}));
-  EXPECT_EQ(platform::telnet_escape(Bytes{kIac, kIac}), Bytes(4, kIac));
-  EXPECT_EQ(platform::telnet_escape(""), "");
+  EXPECT_EQ(morvane::platform::telnet_escape("plain"), "plain");
+  EXPECT_EQ(morvane::platform::telnet_escape(Bytes{'a', kIac, 'b'}), (Bytes{'a', kIac, kIac, 'b'}));
+  EXPECT_EQ(morvane::platform::telnet_escape(Bytes{kIac, kIac}), Bytes(4, kIac));
+  EXPECT_EQ(morvane::platform::telnet_escape(""), "");
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "morvane/platform/terminal_mirror.h"
+#include "morvane/platform/console/terminal_mirror.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -11,18 +11,18 @@
 #include <string>
 
 #include "morvane/platform/cp437.h"
-#include "morvane/tests/support/vterm_screen.h"
 #include "morvane/tools/pseudo_terminal.h"
+#include "tests/support/vterm_screen.h"
 
 namespace {
 
-using platform::Adapter;
-using platform::Cell;
-using platform::ScreenPainter;
-using platform::TerminalMirror;
-using platform::VirtualScreen;
-using testing_support::VtermScreen;
-using tools::PseudoTerminal;
+using morvane::platform::Adapter;
+using morvane::platform::Cell;
+using morvane::platform::ScreenPainter;
+using morvane::platform::TerminalMirror;
+using morvane::platform::VirtualScreen;
+using morvane::testing_support::VtermScreen;
+using morvane::tools::PseudoTerminal;
 
 // ANSI colour number of a PC colour (blue and red swap places).
 int ansi(int pc_colour) {
@@ -38,7 +38,7 @@ std::string difference(const VirtualScreen& screen, const VtermScreen& terminal,
     for (int column = 1; column <= columns; ++column) {
       const Cell cell = screen.cell(row, column);
       const std::string where = "cell " + std::to_string(row) + "," + std::to_string(column);
-      if (terminal.cell_text(row, column) != platform::cp437_glyph(cell.ch))
+      if (terminal.cell_text(row, column) != morvane::platform::cp437_glyph(cell.ch))
         return where + ": shows '" + terminal.cell_text(row, column) + "' for byte " +
                std::to_string(cell.ch);
       if (terminal.fg(row, column) != ansi(cell.attr & 7)) return where + ": foreground";
@@ -58,7 +58,8 @@ std::string difference(const VirtualScreen& screen, const VtermScreen& terminal,
 
 void write_text(VirtualScreen& screen, int row, int column, const std::string& text,
                 std::uint8_t attr) {
-  for (unsigned char c : platform::byte_values(text)) screen.put(row, column++, Cell{c, attr});
+  for (unsigned char c : morvane::platform::byte_values(text))
+    screen.put(row, column++, Cell{c, attr});
 }
 
 // A screen a sysop might see: a double-line box, coloured text, a blinking

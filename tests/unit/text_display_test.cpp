@@ -5,14 +5,14 @@
 
 #include <gtest/gtest.h>
 
-#include "morvane/tests/support/console_rig.h"
-#include "morvane/tests/support/vterm_screen.h"
 #include "morvane/toolkit/inner.h"
+#include "tests/support/console_rig.h"
+#include "tests/support/vterm_screen.h"
 
 namespace {
 
-using testing_support::ConsoleRig;
-using testing_support::VtermScreen;
+using morvane::testing_support::ConsoleRig;
+using morvane::testing_support::VtermScreen;
 
 std::string numbered_lines(int count) {
   std::string text;
@@ -33,7 +33,7 @@ struct TextDisplayTest : ::testing::Test {
       rig.machine.wait.at(1.0 + static_cast<double>(n),
                           [this, key = keys.substr(n, 1)] { rig.machine.line.type(key); });
   }
-  bool show(const std::string& name) { return toolkit::SHOW_FILE(rig.s, name); }
+  bool show(const std::string& name) { return morvane::toolkit::SHOW_FILE(rig.s, name); }
   std::string sent() const { return rig.machine.line.sent(); }
   std::size_t prompts() const {
     std::size_t count = 0;
@@ -58,7 +58,8 @@ TEST(GraphicsName, AGAddedToTheBaseNameOfTheLastPart) {
       {"A.B.C", "AG.B.C"},
       {".hidden", ".hiddenG"},
   };
-  for (const Case& c : cases) EXPECT_EQ(toolkit::graphics_name(c.name), c.graphics) << c.name;
+  for (const Case& c : cases)
+    EXPECT_EQ(morvane::toolkit::graphics_name(c.name), c.graphics) << c.name;
 }
 
 TEST_F(TextDisplayTest, PagesOf21LinesAndEStopsAtThePrompt) {
@@ -106,7 +107,7 @@ TEST_F(TextDisplayTest, EdgesOfThePage) {
     case_rig.s.channel1.reset();
     if (!c.answers.empty())
       case_rig.machine.wait.at(1, [&] { case_rig.machine.line.type(c.answers); });
-    toolkit::SHOW_FILE(case_rig.s, "F.TXT");
+    morvane::toolkit::SHOW_FILE(case_rig.s, "F.TXT");
     const std::string sent = case_rig.machine.line.sent();
     std::size_t count = 0;
     for (std::size_t at = sent.find("to continue"); at != std::string::npos;
@@ -210,7 +211,7 @@ TEST_F(TextDisplayTest, StatusRowsAFileDrawsOverAreDrawnAgain) {
 
 TEST_F(TextDisplayTest, PromptsAreCentredGreenAndHighlighted) {
   answers("x");
-  toolkit::PRESS_ANYKEY(rig.s);
+  morvane::toolkit::PRESS_ANYKEY(rig.s);
   VtermScreen caller(25, 80, VtermScreen::Encoding::Cp437);
   caller.feed(sent());
   const std::string row = caller.row_text(1);

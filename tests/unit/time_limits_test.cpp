@@ -7,22 +7,22 @@
 #include <algorithm>
 
 #include "morvane/testing/fake_machine.h"
-#include "morvane/tests/support/console_rig.h"
-#include "morvane/tests/support/vterm_screen.h"
 #include "morvane/toolkit/clock.h"
+#include "tests/support/console_rig.h"
+#include "tests/support/vterm_screen.h"
 
 namespace {
 
 using morvane::testing::exit_code_of;
-using testing_support::ConsoleRig;
-using testing_support::VtermScreen;
-namespace scan = toolkit::scan;
+using morvane::testing_support::ConsoleRig;
+using morvane::testing_support::VtermScreen;
+namespace scan = morvane::toolkit::scan;
 
 constexpr double kTen = 36000;  // 10:00:00, when the rig's session starts
 
 // The clock to a time of day (today, or tomorrow past midnight).
 void clock_to(ConsoleRig& rig, int hour, int minute, int second = 0) {
-  platform::LocalTime now = rig.machine.clock.now();
+  morvane::platform::LocalTime now = rig.machine.clock.now();
   std::int64_t from = ((now.hour * 60 + now.minute) * 60 + now.second) * 1000LL + now.millisecond;
   std::int64_t to = ((hour * 60 + minute) * 60 + second) * 1000LL;
   if (to < from) to += 86400000LL;
@@ -36,7 +36,7 @@ void typed(ConsoleRig& rig) {
 
 // TIME_CHECK as an input wait runs it; the exit code when it ended the run.
 int check(ConsoleRig& rig) {
-  return morvane::testing::exit_code_of([&] { toolkit::TIME_CHECK(rig.s); });
+  return morvane::testing::exit_code_of([&] { morvane::toolkit::TIME_CHECK(rig.s); });
 }
 
 std::size_t bells_sent(const ConsoleRig& rig) {
@@ -171,7 +171,7 @@ TEST(TimeDisplay, TimeFormatKeepsTheLastTwoCharactersOfEachNumber) {
   for (const Case& c : cases) {
     rig.s.HOURS = c.hours;
     rig.s.MINUTES = c.minutes;
-    toolkit::TIME_FORMAT(rig.s);
+    morvane::toolkit::TIME_FORMAT(rig.s);
     EXPECT_EQ(rig.s.TIMENOW_S, c.text) << c.hours << " " << c.minutes;
   }
 }
@@ -182,15 +182,15 @@ TEST(TimeDisplay, OnceAMinuteAndHeldWhileAFileScrolls) {
   EXPECT_EQ(rig.at(24, 62, 5), "01:00");
   rig.s.MINUTETICK = 0;  // as the first input wait leaves it
   clock_to(rig, 10, 0, 59);
-  toolkit::TIME_UPDATE(rig.s);
+  morvane::toolkit::TIME_UPDATE(rig.s);
   EXPECT_EQ(rig.at(24, 62, 5), "01:00");
   EXPECT_EQ(rig.s.MINUTETICK, 0);
   rig.s.TIMEHOLD = 1;
   clock_to(rig, 10, 2);
-  toolkit::TIME_UPDATE(rig.s);
+  morvane::toolkit::TIME_UPDATE(rig.s);
   EXPECT_EQ(rig.at(24, 74, 5), "10:00") << "held";
   rig.s.TIMEHOLD = 0;
-  toolkit::TIME_UPDATE(rig.s);
+  morvane::toolkit::TIME_UPDATE(rig.s);
   EXPECT_EQ(rig.at(24, 62, 5), "00:58");
   EXPECT_EQ(rig.at(24, 74, 5), "10:02");
   EXPECT_EQ(rig.s.MINUTETICK, 1);
@@ -198,7 +198,7 @@ TEST(TimeDisplay, OnceAMinuteAndHeldWhileAFileScrolls) {
 
 TEST(TimeAcrossMidnight, SessionFrom2358WithTenMinutes) {
   ConsoleRig rig;
-  rig.machine.clock.set(platform::LocalTime{2026, 12, 22, 23, 58, 0, 0});
+  rig.machine.clock.set(morvane::platform::LocalTime{2026, 12, 22, 23, 58, 0, 0});
   rig.board.drop.minutes_left = 10;
   rig.remote_caller();
   rig.start();

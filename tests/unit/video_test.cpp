@@ -1,17 +1,17 @@
-#include "morvane/platform/video.h"
+#include "morvane/platform/console/video.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "morvane/tests/support/screen_fill.h"
+#include "tests/support/screen_fill.h"
 
 namespace {
 
-using platform::Adapter;
-using platform::Cell;
-using platform::VirtualScreen;
-using testing_support::fill_rows;
+using morvane::platform::Adapter;
+using morvane::platform::Cell;
+using morvane::platform::VirtualScreen;
+using morvane::testing_support::fill_rows;
 
 TEST(VirtualScreen, StartsBlankWithTheAdaptersUnderlineCursor) {
   struct Case {

@@ -12,16 +12,16 @@
 
 #include "morvane/testing/fake_machine.h"
 #include "morvane/testing/fake_wait.h"
-#include "morvane/tests/support/console_rig.h"
 #include "morvane/toolkit/input.h"
 #include "morvane/toolkit/output.h"
 #include "morvane/toolkit/text_display.h"
+#include "tests/support/console_rig.h"
 
 namespace {
 
 using morvane::testing::FakeMachine;
-using testing_support::ConsoleRig;
-namespace scan = toolkit::scan;
+using morvane::testing_support::ConsoleRig;
+namespace scan = morvane::toolkit::scan;
 
 std::int64_t ms(morvane::testing::FakeMachine& machine) {
   return machine.clock.monotonic_ms();
@@ -77,8 +77,8 @@ TEST(WaitStep, TheNodeIsWatchableOnceKnownAndToldWhoIsOn) {
   rig.board.drop.node = 7;
   rig.start();
   EXPECT_EQ(rig.machine.watch.node, 7) << "opened once PCBOARD.SYS named the node";
-  toolkit::wait_step(rig.s);
-  const platform::NodeSummary expected{"John Smith", "KravMsgs 1.0", rig.s.REMAIN_S};
+  morvane::toolkit::wait_step(rig.s);
+  const morvane::platform::NodeSummary expected{"John Smith", "KravMsgs 1.0", rig.s.REMAIN_S};
   EXPECT_EQ(rig.machine.watch.summary, expected);
   EXPECT_EQ(rig.s.REMAIN_S.size(), 5u) << "HH:MM";
 }
@@ -88,7 +88,7 @@ TEST(StalledLine, SysopKeysActWhileTheCallerDoesNotReadAndNothingIsReordered) {
   rig.remote_caller();
   rig.start();
   rig.s.OUTTEXT_S = "first";
-  toolkit::OUT_PUT(rig.s);
+  morvane::toolkit::OUT_PUT(rig.s);
   rig.machine.line.clear_sent();
 
   // The caller stops reading for three tries; meanwhile the sysop switches
@@ -104,7 +104,7 @@ TEST(StalledLine, SysopKeysActWhileTheCallerDoesNotReadAndNothingIsReordered) {
   });
   rig.s.FORECOLOR = 2;
   rig.s.OUTTEXT_S = "held line";
-  toolkit::OUT_PUT(rig.s);
+  morvane::toolkit::OUT_PUT(rig.s);
 
   EXPECT_EQ(rig.machine.line.sent(),
             "\x1b[0;1;32;40mheld line\r\n"  // the held line, whole and first
@@ -117,7 +117,7 @@ TEST(StalledLine, SysopKeysActWhileTheCallerDoesNotReadAndNothingIsReordered) {
   rig.machine.line.clear_sent();
   rig.s.FORECOLOR = 2;
   rig.s.OUTTEXT_S = "next";
-  toolkit::OUT_PUT(rig.s);
+  morvane::toolkit::OUT_PUT(rig.s);
   EXPECT_EQ(rig.machine.line.sent(), "\x1b[0;1;32;40mnext\r\n");
 }
 
@@ -137,7 +137,7 @@ TEST(IdleWait, WakesOnlyAtMinuteChangesAndScriptedMomentsForTenMinutes) {
   };
   auto prompt = [](ConsoleRig& rig) {
     rig.s.OUTTEXT_S = "Command: ";
-    toolkit::IN_PUT(rig.s);
+    morvane::toolkit::IN_PUT(rig.s);
   };
   const Case cases[] = {
       {"a whole-line prompt",
@@ -170,7 +170,7 @@ TEST(IdleWait, WakesOnlyAtMinuteChangesAndScriptedMomentsForTenMinutes) {
        },
        [](ConsoleRig& rig) {
          rig.s.channel1.reset();
-         toolkit::SHOW_FILE(rig.s, "LONG.TXT");
+         morvane::toolkit::SHOW_FILE(rig.s, "LONG.TXT");
        }},
   };
   for (const Case& c : cases) {
@@ -179,7 +179,7 @@ TEST(IdleWait, WakesOnlyAtMinuteChangesAndScriptedMomentsForTenMinutes) {
     rig.start_remote();
     c.script(rig);
     const std::int64_t start_ms = rig.machine.clock.monotonic_ms();
-    const platform::LocalTime start = rig.machine.clock.now();
+    const morvane::platform::LocalTime start = rig.machine.clock.now();
     const std::int64_t start_of_day_ms =
         ((start.hour * 60 + start.minute) * 60 + start.second) * 1000 + start.millisecond;
     rig.machine.wait.keep_wake_times();
@@ -206,7 +206,7 @@ TEST(IdleWait, ADoorsOwnLoopStillWakesEachSecond) {
   rig.start_remote();
   const std::int64_t start = rig.machine.clock.monotonic_ms();
   for (int turn = 1; turn <= 3; ++turn) {
-    toolkit::wait_for_caller(rig.s);
+    morvane::toolkit::wait_for_caller(rig.s);
     EXPECT_EQ(rig.machine.clock.monotonic_ms() - start, 1000 * turn);
   }
 }

@@ -18,24 +18,24 @@
 
 #include "morvane/platform/cp437.h"
 #include "morvane/platform/event_wait_linux.h"
-#include "morvane/platform/signal_removals_linux.h"
-#include "morvane/platform/sysop_keyboard.h"
-#include "morvane/platform/watch_protocol.h"
-#include "morvane/platform/watch_server_linux.h"
+#include "morvane/platform/keyboard/sysop_keyboard.h"
+#include "morvane/platform/process/signal_removals_linux.h"
+#include "morvane/platform/watch/watch_protocol.h"
+#include "morvane/platform/watch/watch_server_linux.h"
 #include "morvane/testing/fake_clock.h"
 #include "morvane/testing/fake_keyboard.h"
 #include "morvane/testing/fake_line.h"
 #include "morvane/testing/fake_machine.h"
 #include "morvane/testing/fake_process.h"
-#include "morvane/tests/support/vterm_screen.h"
+#include "tests/support/vterm_screen.h"
 
 namespace {
 
+using morvane::platform::Cell;
+using morvane::platform::VirtualScreen;
 using morvane::testing::TempDir;
-using platform::Cell;
-using platform::VirtualScreen;
-using testing_support::VtermScreen;
-namespace protocol = platform::watch;
+using morvane::testing_support::VtermScreen;
+namespace protocol = morvane::platform::watch;
 using protocol::Message;
 
 TEST(WatchFrames, ComeOutWholeHoweverTheStreamIsCut) {
@@ -103,11 +103,11 @@ TEST(WatchGroup, ANumberOrANameTheSystemKnows) {
   };
   for (const Case& c : cases) {
     std::string problem;
-    EXPECT_EQ(platform::watch_group(c.setting, problem), c.gid) << c.setting;
+    EXPECT_EQ(morvane::platform::watch_group(c.setting, problem), c.gid) << c.setting;
     EXPECT_EQ(problem.empty(), c.gid.has_value()) << c.setting;
   }
   std::string problem;
-  platform::watch_group(unknown, problem);
+  morvane::platform::watch_group(unknown, problem);
   EXPECT_EQ(problem, "MORVANE_WATCH_GROUP=" + unknown +
                          ": no such group; only the node's own user and root can watch");
 }
@@ -115,7 +115,7 @@ TEST(WatchGroup, ANumberOrANameTheSystemKnows) {
 TEST(SysopKeyboard, BothSourcesTypeAndAnExtendedKeyIsNeverSplit) {
   morvane::testing::FakeKeyboard local;
   morvane::testing::FakeKeyboard watcher;
-  platform::SysopKeyboard keys(local, watcher);
+  morvane::platform::SysopKeyboard keys(local, watcher);
   watcher.press_extended(62);  // F4 at the watcher
   local.type("a");
   ASSERT_TRUE(keys.key_waiting());
@@ -177,13 +177,13 @@ struct TestWatcher {
 // The door's side on a real socket, and the one wait that serves it.
 struct ServedNode {
   morvane::testing::TempDir dir;
-  morvane::testing::FakeClock clock{platform::LocalTime{2026, 12, 22, 10, 0, 0, 999}};
+  morvane::testing::FakeClock clock{morvane::platform::LocalTime{2026, 12, 22, 10, 0, 0, 999}};
   VirtualScreen screen;
   morvane::testing::FakeProcess process;
-  platform::WatchServer server{screen, clock, dir.path().string(), std::nullopt, process};
-  platform::TerminalKeyboard headless{clock, -1};
+  morvane::platform::WatchServer server{screen, clock, dir.path().string(), std::nullopt, process};
+  morvane::platform::TerminalKeyboard headless{clock, -1};
   morvane::testing::FakeLine line;
-  platform::LinuxEventWait wait{headless, line, clock, nullptr, &server};
+  morvane::platform::LinuxEventWait wait{headless, line, clock, nullptr, &server};
 
   ServedNode() { server.open(4); }
   // A few turns of the wait (each sleeps at most until the clock's next second, 1 ms away).
@@ -195,9 +195,9 @@ struct ServedNode {
 // The look of a cell of the virtual screen, and of the watcher's terminal.
 std::string look(const Cell& cell) {
   auto ansi = [](int pc) { return ((pc & 1) << 2) | (pc & 2) | ((pc & 4) >> 2); };
-  return std::string(platform::cp437_glyph(cell.ch)) + " fg" + std::to_string(ansi(cell.attr & 7)) +
-         " bg" + std::to_string(ansi((cell.attr >> 4) & 7)) + ((cell.attr & 8) ? " bold" : "") +
-         ((cell.attr & 0x80) ? " blink" : "");
+  return std::string(morvane::platform::cp437_glyph(cell.ch)) + " fg" +
+         std::to_string(ansi(cell.attr & 7)) + " bg" + std::to_string(ansi((cell.attr >> 4) & 7)) +
+         ((cell.attr & 8) ? " bold" : "") + ((cell.attr & 0x80) ? " blink" : "");
 }
 std::string look(const VtermScreen& screen, int row, int column) {
   return screen.cell_text(row, column) + " fg" + std::to_string(screen.fg(row, column)) + " bg" +
@@ -269,7 +269,7 @@ TEST(WatchServer, AWatcherThatStopsReadingMissesUpdatesAndGetsTheWholeScreenAfte
 
 TEST(WatchServer, OneWatcherTypesAndTheKeysPassWhenItLeaves) {
   ServedNode node;
-  platform::SysopKeyboard keys(node.headless, node.server.keys());
+  morvane::platform::SysopKeyboard keys(node.headless, node.server.keys());
   auto first = std::make_unique<TestWatcher>(node.server.path());
   node.turns();
   TestWatcher second(node.server.path());
@@ -295,7 +295,7 @@ TEST(WatchServer, OneWatcherTypesAndTheKeysPassWhenItLeaves) {
   second.type("\x1b");  // a lone Esc: settled once the decoder's time is up
   node.turns();
   EXPECT_FALSE(keys.key_waiting());
-  node.clock.advance_ms(platform::KeyDecoder::kEscapeTimeoutMs);
+  node.clock.advance_ms(morvane::platform::KeyDecoder::kEscapeTimeoutMs);
   ASSERT_TRUE(keys.key_waiting());
   EXPECT_EQ(keys.read_byte(), 27);
 }
@@ -305,12 +305,12 @@ TEST(WatchServer, OneWatcherTypesAndTheKeysPassWhenItLeaves) {
 TEST(WatchServer, TheConnectionPastTheMostIsRefusedWithTheReason) {
   ServedNode node;
   std::vector<std::unique_ptr<TestWatcher>> watchers;
-  for (int n = 0; n < platform::WatchServer::kMostConnections; ++n) {
+  for (int n = 0; n < morvane::platform::WatchServer::kMostConnections; ++n) {
     watchers.push_back(std::make_unique<TestWatcher>(node.server.path()));
     node.turns(1);  // taken in before the socket's backlog fills
   }
   node.turns();
-  EXPECT_EQ(node.server.watchers(), platform::WatchServer::kMostConnections);
+  EXPECT_EQ(node.server.watchers(), morvane::platform::WatchServer::kMostConnections);
   TestWatcher refused(node.server.path());
   node.turns();
   refused.read();
@@ -319,14 +319,14 @@ TEST(WatchServer, TheConnectionPastTheMostIsRefusedWithTheReason) {
   EXPECT_EQ(refused.others[0].payload, "node 4 has as many watchers as it takes");
   char byte;
   EXPECT_EQ(recv(refused.fd, &byte, 1, MSG_DONTWAIT), 0) << "hung up on";
-  EXPECT_EQ(node.server.watchers(), platform::WatchServer::kMostConnections);
+  EXPECT_EQ(node.server.watchers(), morvane::platform::WatchServer::kMostConnections);
 
   watchers.pop_back();  // one detaches
   node.turns();
   TestWatcher next(node.server.path());
   node.turns();
   next.read();
-  EXPECT_EQ(node.server.watchers(), platform::WatchServer::kMostConnections);
+  EXPECT_EQ(node.server.watchers(), morvane::platform::WatchServer::kMostConnections);
   EXPECT_GT(next.screen_bytes, 0u) << "it watches";
 }
 
@@ -371,15 +371,16 @@ TEST(SignalRemovals, RemoveOnlyTheFileThatWasArmed) {
     dir.write("node1.sock", "the run's");
     struct stat made {};
     ASSERT_EQ(lstat(dir.file("node1.sock").c_str(), &made), 0);
-    const int slot = platform::arm_removal(dir.file("node1.sock"), made.st_dev, made.st_ino);
+    const int slot =
+        morvane::platform::arm_removal(dir.file("node1.sock"), made.st_dev, made.st_ino);
     ASSERT_GE(slot, 0);
     if (replaced) {  // (made while the first still exists: an inode of its own)
       dir.write("other", "another run's");
       std::rename(dir.file("other").c_str(), dir.file("node1.sock").c_str());
     }
-    platform::remove_armed_files();
+    morvane::platform::remove_armed_files();
     EXPECT_EQ(dir.exists("node1.sock"), replaced);
-    platform::remove_armed_files();  // disarmed: nothing more happens
+    morvane::platform::remove_armed_files();  // disarmed: nothing more happens
     EXPECT_EQ(dir.exists("node1.sock"), replaced);
     std::remove(dir.file("node1.sock").c_str());
   }

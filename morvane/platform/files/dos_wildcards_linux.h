@@ -1,0 +1,15 @@
+// DOS wildcards and find-first on Linux.
+#pragma once
+
+#include "morvane/platform/bytes.h"
+
+namespace morvane::platform {
+
+// FileSystem::find_first on Linux: true when an ordinary, not hidden file in
+// the pattern's folder matches its last part. '*' and '?' as DOS takes them,
+// letters in either case; "NAME.*" also finds NAME without any extension, as
+// DOS does ("*.*" finds every file); a '[' is an ordinary character of a DOS
+// name.
+bool find_first_match(const Bytes& pattern);
+
+}  // namespace morvane::platform

@@ -1,0 +1,27 @@
+// The channel column of the door session's output channels.
+#include "morvane/toolkit/session.h"
+
+namespace morvane::toolkit {
+
+void ChannelColumn::advance(BytesView bytes) {
+  // A line end (CR or LF) brings the column back to 1 and every other byte
+  // moves it on by one: only the bytes after the last line end count.
+  const std::size_t last_end = bytes.find_last_of("\r\n");
+  if (last_end == BytesView::npos)
+    column += static_cast<int>(bytes.size());
+  else
+    column = 1 + static_cast<int>(bytes.size() - last_end - 1);
+}
+
+Bytes ChannelColumn::tab_to(int n) const {
+  Bytes out;
+  int at = column;
+  if (at > n) {
+    out = "\r\n";
+    at = 1;
+  }
+  if (n > at) out.append(static_cast<size_t>(n - at), ' ');
+  return out;
+}
+
+}  // namespace morvane::toolkit

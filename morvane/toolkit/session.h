@@ -1,0 +1,228 @@
+// The door session: every session variable of one run, in one record.
+//
+// The toolkit's routines take no arguments and return no results; they act on
+// this record. A caller sets the variables a routine reads (OUTTEXT_S and
+// FORECOLOR before OUT_PUT), calls it, and reads what it leaves (ANSWER_S).
+// Names are the system's own: a text variable ends in _S.
+//
+// Every number starts at 0 and every text empty, except where a start value is
+// given below; INITIALIZE sets the rest. Integers are 16-bit signed as the
+// board counts them; times are whole seconds of the day held in doubles.
+//
+// Channels: #1 the configuration file (and later the text files shown), #2 one
+// board or toolkit file at a time, #3 the caller's line, #4 the console
+// device "CONS:". The fields are grouped by the subsystem that owns them.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <memory>
+
+#include "morvane/platform/bytes.h"
+#include "morvane/platform/files/files.h"
+#include "morvane/platform/machine.h"
+#include "morvane/platform/speaker.h"
+#include "morvane/prim/text.h"
+
+namespace morvane::toolkit {
+
+// The current column of an output channel, for tabs: 1 after a line end,
+// advanced by every other byte written since (escape bytes included).
+struct ChannelColumn {
+  int column = 1;
+  void advance(BytesView bytes);
+  // The bytes of a tab to column n: blanks up to n, after a CR LF first when
+  // the column is already beyond n.
+  Bytes tab_to(int n) const;
+};
+
+// A number as the board writes it in reports and the log (" 57", "-3").
+using prim::decimal_text;
+
+struct Session {
+  explicit Session(platform::Machine& machine) : pc(machine) {}
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  platform::Machine& pc;
+
+  // --- Channels -----------------------------------------------------------
+  std::unique_ptr<platform::File> channel1;  // #1 configuration file
+  std::unique_ptr<platform::File> channel2;  // #2 one file at a time
+  ChannelColumn port_column;                 // #3, the line itself is pc.line
+  ChannelColumn console_column;              // #4, the console is pc.console
+  Bytes port_queue;                          // #3 bytes held to go out in one write
+  int port_queue_label = 0;                  // the step they belong to
+
+  // --- Identity, set by the door program before INITIALIZE -----------------
+  Bytes PROGNAME_S;
+  Bytes PROGB_S;
+  Bytes PROGVER_S;
+  int NODESTATE = 0;  // 0 check the node lock, 1 no lock, 2 this run holds it
+
+  // --- Output control (line output and colours) ----------------------------
+  Bytes OUTTEXT_S;
+  Bytes LOCALTEXT_S;
+  Bytes KEY_S;
+  Bytes KEYBUF_S;
+  Bytes MUSIC_S;
+  Bytes COLORSEQ_S;
+  Bytes LOCALSEQ_S;
+  int FORECOLOR = 3;
+  int BACKCOLOR = 0;
+  int BOLD = 1;
+  int BLINK = 0;
+  int BELL = 0;
+  int TABCOL = 1;
+  int CENTER = 0;
+  int ROWPOS = 0;
+  int COLPOS = 0;
+  int VIAPUT = 0;
+  int LASTFORE = 0;
+  int LASTBACK = 0;
+  int LASTBOLD = 0;
+  int LASTBLINK = 0;
+  int GRAPHICS = 0;
+  int LOCALMODE = 0;
+  int LOCALUSER = 0;
+  int USEPUT = 0;
+
+  // --- Fixed texts built at start-up ---------------------------------------
+  Bytes CR_S;
+  Bytes LF_S;
+  Bytes ESC_S;
+  Bytes CLS_S;  // clear the caller's screen and home the cursor: ESC [2J ESC [H
+  Bytes REVERSE_S;
+  Bytes REVBLINK_S;
+  Bytes ALERT_S;
+  Bytes GRTAG_S;
+  Bytes GRCYAN_S;
+  Bytes LOCALCYAN_S;
+  Bytes TOOLVER_S;
+  Bytes TOOLDATE_S;
+  Bytes TOOLNAME_S;
+  Bytes CREDIT_S;
+  Bytes BBSTYPE_S;
+
+  // --- Local screen ---------------------------------------------------------
+  int SCREENON = 0;
+  int WINBOTTOM = 23;
+  int CURSORON = 0;
+  int CURSTART = 0;
+  int CURSTOP = 0;
+  int CURROW = 0;
+  int CURCOL = 0;
+  int CURPAGE = 0;
+  int STATUSPAGE = 0;
+  int DISPMODE = 0;
+  int LOCALFORE = 0;
+  int ROW24SHOWN = 0;
+  int STATUSBUSY = 0;
+  int FLAGCOL = 0;                 // column of the flag group on the standard status page
+  bool status_rows_drawn = false;  // STATUS_DRAW has drawn them once in this run
+  Bytes FIELD_S;
+
+  // --- Clock and time limits ------------------------------------------------
+  int HOURS = 0;
+  int MINUTES = 0;
+  int SECONDS = 0;
+  double CLOCKSECS = 0;
+  double SECSNOW = 0;
+  double STARTSECS = 0;
+  double DOORSTART = 0;
+  double LASTKEYSECS = 0;
+  double TIMELEFT = 0;
+  double CHATSECS = 0;
+  double CHATSTART = 0;
+  double CHATRUN = 0;
+  double ELAPSED = 0;   // seconds from STARTSECS to the last time update
+  double SECSLEFT = 0;  // seconds left at the last time update
+  Bytes TIMENOW_S;
+  Bytes LASTCLOCK_S;
+  Bytes REMAIN_S;
+  Bytes WARNTEXT_S;
+  int CHATACTIVE = 0;
+  int IDLEWARN = 0;
+  int TIMEHOLD = 0;
+  int WARNLEVEL = 0;
+  int WARNPENDING = 0;
+  int MINUTETICK = 0;
+
+  // --- Configuration and board ----------------------------------------------
+  Bytes DOORPARMS_S;
+  Bytes PCBSYS_S;
+  Bytes BBSNAME_S;
+  Bytes SYSOPFIRST_S;
+  Bytes SYSOPLAST_S;
+  Bytes ENDMON_S;
+  Bytes WORKNAME_S;
+  int NETWORK = 0;
+  Bytes NETTEXT_S;
+  std::array<Bytes, 151> PCBDAT_S;  // items 1..150; [0] unused
+  Bytes USERSPATH_S;
+  int SYSREAD = 0;
+  int SYSLEN = 0;
+  int DATABITS = 8;  // serial data format: 8, or 7 with even parity
+
+  // --- Caller, from PCBOARD.SYS (field images unless noted) -----------------
+  Bytes DISPLAY_S, PRINTER_S, PAGEBELL_S, ALARM_S, SYSOPFLAG_S, ERRCORR_S, GRMODE_S, NODECHAT_S,
+      PORTSPEED_S, DTESPEED_S, CONNECT_S, CONNECTSPEED_S, USERREC_S, FIRSTNAME_S, PASSWORD_S,
+      LOGONMIN_S, USEDMIN_S, LOGONTIME_S, TIMEON_S, ALLOWMIN_S, KBYTES_S, CONF_S, CONFJOIN_S,
+      CONFSCAN_S, ADDMIN_S, CHATMIN_S, LANGUAGE_S, FULLNAME_S, MINLEFT_S, NODECHR_S, EVENTTIME_S,
+      EVENTON_S, SLIDE_S, MSGNUM_S, COMPORT_S, SYSRESERVED_S, SYSEXTRA_S;
+  Bytes LASTNAME_S;
+  int SYSOPUSER = 0;
+  int NODE = 0;
+  Bytes NODE_S;
+  Bytes NODENUM_S;
+  Bytes BELLTAG_S;
+  Bytes ALARMTAG_S;
+  int MCRPORT = 0;
+  int MSRPORT = 0;
+  Bytes PORTOPEN_S;
+
+  // --- Caller, from the USERS record -----------------------------------------
+  Bytes USERPW_S, DATAPHONE_S, VOICEPHONE_S, LASTON_S, DIRSCAN_S, EXPDATE_S, COMMENT1_S, COMMENT2_S,
+      CONFMAP_S;
+  float SECLEVEL = 0;
+  float TIMESON = 0;
+  float UPLOADS = 0;
+  float DOWNLOADS = 0;
+
+  // --- Failure handling ----------------------------------------------------
+  int ERRMODE = 0;
+  int RETRIES = 0;
+  int ABORTED = 0;
+  int PAUSE = 0;
+  int ERR = 0;                  // the current failure number, 0 when none
+  int ERL = 0;                  // the step label of the current failure
+  bool failure_logged = false;  // the current failure has its MORVANE.ERR entry
+  bool reporting = false;       // a report, or the closing after it, is running
+  int door_close_entries = 0;   // how often DOOR_CLOSE has been entered
+  int door_exit_entries = 0;    // how often DOOR_EXIT has been entered
+
+  // --- Closing: values that persist for the run ------------------------------
+  double last_dot_elapsed = 0;
+
+  // --- Sysop keys ------------------------------------------------------------
+  Bytes KEYLETTER_S;  // "N" or "X": the Alt key just pressed
+
+  // --- Music on the local speaker, played while the door goes on ----------------
+  std::deque<platform::Tone> tune;  // the notes still to come
+  std::int64_t tone_ends_ms = 0;    // when the sounding note is over (monotonic clock)
+  bool tone_sounding = false;       // a note (or a rest) of a tune is under way
+  int tone_hertz = 0;               // the speaker's tone now
+
+  // --- Caller input and chat ---------------------------------------------------
+  Bytes ONEKEY_S;    // the key of the last IN_POLL / IN_POLLECHO turn, or empty
+  int CHATFORE = 0;  // the typist's colour while a chat line's prompt is written
+
+  // --- Work ------------------------------------------------------------------
+  Bytes ANSWER_S;
+  int INCASE = 0;
+  int INMODE = 0;
+  double FREEMEM = 0;
+};
+
+}  // namespace morvane::toolkit

@@ -1,0 +1,32 @@
+// Start-up: INITIALIZE.
+//
+// INITIALIZE runs once, after the door program has set PROGNAME_S, PROGB_S,
+// PROGVER_S and NODESTATE: it checks PROGB_S, prepares the local screen,
+// reads the command line and the configuration file (channel #1 is left open
+// after line 4), reads PCBOARD.SYS, PCBOARD.DAT and the caller's USERS record,
+// opens the caller's line and takes the node lock, and draws the start-up
+// screen. It returns only after a complete start-up.
+//
+// A check that start-up makes itself prints its message on the local screen
+// with the plain screen print and ends the run with exit code 16: nothing
+// reaches the caller and no file is written. Failures of the file and port
+// steps go to the failure trap under the step label of their group:
+// 60040 set-up and configuration file, 60043 PCBOARD.SYS, 60044 PCBOARD.DAT,
+// 60080 USERS, 60046 port, node lock and the last steps.
+#pragma once
+
+#include "morvane/toolkit/session.h"
+
+namespace morvane::toolkit {
+
+// The whole start-up; returns only after a complete one. Reads: PROGNAME_S,
+// PROGB_S, PROGVER_S, NODESTATE, the command line, the configuration file,
+// PCBOARD.SYS, PCBOARD.DAT, the USERS file, the line settings. Sets: nearly
+// every session variable (start values, the fixed texts, the caller, the
+// board, the clock), PROGB_S (a dot appended), DOORPARMS_S (the command
+// line's words after the configuration file), channel #1 (the configuration
+// file, positioned after line 4), USEPUT (1 once the line is open),
+// NODESTATE (2 when this run took the node lock).
+void INITIALIZE(Session& s);
+
+}  // namespace morvane::toolkit
