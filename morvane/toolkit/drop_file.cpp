@@ -25,24 +25,51 @@ namespace morvane::toolkit {
 using platform::Failure;
 namespace failure = platform::failure;
 
+namespace {
+
+// Field `number` of the map: its place from the layout, the session
+// variable of its image, and whether the write-back keeps the session's.
+constexpr SysField map_field(int number, Bytes Session::*variable, bool kept_from_session) {
+  return {sys_place(number).offset, sys_place(number).width, variable, kept_from_session};
+}
+
+}  // namespace
+
 const std::array<SysField, 34> kSysFields = {{
-    {0, 2, &Session::DISPLAY_S, true},        {2, 2, &Session::PRINTER_S, false},
-    {4, 2, &Session::PAGEBELL_S, true},       {6, 2, &Session::ALARM_S, true},
-    {8, 1, &Session::SYSOPFLAG_S, true},      {9, 2, &Session::ERRCORR_S, false},
-    {11, 1, &Session::GRMODE_S, false},       {12, 1, &Session::NODECHAT_S, false},
-    {13, 5, &Session::PORTSPEED_S, false},    {18, 5, &Session::CONNECT_S, false},
-    {23, 2, &Session::USERREC_S, false},      {25, 15, &Session::FIRSTNAME_S, false},
-    {40, 12, &Session::PASSWORD_S, false},    {52, 2, &Session::LOGONMIN_S, false},
-    {54, 2, &Session::USEDMIN_S, false},      {56, 5, &Session::LOGONTIME_S, false},
-    {61, 2, &Session::ALLOWMIN_S, false},     {63, 2, &Session::KBYTES_S, false},
-    {65, 1, &Session::CONF_S, false},         {66, 5, &Session::CONFJOIN_S, false},
-    {71, 5, &Session::CONFSCAN_S, false},     {76, 2, &Session::ADDMIN_S, false},
-    {78, 2, &Session::CHATMIN_S, false},      {80, 4, &Session::LANGUAGE_S, false},
-    {84, 25, &Session::FULLNAME_S, false},    {109, 2, &Session::MINLEFT_S, false},
-    {111, 1, &Session::NODECHR_S, false},     {112, 5, &Session::EVENTTIME_S, false},
-    {117, 2, &Session::EVENTON_S, false},     {119, 2, &Session::SLIDE_S, false},
-    {121, 4, &Session::MSGNUM_S, false},      {125, 1, &Session::COMPORT_S, false},
-    {126, 2, &Session::SYSRESERVED_S, false}, {128, -1, &Session::SYSEXTRA_S, false},
+    map_field(sys_field::kDisplay, &Session::DISPLAY_S, true),
+    map_field(sys_field::kPrinter, &Session::PRINTER_S, false),
+    map_field(sys_field::kPageBell, &Session::PAGEBELL_S, true),
+    map_field(sys_field::kAlarm, &Session::ALARM_S, true),
+    map_field(sys_field::kSysopFlag, &Session::SYSOPFLAG_S, true),
+    map_field(sys_field::kErrorCorrected, &Session::ERRCORR_S, false),
+    map_field(sys_field::kGraphics, &Session::GRMODE_S, false),
+    map_field(sys_field::kNodeChat, &Session::NODECHAT_S, false),
+    map_field(sys_field::kPortSpeed, &Session::PORTSPEED_S, false),
+    map_field(sys_field::kConnectSpeed, &Session::CONNECT_S, false),
+    map_field(sys_field::kUserRecord, &Session::USERREC_S, false),
+    map_field(sys_field::kFirstName, &Session::FIRSTNAME_S, false),
+    map_field(sys_field::kPassword, &Session::PASSWORD_S, false),
+    map_field(sys_field::kLogonMinute, &Session::LOGONMIN_S, false),
+    map_field(sys_field::kMinutesUsed, &Session::USEDMIN_S, false),
+    map_field(sys_field::kLogonTime, &Session::LOGONTIME_S, false),
+    map_field(sys_field::kMinutesAllowed, &Session::ALLOWMIN_S, false),
+    map_field(sys_field::kKbytes, &Session::KBYTES_S, false),
+    map_field(sys_field::kConference, &Session::CONF_S, false),
+    map_field(sys_field::kConferencesJoined, &Session::CONFJOIN_S, false),
+    map_field(sys_field::kConferencesScanned, &Session::CONFSCAN_S, false),
+    map_field(sys_field::kAddMinutes, &Session::ADDMIN_S, false),
+    map_field(sys_field::kChatMinutes, &Session::CHATMIN_S, false),
+    map_field(sys_field::kLanguage, &Session::LANGUAGE_S, false),
+    map_field(sys_field::kFullName, &Session::FULLNAME_S, false),
+    map_field(sys_field::kMinutesLeft, &Session::MINLEFT_S, false),
+    map_field(sys_field::kNode, &Session::NODECHR_S, false),
+    map_field(sys_field::kEventTime, &Session::EVENTTIME_S, false),
+    map_field(sys_field::kEventActive, &Session::EVENTON_S, false),
+    map_field(sys_field::kSlideEvent, &Session::SLIDE_S, false),
+    map_field(sys_field::kMessageNumber, &Session::MSGNUM_S, false),
+    map_field(sys_field::kCommPort, &Session::COMPORT_S, false),
+    map_field(sys_field::kReserved, &Session::SYSRESERVED_S, false),
+    map_field(sys_field::kExtension, &Session::SYSEXTRA_S, false),
 }};
 
 namespace {

@@ -2,8 +2,9 @@
 //
 // The file is one record of SYSLEN bytes: 128 bytes of fixed fields and an
 // extension (whatever follows, possibly nothing) carried as one opaque field.
-// One field map, kSysFields, lays the 34 fields over the record and names the
-// session variable each one is written back from; the reader at start-up and
+// One field map, kSysFields, lays the 34 fields over the record at their
+// places in the file's layout (drop_file_layout.h, which the board writer
+// shares) and names the session variable each one is written back from; the reader at start-up and
 // the write-back in DOOR_CLOSE both go through SYS_FIELDS. Every field is kept
 // as its raw image, so a field the toolkit does not interpret goes back to the
 // file byte for byte.
@@ -22,55 +23,16 @@
 
 #include <array>
 
+#include "morvane/toolkit/drop_file_layout.h"
 #include "morvane/toolkit/session.h"
 
 namespace morvane::toolkit {
 
-// The fields by number, 1 to 34, in record order.
-namespace sys_field {
-enum : int {
-  kDisplay = 1,
-  kPrinter,
-  kPageBell,
-  kAlarm,
-  kSysopFlag,
-  kErrorCorrected,
-  kGraphics,
-  kNodeChat,
-  kPortSpeed,
-  kConnectSpeed,
-  kUserRecord,
-  kFirstName,
-  kPassword,
-  kLogonMinute,
-  kMinutesUsed,
-  kLogonTime,
-  kMinutesAllowed,
-  kKbytes,
-  kConference,
-  kConferencesJoined,
-  kConferencesScanned,
-  kAddMinutes,
-  kChatMinutes,
-  kLanguage,
-  kFullName,
-  kMinutesLeft,
-  kNode,
-  kEventTime,
-  kEventActive,
-  kSlideEvent,
-  kMessageNumber,
-  kCommPort,
-  kReserved,
-  kExtension,
-};
-}  // namespace sys_field
-
-// Length of the fixed part of the record.
-inline constexpr int kSysFixedLength = 128;
 // The longest record SYSLEN, a 16-bit record length, can hold.
 inline constexpr int kSysMaxLength = 32767;
 
+// A field of the map: its place, from the layout, and the session variable
+// that holds its image.
 struct SysField {
   int offset;
   int width;                 // -1: the extension, SYSLEN - 128 bytes

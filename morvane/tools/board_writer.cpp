@@ -3,9 +3,15 @@
 
 #include <stdexcept>
 
+#include "morvane/toolkit/drop_file_layout.h"
+
 namespace morvane::tools {
 
 namespace {
+
+using toolkit::sys_place;
+using toolkit::SysFieldKind;
+namespace sys_field = toolkit::sys_field;
 
 // Lays `value` at `offset` in a field of `width` bytes, blank-padded and cut.
 void put_text(Bytes& record, std::size_t offset, std::size_t width, const Bytes& value) {
@@ -22,6 +28,26 @@ void put_byte(Bytes& record, std::size_t offset, int value) {
   record[offset] = static_cast<char>(value & 0xFF);
 }
 
+// A PCBOARD.SYS field at its place in the toolkit's layout: a text field.
+void put_sys(Bytes& record, int field, const Bytes& value) {
+  const toolkit::SysFieldPlace& place = sys_place(field);
+  if (place.kind != SysFieldKind::text) throw std::logic_error("PCBOARD.SYS field is no text");
+  put_text(record, static_cast<std::size_t>(place.offset), static_cast<std::size_t>(place.width),
+           value);
+}
+
+// A number field: a 2-byte integer or one byte, as the layout says.
+void put_sys(Bytes& record, int field, int value) {
+  const toolkit::SysFieldPlace& place = sys_place(field);
+  const auto offset = static_cast<std::size_t>(place.offset);
+  if (place.kind == SysFieldKind::integer)
+    put_integer(record, offset, value);
+  else if (place.kind == SysFieldKind::byte)
+    put_byte(record, offset, value);
+  else
+    throw std::logic_error("PCBOARD.SYS field is no number");
+}
+
 }  // namespace
 
 Bytes integer_image(int number) {
@@ -30,43 +56,43 @@ Bytes integer_image(int number) {
 }
 
 Bytes DropFile::encode() const {
-  Bytes record(128, ' ');
-  put_text(record, 0, 2, display);
-  put_text(record, 2, 2, printer);
-  put_text(record, 4, 2, page_bell);
-  put_text(record, 6, 2, alarm);
-  put_text(record, 8, 1, sysop_flag);
-  put_text(record, 9, 2, error_corrected);
-  put_text(record, 11, 1, graphics);
-  put_text(record, 12, 1, node_chat);
-  put_text(record, 13, 5, port_speed);
-  put_text(record, 18, 5, connect);
-  put_integer(record, 23, user_record);
-  put_text(record, 25, 15, first_name);
-  put_text(record, 40, 12, password);
-  put_integer(record, 52, logon_minute);
-  put_integer(record, 54, minutes_used);
-  put_text(record, 56, 5, logon_time);
-  put_integer(record, 61, minutes_allowed);
-  put_integer(record, 63, kbytes_allowed);
-  put_byte(record, 65, conference);
-  put_text(record, 66, 5, conferences_joined);
-  put_text(record, 71, 5, conferences_scanned);
-  put_integer(record, 76, add_minutes);
+  Bytes record(toolkit::kSysFixedLength, ' ');
+  put_sys(record, sys_field::kDisplay, display);
+  put_sys(record, sys_field::kPrinter, printer);
+  put_sys(record, sys_field::kPageBell, page_bell);
+  put_sys(record, sys_field::kAlarm, alarm);
+  put_sys(record, sys_field::kSysopFlag, sysop_flag);
+  put_sys(record, sys_field::kErrorCorrected, error_corrected);
+  put_sys(record, sys_field::kGraphics, graphics);
+  put_sys(record, sys_field::kNodeChat, node_chat);
+  put_sys(record, sys_field::kPortSpeed, port_speed);
+  put_sys(record, sys_field::kConnectSpeed, connect);
+  put_sys(record, sys_field::kUserRecord, user_record);
+  put_sys(record, sys_field::kFirstName, first_name);
+  put_sys(record, sys_field::kPassword, password);
+  put_sys(record, sys_field::kLogonMinute, logon_minute);
+  put_sys(record, sys_field::kMinutesUsed, minutes_used);
+  put_sys(record, sys_field::kLogonTime, logon_time);
+  put_sys(record, sys_field::kMinutesAllowed, minutes_allowed);
+  put_sys(record, sys_field::kKbytes, kbytes_allowed);
+  put_sys(record, sys_field::kConference, conference);
+  put_sys(record, sys_field::kConferencesJoined, conferences_joined);
+  put_sys(record, sys_field::kConferencesScanned, conferences_scanned);
+  put_sys(record, sys_field::kAddMinutes, add_minutes);
   if (chat_minutes)
-    put_integer(record, 78, *chat_minutes);
-  else
-    put_text(record, 78, 2, "  ");
-  put_text(record, 80, 4, language);
-  put_text(record, 84, 25, full_name);
-  put_integer(record, 109, minutes_left);
-  put_byte(record, 111, node);
-  put_text(record, 112, 5, event_time);
-  put_text(record, 117, 2, event_active);
-  put_text(record, 119, 2, slide_event);
-  put_text(record, 121, 4, message_number);
-  put_text(record, 125, 1, comm_port);
-  put_text(record, 126, 2, reserved);
+    put_sys(record, sys_field::kChatMinutes, *chat_minutes);
+  else  // no chat recorded yet
+    put_text(record, static_cast<std::size_t>(sys_place(sys_field::kChatMinutes).offset), 2, "  ");
+  put_sys(record, sys_field::kLanguage, language);
+  put_sys(record, sys_field::kFullName, full_name);
+  put_sys(record, sys_field::kMinutesLeft, minutes_left);
+  put_sys(record, sys_field::kNode, node);
+  put_sys(record, sys_field::kEventTime, event_time);
+  put_sys(record, sys_field::kEventActive, event_active);
+  put_sys(record, sys_field::kSlideEvent, slide_event);
+  put_sys(record, sys_field::kMessageNumber, message_number);
+  put_sys(record, sys_field::kCommPort, comm_port);
+  put_sys(record, sys_field::kReserved, reserved);
   return record + extension;
 }
 

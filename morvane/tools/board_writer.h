@@ -6,10 +6,12 @@
 // plausible local caller on node 1 of a single-node board. encode() lays the
 // fields out as the board stores them: texts left-justified and blank-padded
 // (cut at the width), integers as 2-byte little-endian 16-bit images, byte
-// fields as one byte. The layouts are written out here on their own, apart
-// from the toolkit's field map, so tests of the map check it against them.
+// fields as one byte. PCBOARD.SYS is laid out by the toolkit's own layout
+// of it (morvane/toolkit/drop_file_layout.h), so what is written is where
+// the door reads it; the USERS record and PCBOARD.DAT are laid out here.
 //
-// Depends on the standard library and the byte-string type only.
+// Depends on the standard library, the byte-string type and the drop
+// file's layout only (headers: it links nothing of the system).
 #pragma once
 
 #include <optional>
@@ -23,42 +25,42 @@ namespace morvane::tools {
 // The 2-byte little-endian image of a 16-bit integer.
 Bytes integer_image(int number);
 
-// PCBOARD.SYS, 128 bytes plus the extension.
+// PCBOARD.SYS, 128 bytes plus the extension, its fields in record order.
 struct DropFile {
-  Bytes display = "-1";                                  // 0, 2: switches are "-1" on, " 0" off
-  Bytes printer = " 0";                                  // 2, 2
-  Bytes page_bell = " 0";                                // 4, 2
-  Bytes alarm = " 0";                                    // 6, 2
-  Bytes sysop_flag = " ";                                // 8, 1
-  Bytes error_corrected = " 0";                          // 9, 2
-  Bytes graphics = "Y";                                  // 11, 1: "Y", "N" or "7"
-  Bytes node_chat = " ";                                 // 12, 1
-  Bytes port_speed = "0";                                // 13, 5
-  Bytes connect = "Local";                               // 18, 5
-  int user_record = 2;                                   // 23, integer
-  Bytes first_name = "JOHN";                             // 25, 15
-  Bytes password = "SECRET";                             // 40, 12
-  int logon_minute = 600;                                // 52, integer: minute of the day
-  int minutes_used = 0;                                  // 54, integer
-  Bytes logon_time = "10:00";                            // 56, 5
-  int minutes_allowed = 60;                              // 61, integer
-  int kbytes_allowed = 1024;                             // 63, integer
-  int conference = 0;                                    // 65, byte
-  Bytes conferences_joined = Bytes("\x01\0\0\0\0", 5);   // 66, 5: 40 bits
-  Bytes conferences_scanned = Bytes("\x01\0\0\0\0", 5);  // 71, 5: 40 bits
-  int add_minutes = 0;                                   // 76, integer
-  std::optional<int> chat_minutes = 0;                   // 78, integer; none: two blanks
-  Bytes language;                                        // 80, 4
-  Bytes full_name = "JOHN SMITH";                        // 84, 25
-  int minutes_left = 60;                                 // 109, integer
-  int node = 1;                                          // 111, byte
-  Bytes event_time = "04:00";                            // 112, 5: HH:MM
-  Bytes event_active = " 0";                             // 117, 2
-  Bytes slide_event = " 0";                              // 119, 2
-  Bytes message_number = Bytes(4, '\0');                 // 121, 4
-  Bytes comm_port = "0";                                 // 125, 1: "0", "1" or "2"
-  Bytes reserved = "  ";                                 // 126, 2
-  Bytes extension;                                       // 128, the rest
+  Bytes display = "-1";  // switches are "-1" on, " 0" off
+  Bytes printer = " 0";
+  Bytes page_bell = " 0";
+  Bytes alarm = " 0";
+  Bytes sysop_flag = " ";
+  Bytes error_corrected = " 0";
+  Bytes graphics = "Y";  // "Y", "N" or "7"
+  Bytes node_chat = " ";
+  Bytes port_speed = "0";
+  Bytes connect = "Local";
+  int user_record = 2;
+  Bytes first_name = "JOHN";
+  Bytes password = "SECRET";
+  int logon_minute = 600;  // minute of the day
+  int minutes_used = 0;
+  Bytes logon_time = "10:00";
+  int minutes_allowed = 60;
+  int kbytes_allowed = 1024;
+  int conference = 0;
+  Bytes conferences_joined = Bytes("\x01\0\0\0\0", 5);   // 40 bits
+  Bytes conferences_scanned = Bytes("\x01\0\0\0\0", 5);  // 40 bits
+  int add_minutes = 0;
+  std::optional<int> chat_minutes = 0;  // none: two blanks
+  Bytes language;
+  Bytes full_name = "JOHN SMITH";
+  int minutes_left = 60;
+  int node = 1;
+  Bytes event_time = "04:00";  // HH:MM
+  Bytes event_active = " 0";
+  Bytes slide_event = " 0";
+  Bytes message_number = Bytes(4, '\0');
+  Bytes comm_port = "0";  // "0", "1" or "2"
+  Bytes reserved = "  ";
+  Bytes extension;
 
   Bytes encode() const;
 };
