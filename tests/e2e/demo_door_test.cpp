@@ -209,7 +209,7 @@ TEST(DemoDoor, TakesTheNodeLockOnAMultiNodeBoardAndGivesItBack) {
 // The README's commands for the example door, run as written.
 TEST(DemoDoorReadme, OnThisTerminalOnACopyOfItsBoard) {
   const std::string command =
-      morvane::testing_support::readme_block(MORVANE_SOURCE_DIR, "## The example door");
+      morvane::testing_support::readme_block(MORVANE_SOURCE_DIR, "### The example door");
   ASSERT_NE(command.find("run-sample.sh build/morvane-demo"), std::string::npos) << command;
   morvane::tools::PseudoTerminal terminal(25, 80);
   if (!terminal.ok()) GTEST_SKIP() << "no pseudo-terminal";

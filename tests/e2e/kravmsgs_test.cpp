@@ -721,9 +721,9 @@ TEST(DoorPrograms, EverySettingIsInTheHelpAndTheManPage) {
   std::stringstream all;
   all << readme.rdbuf();
   const std::string text = all.str();
-  const std::size_t start = text.find("\n## Settings\n");
+  const std::size_t start = text.find("\n### Settings\n");
   ASSERT_NE(start, std::string::npos);
-  const std::string table = text.substr(start, text.find("\n## ", start + 1) - start);
+  const std::string table = text.substr(start, text.find("\n### ", start + 1) - start);
   std::vector<std::string> settings;
   for (std::size_t at = table.find("\n| `MORVANE_"); at != std::string::npos;
        at = table.find("\n| `MORVANE_", at + 1)) {
