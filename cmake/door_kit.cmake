@@ -87,6 +87,7 @@ set(MORVANE_PUBLIC_HEADERS
     morvane/toolkit/output.h
     morvane/toolkit/prompt.h
     morvane/toolkit/session.h
+    morvane/toolkit/session_values.h
     morvane/toolkit/startup.h
     morvane/toolkit/sysop_keys.h
     morvane/toolkit/text_display.h

@@ -23,17 +23,17 @@ void kravmsgs_main(toolkit::Session& s) {
   toolkit::OUT_PUT(s);
   toolkit::OUT_PUT(s);
 
-  s.FORECOLOR = 1;
+  s.FORECOLOR = toolkit::colour::kRed;
   s.OUTTEXT_S = kBanner;
   toolkit::OUT_PUT(s);
   toolkit::OUT_PUT(s);
 
-  s.FORECOLOR = 6;
+  s.FORECOLOR = toolkit::colour::kCyan;
   s.OUTTEXT_S = "This Door Is Currently Being Used, ";
   toolkit::OUT_NOCR(s);
 
   s.BLINK = 1;
-  s.FORECOLOR = 3;
+  s.FORECOLOR = toolkit::colour::kYellow;
   s.OUTTEXT_S = "PLEASE Try Later . . .";
   toolkit::OUT_PUT(s);
   toolkit::OUT_PUT(s);

@@ -70,7 +70,7 @@ $(printf 'include/morvane/testing/%s.h\n' board caller_screen door_rig fake_cloc
   fake_wait fake_watch screen_reader)
 $(printf 'include/morvane/toolkit/%s.h\n' carrier char_in chat clock closing colours \
   date_check door_interface door_main_linux exit failure_trap input labels music name_split output prompt \
-  session startup sysop_keys text_display time_limits wait)
+  session session_values startup sysop_keys text_display time_limits wait)
 include/morvane/tools/board_writer.h
 $(printf 'lib/libmorvane_%s.a\n' platform prim testing toolkit tools)
 lib/cmake/Morvane/MorvaneConfig.cmake

@@ -39,7 +39,7 @@ void CARRIER_CHECK(Session& s) {
   });
   if (!carrier_present(s) && s.LOCALMODE == 0) {
     s.LOCALTEXT_S = " Carrier Lost...... Returning to " + s.BBSNAME_S;
-    s.FORECOLOR = 1;
+    s.FORECOLOR = colour::kRed;
     s.LASTFORE = -1;
     LOCAL_PUT(s);
   }

@@ -63,7 +63,7 @@ void new_chat_line(Session& s) {
   read_cursor(s);
   WINDOW_SCROLL(s);
   s.CHATFORE = s.FORECOLOR;
-  s.FORECOLOR = 3;
+  s.FORECOLOR = colour::kYellow;
   COLOR_SEQ(s);
   to_port(s, label::kNewChatLine, s.COLORSEQ_S + ">");
   to_console(s, label::kNewChatLine, s.LOCALSEQ_S + ">");
@@ -204,7 +204,7 @@ bool CHAR_IN(Session& s) {
   if (s.ANSWER_S.empty() && s.WARNPENDING == 1) WARN_SHOW(s);
   const bool from_the_keyboard = !s.KEY_S.empty();
   if (from_the_keyboard) {
-    s.FORECOLOR = 2;  // the sysop's keyboard
+    s.FORECOLOR = colour::kGreen;  // the sysop's keyboard
     COLOR_SEQ(s);
   } else {
     // A byte taken in with the one before needs no carrier test of its own.
@@ -213,7 +213,7 @@ bool CHAR_IN(Session& s) {
     if (!taken_in) CARRIER_CHECK(s);
     run_step(s, label::kCharInPort,
              [&] { s.KEY_S.assign(1, static_cast<char>(s.pc.line.read_one())); });
-    s.FORECOLOR = 7;  // the caller
+    s.FORECOLOR = colour::kWhite;  // the caller
     COLOR_SEQ(s);
   }
   take(s, from_the_keyboard);

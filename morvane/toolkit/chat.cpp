@@ -29,7 +29,7 @@ bool take_key(Session& s) {
   s.KEY_S.assign(1, ' ');
   const int key = prim::KEY_POLL(s.pc.keyboard, s.KEY_S);
   if (key == 0) {
-    s.FORECOLOR = 2;
+    s.FORECOLOR = colour::kGreen;
     COLOR_SEQ(s);
     s.KEY_S.clear();
   } else if (key == 1 && s.KEY_S[0] == kEscape) {
@@ -48,12 +48,12 @@ void SYSOP_CHAT(Session& s) {
   s.BELL = 1;
   const int interrupted_mode = s.INMODE;
   s.INMODE = 0;
-  put_line(s, 7, "");
+  put_line(s, colour::kWhite, "");
   CLOCK_TEXT(s);
   s.CHATSTART = s.SECSNOW;
-  put_line(s, 3, "SysOp CHAT active at " + s.TIMENOW_S.substr(0, 5));
-  put_line(s, 3, "");
-  put_piece(s, 3, ">");
+  put_line(s, colour::kYellow, "SysOp CHAT active at " + s.TIMENOW_S.substr(0, 5));
+  put_line(s, colour::kYellow, "");
+  put_piece(s, colour::kYellow, ">");
   // What the caller had typed at the door's prompt is not on this line:
   // backspace must not reach back into it.
   s.ANSWER_S.clear();
@@ -66,10 +66,10 @@ void SYSOP_CHAT(Session& s) {
     if (!CHAR_IN(s)) wait_for_caller(s, true);  // TIME_CHECK acts by minutes
   }
 
-  put_line(s, 7, "");
+  put_line(s, colour::kWhite, "");
   CLOCK_TEXT(s);
-  put_line(s, 3, "SysOp CHAT ended at " + s.TIMENOW_S.substr(0, 5));
-  put_line(s, 3, "");
+  put_line(s, colour::kYellow, "SysOp CHAT ended at " + s.TIMENOW_S.substr(0, 5));
+  put_line(s, colour::kYellow, "");
   program_resumed_lines(s);
   s.ANSWER_S.clear();  // what the caller had typed before the chat is dropped
   s.CHATACTIVE = 0;

@@ -28,11 +28,11 @@ void COLOR_SEQ(Session& s) {
     return;
   Bytes work = s.ESC_S + "[0";
   if (s.DISPMODE == -1) {
-    if (s.FORECOLOR != 0) s.FORECOLOR = 7;
-    if (s.BACKCOLOR != 0) s.BACKCOLOR = 7;
+    if (s.FORECOLOR != colour::kBlack) s.FORECOLOR = colour::kWhite;
+    if (s.BACKCOLOR != colour::kBlack) s.BACKCOLOR = colour::kWhite;
   }
-  if (s.BACKCOLOR == s.FORECOLOR) s.BACKCOLOR = 0;
-  if (s.BOLD == 1 && s.FORECOLOR != 0) work += ";1";
+  if (s.BACKCOLOR == s.FORECOLOR) s.BACKCOLOR = colour::kBlack;
+  if (s.BOLD == 1 && s.FORECOLOR != colour::kBlack) work += ";1";
   if (s.BLINK == 1) work += ";5";
   Bytes line_colours =
       work + ";3" + first_digit(s.FORECOLOR) + ";4" + first_digit(s.BACKCOLOR) + "m";

@@ -88,8 +88,8 @@ void DOOR_EXIT(Session& s) {
     std::uint8_t status = 0;
     run_step(s, label::kDoorExit, [&] { status = s.pc.line.modem_status(); });
     if ((status & platform::modem::kStatusCarrierDetect) == 0 && s.LOCALMODE == 0) {
-      s.FORECOLOR = 1;
-      s.BACKCOLOR = 0;
+      s.FORECOLOR = colour::kRed;
+      s.BACKCOLOR = colour::kBlack;
       s.LOCALTEXT_S = "Carrier Lost...... Returning to " + s.BBSNAME_S;
       LOCAL_PUT(s);
       s.ABORTED = 1;

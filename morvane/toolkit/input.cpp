@@ -85,8 +85,8 @@ void IN_PUT(Session& s) {
   }
   auto& screen = s.pc.screen;
   put_cursor_back(s);
-  s.FORECOLOR = 6;
-  s.BACKCOLOR = 0;
+  s.FORECOLOR = colour::kCyan;
+  s.BACKCOLOR = colour::kBlack;
   s.BOLD = 1;
   s.BLINK = 0;
   COLOR_SEQ(s);

@@ -52,8 +52,8 @@ void local_line(Session& s, bool line_end, int step_label) {
   s.BLINK = 0;
   s.TABCOL = 1;
   s.BELL = 0;
-  s.FORECOLOR = 3;
-  s.BACKCOLOR = 0;
+  s.FORECOLOR = colour::kYellow;
+  s.BACKCOLOR = colour::kBlack;
   s.VIAPUT = 0;
   s.LOCALTEXT_S.clear();
   s.LOCALSEQ_S.clear();
@@ -106,8 +106,8 @@ void OUT_PUT(Session& s) {
   // after this line went out; dropped unsent, they must be built again for
   // the next line, or it would show in whatever colour the caller has now.
   if (!s.COLORSEQ_S.empty()) s.LASTFORE = -1;
-  s.FORECOLOR = 3;
-  s.BACKCOLOR = 0;
+  s.FORECOLOR = colour::kYellow;
+  s.BACKCOLOR = colour::kBlack;
   s.COLORSEQ_S.clear();
   s.RETRIES = 0;
 }
@@ -124,8 +124,8 @@ void OUT_NOCR(Session& s) {
   s.MUSIC_S.clear();
   s.VIAPUT = 1;
   LOCAL_NOCR(s);
-  s.FORECOLOR = 3;
-  s.BACKCOLOR = 0;
+  s.FORECOLOR = colour::kYellow;
+  s.BACKCOLOR = colour::kBlack;
   s.COLORSEQ_S.clear();
 }
 

@@ -7,9 +7,10 @@
 // OUT_NOCR leaves the line open; LOCAL_PUT / LOCAL_NOCR write LOCALTEXT_S to
 // the console only.
 //
-// The line attributes and their defaults: FORECOLOR 3, BACKCOLOR 0, BOLD 1,
-// BLINK 0, BELL 0, TABCOL 1 (no tab), CENTER 0, ROWPOS/COLPOS none. Each line
-// uses them once and leaves the defaults behind.
+// The line attributes and their defaults: FORECOLOR colour::kYellow (3),
+// BACKCOLOR colour::kBlack (0), BOLD 1, BLINK 0, BELL 0, TABCOL 1 (no tab),
+// CENTER 0, ROWPOS/COLPOS none. Each line uses them once and leaves the
+// defaults behind.
 #pragma once
 
 #include "morvane/toolkit/session.h"
@@ -48,9 +49,9 @@ void CENTER_LINE(Session& s, Bytes& text);
 // CURROW/CURCOL/CURPAGE.
 void WINDOW_SCROLL(Session& s);
 
-// One coloured piece of a line: FORECOLOR = colour, OUTTEXT_S = text, then
-// OUT_NOCR (the line stays open) or OUT_PUT (the line ends with it). Reads
-// and sets what OUT_NOCR and OUT_PUT read and set.
+// One coloured piece of a line: FORECOLOR = colour (a colour:: value),
+// OUTTEXT_S = text, then OUT_NOCR (the line stays open) or OUT_PUT (the line
+// ends with it). Reads and sets what OUT_NOCR and OUT_PUT read and set.
 void put_piece(Session& s, int colour, const Bytes& text);
 void put_line(Session& s, int colour, const Bytes& text);
 

@@ -65,7 +65,7 @@ void WARN_SHOW(Session& s) {
   const int fore = s.FORECOLOR;
   const int back = s.BACKCOLOR;
   OUT_PUT(s);  // ends the open line, normally the prompt's
-  s.FORECOLOR = 1;
+  s.FORECOLOR = colour::kRed;
   s.BELL = 1;
   s.OUTTEXT_S = s.WARNTEXT_S;
   s.BLINK = 1;

@@ -24,6 +24,7 @@
 #include "morvane/platform/machine.h"
 #include "morvane/platform/speaker.h"
 #include "morvane/prim/text.h"
+#include "morvane/toolkit/session_values.h"
 
 namespace morvane::toolkit {
 
@@ -69,8 +70,8 @@ struct Session {
   Bytes MUSIC_S;
   Bytes COLORSEQ_S;
   Bytes LOCALSEQ_S;
-  int FORECOLOR = 3;
-  int BACKCOLOR = 0;
+  int FORECOLOR = colour::kYellow;
+  int BACKCOLOR = colour::kBlack;
   int BOLD = 1;
   int BLINK = 0;
   int BELL = 0;

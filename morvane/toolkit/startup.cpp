@@ -134,8 +134,8 @@ void derive_board_paths(Session& s) {
 // status rows.
 void draw_start_screen(Session& s) {
   s.ERRMODE = 0;
-  s.FORECOLOR = 3;
-  s.BACKCOLOR = 0;
+  s.FORECOLOR = colour::kYellow;
+  s.BACKCOLOR = colour::kBlack;
   CLEAR_SCREEN(s);
   auto& screen = s.pc.screen;
   prim::CURSOR_POS(screen, s.CURROW, s.CURCOL, s.CURPAGE);

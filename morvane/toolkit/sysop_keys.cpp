@@ -119,9 +119,9 @@ void sysop_shell(Session& s) {
   s.COLORSEQ_S.clear();
   s.OUTTEXT_S.clear();
   OUT_PUT(s);
-  put_piece(s, 7, s.SYSOPFIRST_S);
-  put_piece(s, 3, " has exited to DOS . . ");
-  put_line(s, 6, "Please wait . .");
+  put_piece(s, colour::kWhite, s.SYSOPFIRST_S);
+  put_piece(s, colour::kYellow, " has exited to DOS . . ");
+  put_line(s, colour::kCyan, "Please wait . .");
   local_line(s, "");
   local_line(s, "Enter EXIT to return to the " + s.PROGNAME_S + " DOOR");
   local_line(s, "");
@@ -132,8 +132,8 @@ void sysop_shell(Session& s) {
   run_step(s, label::kSysopKeys, [&] { s.pc.shell.run(program); });
 
   SCREEN_RESTORE(s);
-  put_piece(s, 7, s.SYSOPFIRST_S);
-  put_line(s, 3, " has returned from DOS");
+  put_piece(s, colour::kWhite, s.SYSOPFIRST_S);
+  put_line(s, colour::kYellow, " has returned from DOS");
   OUT_PUT(s);
   program_resumed_lines(s);
   common_exit(s);
@@ -145,11 +145,11 @@ void sysop_shell(Session& s) {
   s.COLORSEQ_S.clear();
   s.OUTTEXT_S.clear();
   OUT_PUT(s);
-  put_piece(s, 6, s.SYSOPFIRST_S);
-  put_piece(s, 3, " has requested that you ");
-  put_piece(s, 1, "return ");
-  put_piece(s, 3, "to ");
-  put_line(s, 7, s.BBSNAME_S + " . . .");
+  put_piece(s, colour::kCyan, s.SYSOPFIRST_S);
+  put_piece(s, colour::kYellow, " has requested that you ");
+  put_piece(s, colour::kRed, "return ");
+  put_piece(s, colour::kYellow, "to ");
+  put_line(s, colour::kWhite, s.BBSNAME_S + " . . .");
   DOOR_CLOSE(s);
 }
 
@@ -160,8 +160,8 @@ void local_display(Session& s) {
     s.DISPLAY_S = kOn;
     s.STATUSPAGE = 2;
     SCREEN_RESTORE(s);
-    s.BACKCOLOR = 0;
-    s.FORECOLOR = 7;
+    s.BACKCOLOR = colour::kBlack;
+    s.FORECOLOR = colour::kWhite;
     local_line(s, "(Screen Display On)");
     local_line(s, "");
     s.LASTFORE = -1;
@@ -217,10 +217,10 @@ void standard_page(Session& s) {
 }  // namespace
 
 void program_resumed_lines(Session& s) {
-  put_piece(s, 7, "The ");
-  put_piece(s, 6, s.PROGNAME_S);
-  put_piece(s, 2, " DOOR ");
-  put_line(s, 7, "program has been resumed . . .");
+  put_piece(s, colour::kWhite, "The ");
+  put_piece(s, colour::kCyan, s.PROGNAME_S);
+  put_piece(s, colour::kGreen, " DOOR ");
+  put_line(s, colour::kWhite, "program has been resumed . . .");
   OUT_PUT(s);
 }
 

@@ -139,7 +139,7 @@ bool open_for_display(Session& s, const Bytes& name, int step_label) {
 void missing(Session& s, const Bytes& name) {
   s.ERRMODE = 0;
   OUT_PUT(s);  // ends whatever line is open
-  s.FORECOLOR = 1;
+  s.FORECOLOR = colour::kRed;
   s.OUTTEXT_S = name + " is missing from disk!";
   OUT_PUT(s);
   s.OUTTEXT_S = "Please notify the Sysop!";
@@ -151,7 +151,7 @@ void missing(Session& s, const Bytes& name) {
 // The two prompts' look: centred, green, the words in angle brackets
 // highlighted and blinking.
 void continue_prompt(Session& s, const Bytes& text) {
-  s.FORECOLOR = 2;
+  s.FORECOLOR = colour::kGreen;
   s.BLINK = 1;
   s.CENTER = 1;
   s.OUTTEXT_S = text;

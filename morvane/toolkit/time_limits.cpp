@@ -126,7 +126,7 @@ void TIME_CHECK(Session& s) {
   if (idle > kIdleCutOff) {
     OUT_PUT(s);
     OUT_PUT(s);
-    s.FORECOLOR = 1;
+    s.FORECOLOR = colour::kRed;
     s.BELL = 1;
     s.OUTTEXT_S = "Keyboard Time Expired!";
     OUT_PUT(s);

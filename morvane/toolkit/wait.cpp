@@ -37,7 +37,8 @@ struct LineState {
         VIAPUT(s.VIAPUT) {
     s.OUTTEXT_S.clear(), s.LOCALTEXT_S.clear(), s.MUSIC_S.clear();
     s.COLORSEQ_S.clear(), s.LOCALSEQ_S.clear(), s.KEY_S.clear();
-    s.FORECOLOR = 3, s.BACKCOLOR = 0, s.BOLD = 1, s.BLINK = 0, s.BELL = 0;
+    s.FORECOLOR = colour::kYellow, s.BACKCOLOR = colour::kBlack, s.BOLD = 1, s.BLINK = 0,
+    s.BELL = 0;
     s.TABCOL = 1, s.CENTER = 0, s.VIAPUT = 0;
   }
   void put_back(Session& s) {

@@ -34,8 +34,8 @@ void fill_session(toolkit::Session& s, morvane::testing::FakeMachine& machine, C
 }
 
 void default_look_sent(toolkit::Session& s) {
-  s.LASTFORE = 3;
-  s.LASTBACK = 0;
+  s.LASTFORE = toolkit::colour::kYellow;
+  s.LASTBACK = toolkit::colour::kBlack;
   s.LASTBOLD = 1;
   s.LASTBLINK = 0;
 }

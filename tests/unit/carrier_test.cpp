@@ -51,7 +51,7 @@ TEST_F(CarrierTest, CarrierBackBeforeTheSecondReadEndsSilently) {
 // cursor, so the next text starts at row 1, column 1 only with the home.
 TEST_F(CarrierTest, ClearScreenSendsFormFeedAndClearAndReSendsTheColours) {
   for (int row = 1; row <= 25; ++row) machine.screen.put(row, 5, {'#', 0x1F});
-  s.FORECOLOR = 6;
+  s.FORECOLOR = morvane::toolkit::colour::kCyan;
   morvane::toolkit::CLEAR_SCREEN(s);
   EXPECT_EQ(machine.line.sent(), "\f\x1b[2J\x1b[H\x1b[0;1;36;40m");
   for (int row = 1; row <= 23; ++row)

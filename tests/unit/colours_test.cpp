@@ -11,6 +11,7 @@ namespace {
 
 using morvane::testing::FakeMachine;
 using morvane::toolkit::Session;
+namespace colour = morvane::toolkit::colour;
 
 struct ColourCase {
   const char* name;
@@ -66,7 +67,7 @@ TEST(ColorSeq, MonochromeRequestIsRebuiltEveryTime) {
   morvane::testing_support::fill_session(s, machine);
   s.DISPMODE = -1;
   for (int i = 0; i < 2; ++i) {
-    s.FORECOLOR = 2, s.BACKCOLOR = 1;
+    s.FORECOLOR = colour::kGreen, s.BACKCOLOR = colour::kRed;
     s.COLORSEQ_S.clear();
     morvane::toolkit::COLOR_SEQ(s);
     EXPECT_EQ(s.COLORSEQ_S, "\x1b[0;1;37;40m") << i;

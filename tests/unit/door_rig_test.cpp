@@ -21,12 +21,13 @@ void ask_door(morvane::toolkit::Session& s) {
   s.NODESTATE = 1;
   morvane::toolkit::INITIALIZE(s);
   s.channel1.reset();
-  morvane::toolkit::put_line(s, 6, "Hello, " + s.FULLNAME_S + " (" + s.DOORPARMS_S + ")");
-  s.FORECOLOR = 3;
+  morvane::toolkit::put_line(s, morvane::toolkit::colour::kCyan,
+                             "Hello, " + s.FULLNAME_S + " (" + s.DOORPARMS_S + ")");
+  s.FORECOLOR = morvane::toolkit::colour::kYellow;
   s.OUTTEXT_S = "Your word? ";
   s.INCASE = 0;
   morvane::toolkit::IN_PUT(s);
-  morvane::toolkit::put_line(s, 2, "Word: " + s.ANSWER_S);
+  morvane::toolkit::put_line(s, morvane::toolkit::colour::kGreen, "Word: " + s.ANSWER_S);
   morvane::toolkit::DOOR_CLOSE(s);
 }
 

@@ -11,6 +11,7 @@ namespace {
 using morvane::testing::FakeMachine;
 using morvane::testing_support::CallerSetup;
 using morvane::toolkit::Session;
+namespace colour = morvane::toolkit::colour;
 
 const std::string kEsc = "\x1b";
 
@@ -42,7 +43,8 @@ TEST_F(OutputTest, EmptyLineIsALineEndOnBothSides) {
 }
 
 TEST_F(OutputTest, LineAttributesAreOneShot) {
-  s.FORECOLOR = 6, s.BACKCOLOR = 1, s.BOLD = 0, s.BLINK = 1, s.BELL = 1, s.TABCOL = 5;
+  s.FORECOLOR = colour::kCyan, s.BACKCOLOR = colour::kRed, s.BOLD = 0, s.BLINK = 1, s.BELL = 1,
+  s.TABCOL = 5;
   line("x");
   EXPECT_EQ(s.FORECOLOR, 3);
   EXPECT_EQ(s.BACKCOLOR, 0);
@@ -60,7 +62,7 @@ TEST_F(OutputTest, TabAfterALineEndWritesBlanksInThePreviousColour) {
   line("first");
   machine.line.clear_sent();
   s.TABCOL = 10;
-  s.FORECOLOR = 2;
+  s.FORECOLOR = colour::kGreen;
   line("x");
   EXPECT_EQ(machine.line.sent(), std::string(9, ' ') + kEsc + "[0;1;32;40mx\r\n");
   EXPECT_EQ(machine.screen.row_text(2).substr(0, 10), std::string(9, ' ') + "x");
@@ -122,13 +124,13 @@ TEST_F(OutputTest, BellGoesToTheCallerOnceAndTheConsoleStaysSilent) {
 }
 
 TEST_F(OutputTest, MultiColourLineSendsEachColourOnlyWhenItChanges) {
-  s.FORECOLOR = 6;
+  s.FORECOLOR = colour::kCyan;
   s.OUTTEXT_S = "a";
   morvane::toolkit::OUT_NOCR(s);
-  s.FORECOLOR = 6;
+  s.FORECOLOR = colour::kCyan;
   s.OUTTEXT_S = "b";
   morvane::toolkit::OUT_NOCR(s);
-  s.FORECOLOR = 3;
+  s.FORECOLOR = colour::kYellow;
   s.BLINK = 1;
   s.OUTTEXT_S = "c";
   morvane::toolkit::OUT_PUT(s);
@@ -163,7 +165,7 @@ TEST_F(OutputTest, LocalCallerGetsNothingOnTheLineAndTheBellOnTheConsole) {
 
 TEST_F(OutputTest, DisplayOffWritesNothingLocallyButStillResets) {
   s.SCREENON = 0;
-  s.FORECOLOR = 5;
+  s.FORECOLOR = colour::kMagenta;
   s.TABCOL = 9;
   machine.keyboard.type("z");
   line("hidden");
@@ -200,7 +202,8 @@ TEST_F(OutputTest, EachLineOrPieceIsOneWriteOfAllItsBytes) {
   };
   const Case cases[] = {
       {"a line in the look already sent", [](Session&) {}, true, "text\r\n"},
-      {"colour, bell and tab", [](Session& t) { t.FORECOLOR = 6, t.BELL = 1, t.TABCOL = 5; }, true,
+      {"colour, bell and tab",
+       [](Session& t) { t.FORECOLOR = colour::kCyan, t.BELL = 1, t.TABCOL = 5; }, true,
        "    " + kEsc + "[0;1;36;40m\atext\r\n"},
       {"a position", [](Session& t) { t.ROWPOS = 5, t.COLPOS = 10; }, true,
        kEsc + "[5;10Htext\r\n"},

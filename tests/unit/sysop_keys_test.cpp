@@ -279,7 +279,7 @@ TEST(SysopColours, TheLineAfterAKeyCarriesItsColourAgain) {
   rig.remote_caller();
   rig.start();
   rig.machine.keyboard.press_extended(scan::kF1);  // pressed while the red line goes out
-  rig.s.FORECOLOR = 1;
+  rig.s.FORECOLOR = morvane::toolkit::colour::kRed;
   rig.s.OUTTEXT_S = "red line";
   morvane::toolkit::OUT_PUT(rig.s);
   rig.s.OUTTEXT_S = "default line";

@@ -21,6 +21,7 @@ namespace {
 
 using morvane::testing::FakeMachine;
 using morvane::testing_support::ConsoleRig;
+namespace colour = morvane::toolkit::colour;
 namespace scan = morvane::toolkit::scan;
 
 std::int64_t ms(morvane::testing::FakeMachine& machine) {
@@ -102,7 +103,7 @@ TEST(StalledLine, SysopKeysActWhileTheCallerDoesNotReadAndNothingIsReordered) {
     rig.machine.keyboard.press_extended(scan::kF9);
     rig.machine.keyboard.press_extended(scan::kF9);
   });
-  rig.s.FORECOLOR = 2;
+  rig.s.FORECOLOR = colour::kGreen;
   rig.s.OUTTEXT_S = "held line";
   morvane::toolkit::OUT_PUT(rig.s);
 
@@ -115,7 +116,7 @@ TEST(StalledLine, SysopKeysActWhileTheCallerDoesNotReadAndNothingIsReordered) {
 
   // The next line carries its colour again, whatever the keys sent.
   rig.machine.line.clear_sent();
-  rig.s.FORECOLOR = 2;
+  rig.s.FORECOLOR = colour::kGreen;
   rig.s.OUTTEXT_S = "next";
   morvane::toolkit::OUT_PUT(rig.s);
   EXPECT_EQ(rig.machine.line.sent(), "\x1b[0;1;32;40mnext\r\n");
