@@ -14,7 +14,8 @@ void kravmsgs_main(toolkit::Session& s) {
   s.PROGNAME_S = "KravMsgs";
   s.PROGB_S = "KRAVMSGS";
   s.PROGVER_S = "1.0";
-  s.NODESTATE = 1;  // any number of nodes may show the notice at once
+  // Any number of nodes may show the notice at once.
+  s.NODESTATE = toolkit::node_state::kAnyNumberOfNodes;
   toolkit::INITIALIZE(s);
   s.channel1.reset();
   toolkit::CLEAR_SCREEN(s);

@@ -114,7 +114,7 @@ void read_users_record(Session& s) {
   platform::OpenRequest request{platform::FileMode::Random, platform::FileAccess::Read,
                                 platform::FileSharing::Compatibility, kUsersRecordLength};
   if (s.NETWORK == 1) {
-    s.ERRMODE = 70;  // other nodes read it too: retry lock conflicts
+    s.ERRMODE = error_mode::kRetryLocks;  // other nodes read it too
     s.RETRIES = 0;
     if (prim::FILE_EXISTS(s.pc.files, s.USERSPATH_S) != 0)
       startup_fail_missing(s, "MVnn: USERS File NOT Found, See Documentation", s.USERSPATH_S);

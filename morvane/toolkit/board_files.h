@@ -15,8 +15,8 @@
 // Reads: PCBSYS_S, USERREC_S, ESC_S. Sets: PCBDAT_S, USERSPATH_S, NETTEXT_S,
 // NETWORK, DISPMODE, LOCALFORE, LOCALCYAN_S, USERPW_S, DATAPHONE_S,
 // VOICEPHONE_S, LASTON_S, DIRSCAN_S, EXPDATE_S, COMMENT1_S, COMMENT2_S,
-// SECLEVEL, TIMESON, UPLOADS, DOWNLOADS, CONFMAP_S; ERRMODE 70 and RETRIES 0
-// on a network board (left so until the end of start-up).
+// SECLEVEL, TIMESON, UPLOADS, DOWNLOADS, CONFMAP_S; ERRMODE kRetryLocks and
+// RETRIES 0 on a network board (left so until the end of start-up).
 #pragma once
 
 #include "morvane/toolkit/session.h"

@@ -153,8 +153,9 @@ void line_end_check(Session& s) {
 
 // Whether taking KEY_S would add to ANSWER_S (modes 2 and 3 keep the return).
 bool would_collect(const Session& s) {
-  if (s.INMODE == 5 || (s.INMODE == 4 && s.KEY_S == "\r")) return false;
-  return s.INMODE == 2 || s.INMODE == 3 || s.KEY_S != "\r";
+  if (s.INMODE == input_mode::kPoll || (s.INMODE == input_mode::kPollEcho && s.KEY_S == "\r"))
+    return false;
+  return s.INMODE == input_mode::kAnyKey || s.INMODE == input_mode::kOneKey || s.KEY_S != "\r";
 }
 
 // True when the caller's line holds a character for CHAR_IN (never for a
@@ -177,11 +178,12 @@ void take(Session& s, bool from_the_keyboard) {
     return;  // ignored: no activity
   if (s.ANSWER_S.size() >= kLongestAnswer && would_collect(s)) return;
   activity(s);
-  if (s.INMODE == 2) {
+  if (s.INMODE == input_mode::kAnyKey) {
     s.ANSWER_S += s.KEY_S;
     return;
   }
-  if ((s.INMODE == 4 && s.KEY_S == "\r") || s.INMODE == 5) return;
+  if ((s.INMODE == input_mode::kPollEcho && s.KEY_S == "\r") || s.INMODE == input_mode::kPoll)
+    return;
   if (s.CHATACTIVE == 1)
     echo_in_chat(s);
   else
@@ -189,7 +191,7 @@ void take(Session& s, bool from_the_keyboard) {
   if (s.KEY_S != "\r") {
     s.ANSWER_S += s.KEY_S;
     line_end_check(s);
-  } else if (s.INMODE == 3) {
+  } else if (s.INMODE == input_mode::kOneKey) {
     s.ANSWER_S += s.KEY_S;
   }
 }

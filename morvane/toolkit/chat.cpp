@@ -43,11 +43,12 @@ bool take_key(Session& s) {
 }  // namespace
 
 void SYSOP_CHAT(Session& s) {
-  if (s.LOCALMODE == 1 || s.CHATACTIVE == 1 || s.SCREENON == 0 || s.INMODE == 0) return;
+  if (s.LOCALMODE == 1 || s.CHATACTIVE == 1 || s.SCREENON == 0 || s.INMODE == input_mode::kNone)
+    return;
   s.CHATACTIVE = 1;
   s.BELL = 1;
   const int interrupted_mode = s.INMODE;
-  s.INMODE = 0;
+  s.INMODE = input_mode::kNone;
   put_line(s, colour::kWhite, "");
   CLOCK_TEXT(s);
   s.CHATSTART = s.SECSNOW;

@@ -8,7 +8,7 @@
 //
 // SYSOP_CHAT refuses (returns at once, nothing shown) for a local caller,
 // during a chat, with the local display off, and when no input is waited
-// for (INMODE 0). Only Esc read straight from the sysop's keyboard ends it:
+// for (INMODE input_mode::kNone). Only Esc read straight from the sysop's keyboard ends it:
 // an Esc from the type-ahead or from the caller is an ignored control
 // character. The session may end during the chat (time, inactivity,
 // carrier, F8); SYSOP_CHAT then does not return.

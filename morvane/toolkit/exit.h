@@ -18,7 +18,7 @@ namespace morvane::toolkit {
 // Sets: door_exit_entries, WORKNAME_S, TIMENOW_S, failure_logged, ABORTED,
 // USEPUT, FORECOLOR, BACKCOLOR, LOCALTEXT_S; releases the line (#3), closes
 // #2 to write the log and #1 on a clean end; removes the node-lock file
-// when NODESTATE is 2.
+// when NODESTATE is kLockHeld.
 [[noreturn]] void DOOR_EXIT(Session& s);
 
 }  // namespace morvane::toolkit

@@ -141,9 +141,9 @@ TrapOutcome ERROR_TRAP(Session& s, int number, int step_label, const std::string
       s.OUTTEXT_S = "MV01: Device Timed out - Comm Port CD, DSR, or CTS";
       break;
     case failure::kFileNotFound:
-      if (s.ERRMODE == failure::kFileNotFound) {
+      if (s.ERRMODE == error_mode::kSkipMissing) {
         s.OUTTEXT_S.clear();
-        s.ERRMODE = 1;
+        s.ERRMODE = error_mode::kSkipped;
         return cured(TrapOutcome::Skip);
       }
       s.OUTTEXT_S = "MV02: File not found";
@@ -167,7 +167,7 @@ TrapOutcome ERROR_TRAP(Session& s, int number, int step_label, const std::string
     case failure::kPathNotFound: s.OUTTEXT_S = "MV11: Path not found"; break;
     case failure::kBadRecordNumber:
     case failure::kPermissionDenied:
-      if (s.ERRMODE != failure::kPermissionDenied) break;
+      if (s.ERRMODE != error_mode::kRetryLocks) break;
       if (s.RETRIES < kRetryLimit) {  // LOCK.RETRY
         ++s.RETRIES;
         pause_tenths(s, 1);

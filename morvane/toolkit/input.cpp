@@ -20,7 +20,7 @@ namespace morvane::toolkit {
 namespace {
 
 bool asks(const Session& s) {
-  return s.INMODE >= 1 && s.INMODE <= 3;
+  return s.INMODE >= input_mode::kLine && s.INMODE <= input_mode::kOneKey;
 }
 
 // One turn: the time limits, a key, the character. Returns whether the turn
@@ -60,7 +60,8 @@ bool nothing_more_to_take(Session& s) {
 
 bool finished(const Session& s) {
   if (s.KEY_S == "\r") return true;
-  return (s.INMODE == 2 || s.INMODE == 3) && !s.ANSWER_S.empty();
+  return (s.INMODE == input_mode::kAnyKey || s.INMODE == input_mode::kOneKey) &&
+         !s.ANSWER_S.empty();
 }
 
 void apply_case(Session& s) {
@@ -73,7 +74,7 @@ void apply_case(Session& s) {
 }  // namespace
 
 void IN_PUT(Session& s) {
-  if (s.INMODE == 0) s.INMODE = 1;
+  if (s.INMODE == input_mode::kNone) s.INMODE = input_mode::kLine;
   if (asks(s)) s.ANSWER_S.clear();
   s.KEY_S.clear();
   CLOCK_READ(s);
@@ -94,7 +95,7 @@ void IN_PUT(Session& s) {
   // Each turn, with its wait, is a step of IN_PUT's own: a failure no routine
   // of the turn takes as its own is IN_PUT's (a port failure in the wait is
   // repeated by the trap, with the next turn).
-  if (s.INMODE == 4 || s.INMODE == 5) {
+  if (s.INMODE == input_mode::kPollEcho || s.INMODE == input_mode::kPoll) {
     run_step(s, label::kInPut, [&] { turn(s); });
   } else {
     bool done = false;
@@ -116,34 +117,34 @@ void IN_PUT(Session& s) {
   prim::CURSOR_POS(screen, s.CURROW, s.CURCOL, s.CURPAGE);
   if (asks(s)) {
     apply_case(s);
-    if (s.INMODE == 1) {
+    if (s.INMODE == input_mode::kLine) {
       s.OUTTEXT_S.clear();
       OUT_PUT(s);
     }
     s.INCASE = 1;
   }
   WARN_SHOW(s);
-  s.INMODE = 0;
+  s.INMODE = input_mode::kNone;
 }
 
 void IN_ANYKEY(Session& s) {
-  s.INMODE = 2;
+  s.INMODE = input_mode::kAnyKey;
   IN_PUT(s);
 }
 
 void IN_ONEKEY(Session& s) {
-  s.INMODE = 3;
+  s.INMODE = input_mode::kOneKey;
   IN_PUT(s);
 }
 
 void IN_POLLECHO(Session& s) {
-  s.INMODE = 4;
+  s.INMODE = input_mode::kPollEcho;
   IN_PUT(s);
   s.ONEKEY_S = s.KEY_S;
 }
 
 void IN_POLL(Session& s) {
-  s.INMODE = 5;
+  s.INMODE = input_mode::kPoll;
   IN_PUT(s);
   s.ONEKEY_S = s.KEY_S;
 }

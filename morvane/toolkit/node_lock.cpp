@@ -35,7 +35,7 @@ void put_line(Session& s, const Bytes& text) {
 
 // Lock conflicts on the node-lock file are retried.
 void expect_lock_conflicts(Session& s) {
-  s.ERRMODE = 70;
+  s.ERRMODE = error_mode::kRetryLocks;
   s.RETRIES = 0;
 }
 
@@ -77,7 +77,8 @@ Bytes holder_of(const Session& s, const Bytes& name, const Bytes& contents) {
   put_line(s, "");
   s.PAUSE = 4;
   PAUSE_TENTHS(s);
-  s.NODESTATE = 0;  // the file is the other node's: DOOR_EXIT must leave it
+  // The file is the other node's: DOOR_EXIT must leave it.
+  s.NODESTATE = node_state::kOneNodeAtATime;
   DOOR_CLOSE(s);
 }
 
@@ -96,7 +97,7 @@ Bytes node_lock_name(const Session& s) {
 }
 
 void take_node_lock(Session& s) {
-  if (s.NODESTATE != 0 || s.NETWORK != 1) return;
+  if (s.NODESTATE != node_state::kOneNodeAtATime || s.NETWORK != 1) return;
   const Bytes name = node_lock_name(s);
 
   Bytes date = date_text(s);
@@ -118,7 +119,7 @@ void take_node_lock(Session& s) {
     });
     switch (claim.outcome) {
       case Outcome::kTakenOver: tell_taken_over(s, claim.contents); [[fallthrough]];
-      case Outcome::kCreated: s.NODESTATE = 2; return;
+      case Outcome::kCreated: s.NODESTATE = node_state::kLockHeld; return;
       case Outcome::kHeldElsewhere: refuse(s, holder);
       case Outcome::kGone: break;
     }
@@ -126,9 +127,9 @@ void take_node_lock(Session& s) {
 }
 
 void release_node_lock(Session& s, int step_label) {
-  if (s.NODESTATE != 2) return;
+  if (s.NODESTATE != node_state::kLockHeld) return;
   run_step(s, step_label, [&] { s.pc.files.release(node_lock_name(s)); });
-  s.NODESTATE = 0;
+  s.NODESTATE = node_state::kOneNodeAtATime;
 }
 
 }  // namespace morvane::toolkit

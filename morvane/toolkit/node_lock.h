@@ -24,20 +24,23 @@
 // carrier, SIGTERM, SIGINT or SIGHUP; a run that cannot remove it (SIGKILL)
 // leaves one that the next run takes over.
 //
-// Reads: NODESTATE, NETWORK, PROGB_S, NODE_S. Sets: NODESTATE (2 = this run
-// holds the lock; 0 again when it is released or refused), TIMENOW_S,
-// ERRMODE 70 and RETRIES 0 before each claim of the node-lock file.
+// Reads: NODESTATE, NETWORK, PROGB_S, NODE_S. Sets: NODESTATE (kLockHeld
+// while this run holds the lock; kOneNodeAtATime again when it is released
+// or refused), TIMENOW_S, ERRMODE kRetryLocks and RETRIES 0 before each
+// claim of the node-lock file.
 #pragma once
 
 #include "morvane/toolkit/session.h"
 
 namespace morvane::toolkit {
 
-// Takes the node lock when NODESTATE is 0 and NETWORK is 1; when another
-// node holds it, tells the caller and closes the door (does not return).
+// Takes the node lock when NODESTATE is kOneNodeAtATime and NETWORK is 1;
+// when another node holds it, tells the caller and closes the door (does
+// not return).
 void take_node_lock(Session& s);
-// Removes the node-lock file this run holds (NODESTATE 2) and sets
-// NODESTATE 0; a failure goes to the failure trap with label `step_label`.
+// Removes the node-lock file this run holds (NODESTATE kLockHeld) and sets
+// NODESTATE kOneNodeAtATime; a failure goes to the failure trap with label
+// `step_label`.
 void release_node_lock(Session& s, int step_label);
 // The node-lock file's name: PROGB_S followed by "NET".
 Bytes node_lock_name(const Session& s);

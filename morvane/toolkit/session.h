@@ -60,7 +60,7 @@ struct Session {
   Bytes PROGNAME_S;
   Bytes PROGB_S;
   Bytes PROGVER_S;
-  int NODESTATE = 0;  // 0 check the node lock, 1 no lock, 2 this run holds it
+  int NODESTATE = node_state::kOneNodeAtATime;
 
   // --- Output control (line output and colours) ----------------------------
   Bytes OUTTEXT_S;
@@ -192,7 +192,7 @@ struct Session {
   float DOWNLOADS = 0;
 
   // --- Failure handling ----------------------------------------------------
-  int ERRMODE = 0;
+  int ERRMODE = error_mode::kNone;
   int RETRIES = 0;
   int ABORTED = 0;
   int PAUSE = 0;
@@ -222,7 +222,7 @@ struct Session {
   // --- Work ------------------------------------------------------------------
   Bytes ANSWER_S;
   int INCASE = 0;
-  int INMODE = 0;
+  int INMODE = input_mode::kNone;
   double FREEMEM = 0;
 };
 

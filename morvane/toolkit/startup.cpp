@@ -133,7 +133,7 @@ void derive_board_paths(Session& s) {
 // Step 14: the cleared screen, the cursor where the clearing left it, the
 // status rows.
 void draw_start_screen(Session& s) {
-  s.ERRMODE = 0;
+  s.ERRMODE = error_mode::kNone;
   s.FORECOLOR = colour::kYellow;
   s.BACKCOLOR = colour::kBlack;
   CLEAR_SCREEN(s);
@@ -149,7 +149,7 @@ void set_start_values(Session& s) {
   s.STARTSECS = s.SECSNOW;
   s.TABCOL = 1;
   s.USEPUT = 0;
-  s.STATUSPAGE = 2;
+  s.STATUSPAGE = status_page::kStandard;
   s.LASTKEYSECS = s.SECSNOW;
   s.INCASE = 1;
   s.BOLD = 1;

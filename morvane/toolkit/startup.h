@@ -26,7 +26,7 @@ namespace morvane::toolkit {
 // board, the clock), PROGB_S (a dot appended), DOORPARMS_S (the command
 // line's words after the configuration file), channel #1 (the configuration
 // file, positioned after line 4), USEPUT (1 once the line is open),
-// NODESTATE (2 when this run took the node lock).
+// NODESTATE (kLockHeld when this run took the node lock).
 void INITIALIZE(Session& s);
 
 }  // namespace morvane::toolkit

@@ -67,7 +67,7 @@ void help_field(Session& s) {
   field(s, kPageRow, 68, "(Home)=Help");
 }
 
-// Page 2, and what pages 0 and unknown numbers show.
+// The standard page, and what the message page and unknown numbers show.
 void standard_page(Session& s) {
   Bytes statistics = trim_blanks("(" + s.LASTON_S + ")" + "   # On=" + bare(s.TIMESON) + "  Sec(" +
                                  s.CONF_S + ")=" + bare(s.SECLEVEL) + "  Up=" + bare(s.UPLOADS) +
@@ -80,16 +80,16 @@ void standard_page(Session& s) {
 
 void draw_page(Session& s) {
   switch (s.STATUSPAGE) {
-    case 1:
+    case status_page::kKeyHelp:
       field(s, kPageRow, 2,
             "(F4)=Page (F5)=Shell (F7)=Alarm (F8)=PCB (F9)=Disp. (F10)=Chat (Esc)=Chat OFF");
       break;
-    case 3:
+    case status_page::kAreas:
       field(s, kStatusRow, 3, "            (M123456789012345678901234567890123456789)     ");
       field(s, kPageRow, 3, "MBase Areas: " + s.CONFMAP_S);
       help_field(s);
       break;
-    case 4:
+    case status_page::kCallerRecord:
       field(s, kStatusRow, 3, Bytes(59, ' '));
       field(s, kStatusRow, 3, s.DATAPHONE_S);
       field(s, kStatusRow, 16, "/" + s.VOICEPHONE_S);
@@ -98,27 +98,27 @@ void draw_page(Session& s) {
       field(s, kPageRow, 3, "C1: " + s.COMMENT1_S);
       field(s, kPageRow, 37, "  C2: " + s.COMMENT2_S + Bytes(6, ' '));
       break;
-    case 5:
+    case status_page::kCredit:
       field(s, kPageRow, 2, s.TOOLNAME_S + " " + s.TOOLVER_S);
       field(s, kPageRow, 17, s.TOOLDATE_S);
       field(s, kPageRow, 38, s.CREDIT_S);
       help_field(s);
       break;
-    case 6:
+    case status_page::kShellRefused:
       field(s, kPageRow, 5,
             "Insufficient memory (" + bare(s.FREEMEM) + " bytes) available for DOS exit !");
       help_field(s);
       break;
-    case 7: sysop_flag_field(s); break;
-    case 8: field(s, kPageRow, s.FLAGCOL, s.BELLTAG_S + s.ALARMTAG_S); break;
-    case 9:
+    case status_page::kSysopFlag: sysop_flag_field(s); break;
+    case status_page::kFlagGroup: field(s, kPageRow, s.FLAGCOL, s.BELLTAG_S + s.ALARMTAG_S); break;
+    case status_page::kMemory:
       field(s, kPageRow, 5,
             "Memory Left: " + decimal_text(std::llround(s.pc.process.free_memory())) + " bytes");
       field(s, kPageRow, 45,
             "String Space Left: " + decimal_text(std::llround(s.pc.process.free_string_space())) +
                 " bytes");
       break;
-    case 10: {
+    case status_page::kAlias: {
       // The session keeps no alias for the caller.
       Bytes line = "Caller is not using an alias";
       CENTER_LINE(s, line);
@@ -170,7 +170,8 @@ void STATUS_PAGE(Session& s) {
   auto& screen = s.pc.screen;
   prim::CURSOR_POS(screen, s.CURROW, s.CURCOL, s.CURPAGE);
   screen.set_cursor_visible(false);
-  if (s.STATUSPAGE != 7 && s.STATUSPAGE != 8) field(s, kPageRow, 1, Bytes(kStatusWidth, ' '));
+  if (s.STATUSPAGE != status_page::kSysopFlag && s.STATUSPAGE != status_page::kFlagGroup)
+    field(s, kPageRow, 1, Bytes(kStatusWidth, ' '));
   draw_page(s);
   s.FORECOLOR = fore;
   s.BACKCOLOR = back;

@@ -1,14 +1,14 @@
 // The sysop's status rows 24 and 25 of the local screen.
 //
 // Row 24 shows the node, who is on, the door, the logon time, the sysop
-// flag, the time left and the clock; row 25 one of the numbered status
-// pages the sysop picks with the keys: 0 a message line, 1 key help, 2 the
-// caller's statistics (the standard page), 3 message-area registrations,
-// 4 the caller's record, 5 the toolkit's credit, 6 shell refused, 7 the
-// sysop flag alone, 8 the flag group alone, 9 memory, 10 alias. The rows go
-// to the console only, never to the caller, and nothing is drawn while the
-// local display is off. Every routine puts the cursor back where the
-// caller's text was.
+// flag, the time left and the clock; row 25 one of the status pages the
+// sysop picks with the keys (STATUSPAGE, by the names of status_page): a
+// message line, key help, the caller's statistics (the standard page),
+// message-area registrations, the caller's record, the toolkit's credit,
+// shell refused, the sysop flag alone, the flag group alone, memory, alias.
+// The rows go to the console only, never to the caller, and nothing is
+// drawn while the local display is off. Every routine puts the cursor back
+// where the caller's text was.
 //
 // Reads: STATUSPAGE, SCREENON, STATUSBUSY, NETWORK, NODE_S, CONNECT_S,
 // FULLNAME_S, PROGNAME_S, PROGVER_S, LOGONTIME_S, SYSOPFLAG_S, REMAIN_S,
@@ -30,7 +30,8 @@ namespace morvane::toolkit {
 void STATUS_FIELD(Session& s);
 // The standard row 24 except its first two columns; sets ROW24SHOWN.
 void STATUS_ROW24(Session& s);
-// Row 25 (and row 24 for pages 3 and 4) for STATUSPAGE.
+// Row 25 (and row 24 for status_page::kAreas and kCallerRecord) for
+// STATUSPAGE.
 void STATUS_PAGE(Session& s);
 // Both rows from scratch; the window is rows 1 to 23 afterwards.
 void STATUS_DRAW(Session& s);

@@ -55,7 +55,7 @@ void local_line(Session& s, const Bytes& text) {
   LOCAL_PUT(s);
 }
 
-// A message centred on row 25 (the message page, 0), until row 25 is next
+// A message centred on row 25 (the message page), until row 25 is next
 // drawn.
 void row25_message(Session& s, Bytes message) {
   if (s.SCREENON == 1) {
@@ -67,13 +67,15 @@ void row25_message(Session& s, Bytes message) {
     s.FIELD_S = message;
     STATUS_FIELD(s);
   }
-  s.STATUSPAGE = 0;
+  s.STATUSPAGE = status_page::kMessage;
 }
 
 // F4 and F7: a switch of the drop file and its mark on the status row.
 // Returns false when the field holds neither "-1" nor " 0" (nothing done).
 bool toggle(Session& s, Bytes& field, Bytes& tag, const char* mark) {
-  s.STATUSPAGE = s.STATUSPAGE == 2 || s.STATUSPAGE == 8 ? 8 : 2;
+  s.STATUSPAGE = s.STATUSPAGE == status_page::kStandard || s.STATUSPAGE == status_page::kFlagGroup
+                     ? status_page::kFlagGroup
+                     : status_page::kStandard;
   if (field == kOff) {
     field = kOn;
     tag = mark;
@@ -84,7 +86,7 @@ bool toggle(Session& s, Bytes& field, Bytes& tag, const char* mark) {
     return false;
   }
   STATUS_PAGE(s);
-  s.STATUSPAGE = 2;
+  s.STATUSPAGE = status_page::kStandard;
   s.KEY_S.clear();
   return true;
 }
@@ -107,7 +109,7 @@ void sysop_shell(Session& s) {
   }
   s.FREEMEM = s.pc.process.free_memory();
   if (s.FREEMEM < kShellMemory) {
-    s.STATUSPAGE = 6;
+    s.STATUSPAGE = status_page::kShellRefused;
     STATUS_PAGE(s);
     s.KEY_S.clear();
     return;
@@ -158,7 +160,7 @@ void local_display(Session& s) {
   if (s.SCREENON == 0) {
     s.SCREENON = 1;
     s.DISPLAY_S = kOn;
-    s.STATUSPAGE = 2;
+    s.STATUSPAGE = status_page::kStandard;
     SCREEN_RESTORE(s);
     s.BACKCOLOR = colour::kBlack;
     s.FORECOLOR = colour::kWhite;
@@ -168,7 +170,7 @@ void local_display(Session& s) {
     s.OUTTEXT_S.clear();
     OUT_NOCR(s);  // the current colour goes to the caller again
     prim::CURSOR_POS(s.pc.screen, s.CURROW, s.CURCOL, s.CURPAGE);
-    if (s.INMODE > 0) s.CURSORON = 1;
+    if (s.INMODE > input_mode::kNone) s.CURSORON = 1;
   } else {
     s.SCREENON = 0;
     s.DISPLAY_S = kOff;
@@ -189,10 +191,10 @@ void redraw_row24_and_page(Session& s) {
 
 void key_help(Session& s) {
   if (s.ROW24SHOWN != 1) {
-    s.STATUSPAGE = 1;
+    s.STATUSPAGE = status_page::kKeyHelp;
     redraw_row24_and_page(s);
   } else {
-    show_page(s, 1);
+    show_page(s, status_page::kKeyHelp);
   }
 }
 
@@ -206,8 +208,10 @@ void two_row_page(Session& s, int page) {
 
 void standard_page(Session& s) {
   const int page = s.STATUSPAGE;
-  s.STATUSPAGE = 2;
-  if (page == 0 || page == 2 || page == 7 || page == 8) return;
+  s.STATUSPAGE = status_page::kStandard;
+  if (page == status_page::kMessage || page == status_page::kStandard ||
+      page == status_page::kSysopFlag || page == status_page::kFlagGroup)
+    return;
   if (s.ROW24SHOWN == 1)
     STATUS_PAGE(s);
   else
@@ -235,14 +239,14 @@ void SYSOP_KEYS(Session& s) {
       s.KEYLETTER_S = code == scan::kAltX ? "X" : "N";
       SYSOP_NEXT(s);
       break;
-    case scan::kF1: show_page(s, 5); break;
-    case scan::kF2: show_page(s, 10); break;
+    case scan::kF1: show_page(s, status_page::kCredit); break;
+    case scan::kF2: show_page(s, status_page::kAlias); break;
     case scan::kF3: row25_message(s, "Function Key NOT Operational"); break;
     case scan::kF4:
       if (toggle(s, s.PAGEBELL_S, s.BELLTAG_S, "(B)")) return;
       break;
     case scan::kF5: return sysop_shell(s);
-    case scan::kF6: show_page(s, 9); break;
+    case scan::kF6: show_page(s, status_page::kMemory); break;
     case scan::kF7:
       if (toggle(s, s.ALARM_S, s.ALARMTAG_S, "(A)")) return;
       break;
@@ -255,10 +259,10 @@ void SYSOP_KEYS(Session& s) {
     case scan::kF10: SYSOP_CHAT(s); break;
     case scan::kHome: key_help(s); break;
     case scan::kUp: sysop_time_up(s); break;
-    case scan::kPgUp: two_row_page(s, 3); break;
+    case scan::kPgUp: two_row_page(s, status_page::kAreas); break;
     case scan::kEnd: standard_page(s); break;
     case scan::kDown: sysop_time_down(s); break;
-    case scan::kPgDn: two_row_page(s, 4); break;
+    case scan::kPgDn: two_row_page(s, status_page::kCallerRecord); break;
     default:
       // Not a key of the sysop's: it stays in KEY_S for the type-ahead.
       s.LASTFORE = -1;
@@ -278,7 +282,7 @@ void SYSOP_NEXT(Session& s) {
   else if (s.SYSOPFLAG_S == "X")
     s.SYSOPFLAG_S = alt_n ? "N" : " ";
   const int page = s.STATUSPAGE;
-  s.STATUSPAGE = 7;
+  s.STATUSPAGE = status_page::kSysopFlag;
   STATUS_PAGE(s);
   s.STATUSPAGE = page;
 }

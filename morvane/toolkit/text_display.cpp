@@ -137,7 +137,7 @@ bool open_for_display(Session& s, const Bytes& name, int step_label) {
 }
 
 void missing(Session& s, const Bytes& name) {
-  s.ERRMODE = 0;
+  s.ERRMODE = error_mode::kNone;
   OUT_PUT(s);  // ends whatever line is open
   s.FORECOLOR = colour::kRed;
   s.OUTTEXT_S = name + " is missing from disk!";
@@ -182,7 +182,7 @@ bool SHOW_FILE(Session& s, const Bytes& name) {
     return false;
   }
 
-  s.ERRMODE = 0;
+  s.ERRMODE = error_mode::kNone;
   s.OUTTEXT_S.clear();
   next_line(s, d);
   while (!d.done) run_step(s, label::kShowFile, [&] { show_line(s, d); });

@@ -25,7 +25,7 @@ namespace morvane::toolkit {
 // page by page; it returns once the file is shown, stopped at a prompt, or
 // found missing: true when the file (or its graphics version) was shown,
 // false after the missing-file message and its prompt. Reads: GRAPHICS,
-// SCREENON, CLS_S. Sets: TIMEHOLD, ERRMODE (0), OUTTEXT_S, ANSWER_S (the last
+// SCREENON, CLS_S. Sets: TIMEHOLD, ERRMODE (kNone), OUTTEXT_S, ANSWER_S (the last
 // prompt's key), the line attributes, ROWPOS/COLPOS; channel #1 (opened, and
 // closed at the end: a configuration file still open there is closed first).
 bool SHOW_FILE(Session& s, const Bytes& name);

@@ -18,7 +18,7 @@ void fill_session(toolkit::Session& s, morvane::testing::FakeMachine& machine, C
   s.SCREENON = setup.screen_on ? 1 : 0;
   s.GRAPHICS = setup.graphics ? 1 : 0;
   s.LOCALMODE = s.LOCALUSER = setup.local ? 1 : 0;
-  s.NODESTATE = 1;
+  s.NODESTATE = toolkit::node_state::kAnyNumberOfNodes;
   if (!setup.local) {
     s.COMPORT_S = "1";
     s.MCRPORT = 0x3FC;

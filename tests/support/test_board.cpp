@@ -22,7 +22,7 @@ StartupRig::StartupRig() : DoorRig(&files) {
   s.PROGNAME_S = "KravMsgs";
   s.PROGB_S = "KRAVMSGS";
   s.PROGVER_S = "1.0";
-  s.NODESTATE = 1;
+  s.NODESTATE = toolkit::node_state::kAnyNumberOfNodes;
   machine.process.tail = " KRAVMSGS.CFG";
 }
 

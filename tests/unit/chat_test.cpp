@@ -236,9 +236,9 @@ TEST(ChatRefused, OutsideAnInputWaitForALocalCallerOrWithTheDisplayOff) {
     int mode;
   };
   const Case cases[] = {
-      {"no input is waited for", false, 1, 0},
-      {"a local caller", true, 1, 1},
-      {"the display off", false, 0, 1},
+      {"no input is waited for", false, 1, morvane::toolkit::input_mode::kNone},
+      {"a local caller", true, 1, morvane::toolkit::input_mode::kLine},
+      {"the display off", false, 0, morvane::toolkit::input_mode::kLine},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.title);

@@ -147,7 +147,7 @@ TEST_F(ClosingTest, LogEntryLayout) {
 
 TEST_F(ClosingTest, MainModuleErrorAndAppending) {
   machine.dir.write("MORVANE.ERR", "earlier entry\r\n");
-  s.ERRMODE = 70;
+  s.ERRMODE = morvane::toolkit::error_mode::kRetryLocks;
   s.RETRIES = -1;
   EXPECT_EQ(morvane::testing::exit_code_of([&] { morvane::toolkit::DOOR_EXIT(s); }), 0);
   EXPECT_EQ(machine.dir.read("MORVANE.ERR"),
@@ -193,7 +193,7 @@ TEST(ClosingLog, EntryThatCannotBeLoggedGoesToStandardError) {
 
 TEST_F(ClosingTest, NodeLockFileIsRemovedOnlyWhenThisRunHoldsIt) {
   machine.dir.write("KRAVMSGS.NET", "12-22-2026\r\n10:00\r\n3 \r\n");
-  s.NODESTATE = 0;
+  s.NODESTATE = morvane::toolkit::node_state::kOneNodeAtATime;
   morvane::testing::exit_code_of([&] { morvane::toolkit::DOOR_EXIT(s); });
   EXPECT_TRUE(machine.dir.exists("KRAVMSGS.NET"));
 
@@ -202,7 +202,7 @@ TEST_F(ClosingTest, NodeLockFileIsRemovedOnlyWhenThisRunHoldsIt) {
   morvane::testing_support::fill_session(t, other);
   ASSERT_EQ(other.pc.files.claim("KRAVMSGS.NET", "12-22-2026\r\n10:00\r\n3 \r\n").outcome,
             morvane::platform::FileClaim::Outcome::kCreated);
-  t.NODESTATE = 2;
+  t.NODESTATE = morvane::toolkit::node_state::kLockHeld;
   morvane::testing::exit_code_of([&] { morvane::toolkit::DOOR_EXIT(t); });
   EXPECT_FALSE(other.dir.exists("KRAVMSGS.NET"));
 }
@@ -222,7 +222,7 @@ TEST(ClosingExit, FailureInsideTheExitIsReportedLocallyWithoutASecondClosing) {
     }
     rig.write_board();
     ASSERT_EQ(rig.initialize(), -1) << rig.screen();
-    rig.s.NODESTATE = 2;
+    rig.s.NODESTATE = morvane::toolkit::node_state::kLockHeld;
     rig.files.fail(morvane::testing::FileOperation::Release, "KRAVMSGS.NET",
                    morvane::platform::failure::kPathFileAccess);
     rig.s.CHATSECS = 3600;

@@ -18,7 +18,7 @@ void ask_door(morvane::toolkit::Session& s) {
   s.PROGNAME_S = "Ask";
   s.PROGB_S = "ASK";
   s.PROGVER_S = "2.1";
-  s.NODESTATE = 1;
+  s.NODESTATE = morvane::toolkit::node_state::kAnyNumberOfNodes;
   morvane::toolkit::INITIALIZE(s);
   s.channel1.reset();
   morvane::toolkit::put_line(s, morvane::toolkit::colour::kCyan,

@@ -39,7 +39,7 @@ struct TrapTest : ::testing::Test {
 };
 
 TEST_F(TrapTest, MissingFileIsSkippedUnderMode53) {
-  s.ERRMODE = 53;
+  s.ERRMODE = morvane::toolkit::error_mode::kSkipMissing;
   s.OUTTEXT_S = "pending";
   bool done = true;
   EXPECT_EQ(run_failing(53, 60345, 1, &done), -2);
@@ -51,7 +51,7 @@ TEST_F(TrapTest, MissingFileIsSkippedUnderMode53) {
 }
 
 TEST_F(TrapTest, LockConflictThatClearsIsRepeated) {
-  s.ERRMODE = 70;
+  s.ERRMODE = morvane::toolkit::error_mode::kRetryLocks;
   s.RETRIES = 0;
   bool done = false;
   EXPECT_EQ(run_failing(70, morvane::toolkit::label::kPortAndLock, 5, &done), -2);
@@ -61,7 +61,7 @@ TEST_F(TrapTest, LockConflictThatClearsIsRepeated) {
 }
 
 TEST_F(TrapTest, LockConflictThatNeverClearsIsReportedLocallyAfter75Retries) {
-  s.ERRMODE = 70;
+  s.ERRMODE = morvane::toolkit::error_mode::kRetryLocks;
   s.RETRIES = 0;
   s.USEPUT = 1;
   int attempts = 0;
@@ -174,7 +174,7 @@ TEST_F(TrapTest, FailureInTheExitAfterTheReportsEntryAddsNoSecondEntry) {
   // the node-lock file this run holds then fails too, since it has gone.
   s.USEPUT = 1;
   s.SYSREAD = 0;
-  s.NODESTATE = 2;
+  s.NODESTATE = morvane::toolkit::node_state::kLockHeld;
   EXPECT_EQ(run_failing(61, 60345), 0);
   std::string entries = log();
   EXPECT_EQ(std::count(entries.begin(), entries.end(), '\n'), 1) << entries;

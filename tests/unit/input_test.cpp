@@ -119,16 +119,16 @@ TEST(InputReceivedTogether, SameBytesAndScreensAsOneAtATimeInFewerWrites) {
     std::string typed;
   };
   const Case cases[] = {
-      {"a word", 1, "hello\r"},
-      {"past column 78 twice", 1, std::string(170, 'w') + "\r"},
-      {"backspace and delete", 1,
+      {"a word", morvane::toolkit::input_mode::kLine, "hello\r"},
+      {"past column 78 twice", morvane::toolkit::input_mode::kLine, std::string(170, 'w') + "\r"},
+      {"backspace and delete", morvane::toolkit::input_mode::kLine,
        "abc\b\bd\x7f"
        "ef\b\b\b\bgh\r"},
-      {"ignored bytes", 1, "a\x01\x1b\xe9\x80z\r"},
-      {"Enter first of the rest, which waits", 1, "ab\rcd"},
-      {"one key", 3, "efg"},
-      {"the poll with echo, one turn", 4, "xyz"},
-      {"any key, unseen", 2, "qr"},
+      {"ignored bytes", morvane::toolkit::input_mode::kLine, "a\x01\x1b\xe9\x80z\r"},
+      {"Enter first of the rest, which waits", morvane::toolkit::input_mode::kLine, "ab\rcd"},
+      {"one key", morvane::toolkit::input_mode::kOneKey, "efg"},
+      {"the poll with echo, one turn", morvane::toolkit::input_mode::kPollEcho, "xyz"},
+      {"any key, unseen", morvane::toolkit::input_mode::kAnyKey, "qr"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.title);

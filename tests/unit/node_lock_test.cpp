@@ -43,12 +43,12 @@ void prepare(morvane::toolkit::Session& s, const Bytes& node) {
   s.PROGB_S = "KRAVMSGS.";
   s.BBSNAME_S = "Test Board";
   s.BBSTYPE_S = "PCBoard";
-  s.NODESTATE = 0;
+  s.NODESTATE = morvane::toolkit::node_state::kOneNodeAtATime;
   s.NETWORK = 1;
   s.LOCALMODE = 1;
   s.SCREENON = 1;
   s.NODE_S = node;
-  s.ERRMODE = 70;  // as the USERS step leaves it
+  s.ERRMODE = morvane::toolkit::error_mode::kRetryLocks;  // as the USERS step leaves it
 }
 
 struct LockRig : StartupRig {

@@ -124,7 +124,7 @@ TEST(StatusPage, PasswordIsNeverShownAndPage4WritesRow24) {
   ConsoleRig rig;
   rig.board.users[1].password = "HUNTER2";
   rig.start();
-  rig.s.STATUSPAGE = 4;
+  rig.s.STATUSPAGE = morvane::toolkit::status_page::kCallerRecord;
   morvane::toolkit::STATUS_PAGE(rig.s);
   EXPECT_EQ(rig.machine.screen.text().find("HUNTER2"), std::string::npos);
   EXPECT_EQ(rig.row(24).find("John Smith"), std::string::npos) << "page 4 writes over row 24";
@@ -135,7 +135,7 @@ TEST(StatusPage, NothingIsDrawnWithTheDisplayOffOrWhileBusy) {
   rig.board.drop.display = " 0";
   rig.start();
   EXPECT_EQ(rig.row(24), "") << "start-up draws no status rows with the display off";
-  rig.s.STATUSPAGE = 5;
+  rig.s.STATUSPAGE = morvane::toolkit::status_page::kCredit;
   morvane::toolkit::STATUS_PAGE(rig.s);
   EXPECT_EQ(rig.row(25), "");
   EXPECT_EQ(rig.s.STATUSPAGE, 5);
@@ -144,7 +144,7 @@ TEST(StatusPage, NothingIsDrawnWithTheDisplayOffOrWhileBusy) {
   busy.start();
   const std::string before = busy.row(25);
   busy.s.STATUSBUSY = 1;  // for good after F8
-  busy.s.STATUSPAGE = 5;
+  busy.s.STATUSPAGE = morvane::toolkit::status_page::kCredit;
   morvane::toolkit::STATUS_PAGE(busy.s);
   EXPECT_EQ(busy.row(25), before);
 }
