@@ -16,7 +16,7 @@
 //   rig.board.remote_caller();
 //   rig.caller_types(1.5, "N");
 //   rig.caller_types(3, "Zanzibar\r");
-//   rig.sysop_presses(40, morvane::toolkit::scan::kF10);
+//   rig.sysop_presses(40, morvane::platform::scan::kF10);
 //   EXPECT_EQ(rig.run(hello_main), 0);
 //   EXPECT_TRUE(rig.caller_screen().shows("Zanzibar"));
 //   EXPECT_EQ(rig.file("PCBOARD.SYS"), rig.board.drop.encode());
@@ -53,7 +53,7 @@ class DoorRig {
   // as they would at a real keyboard and line.
   void caller_types(double seconds, std::string_view bytes);
   void sysop_types(double seconds, std::string_view keys);
-  // An extended key of the sysop's keyboard, by its scan code (toolkit::scan).
+  // An extended key of the sysop's keyboard, by its scan code (platform::scan).
   void sysop_presses(double seconds, int scan_code);
   void caller_hangs_up(double seconds);
   void at(double seconds, std::function<void()> action) {

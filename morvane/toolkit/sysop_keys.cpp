@@ -28,6 +28,8 @@ namespace morvane::toolkit {
 
 namespace {
 
+namespace scan = platform::scan;
+
 constexpr double kShellMemory = 30000;  // bytes a shell needs
 
 const Bytes kOn = "-1";

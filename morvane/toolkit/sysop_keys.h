@@ -1,7 +1,7 @@
 // The sysop's keys, and the pause that keeps serving them.
 //
-// SYSOP_KEYS acts on the extended key whose scan code is in KEY_S: F9 the
-// local display, F4 the page bell, F7 the caller alarm, Alt-N and Alt-X the
+// SYSOP_KEYS acts on the extended key whose scan code (platform::scan) is in
+// KEY_S: F9 the local display, F4 the page bell, F7 the caller alarm, Alt-N and Alt-X the
 // sysop flag, F1/F2/F6/Home/PgUp/PgDn/End the status pages, F3 a message,
 // Up and Down five minutes more or less, F5 the sysop's shell (the
 // shell-refused page when memory is short; a notice on row 25 when the one
@@ -36,28 +36,5 @@ void SCREEN_RESTORE(Session& s);
 // serving the sysop's keys meanwhile; an ordinary key is dropped. Reads:
 // PAUSE. Sets: KEY_S, KEYBUF_S, and what CLOCK_READ and SYSOP_KEYS set.
 void PAUSE_TENTHS(Session& s);
-
-// Scan codes of the sysop's keys.
-namespace scan {
-inline constexpr int kAltX = 45;
-inline constexpr int kAltN = 49;
-inline constexpr int kF1 = 59;
-inline constexpr int kF2 = 60;
-inline constexpr int kF3 = 61;
-inline constexpr int kF4 = 62;
-inline constexpr int kF5 = 63;
-inline constexpr int kF6 = 64;
-inline constexpr int kF7 = 65;
-inline constexpr int kF8 = 66;
-inline constexpr int kF9 = 67;
-inline constexpr int kF10 = 68;
-inline constexpr int kHome = 71;
-inline constexpr int kUp = 72;
-inline constexpr int kPgUp = 73;
-inline constexpr int kLeft = 75;
-inline constexpr int kEnd = 79;
-inline constexpr int kDown = 80;
-inline constexpr int kPgDn = 81;
-}  // namespace scan
 
 }  // namespace morvane::toolkit

@@ -15,7 +15,7 @@ namespace {
 
 using morvane::testing_support::ConsoleRig;
 using morvane::testing_support::VtermScreen;
-namespace scan = morvane::toolkit::scan;
+namespace scan = morvane::platform::scan;
 
 int row_of(const VtermScreen& screen, const std::string& text) {
   for (int row = 1; row <= screen.rows(); ++row)

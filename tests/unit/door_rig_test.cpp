@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "morvane/door.h"
-#include "morvane/toolkit/sysop_keys.h"
+#include "morvane/platform/keyboard/keyboard.h"
 
 namespace {
 
@@ -67,12 +67,12 @@ TEST_F(DoorRigTest, RunsAWholeSessionAndLeavesBothScreensAndTheBoardsFiles) {
 }
 
 TEST_F(DoorRigTest, TimelineOfTheSysopAndTheCallerPlaysInOrder) {
-  rig.sysop_presses(5, morvane::toolkit::scan::kF10);  // a chat while the door waits
+  rig.sysop_presses(5, morvane::platform::scan::kF10);  // a chat while the door waits
   rig.sysop_types(6, "hi there\r");
   rig.caller_types(7, "hello sysop\r");
   rig.sysop_types(8, "\x1b");  // Esc ends the chat
   rig.caller_types(20, "late\r");
-  rig.at(10, [this] { rig.machine.keyboard.press_extended(morvane::toolkit::scan::kF4); });
+  rig.at(10, [this] { rig.machine.keyboard.press_extended(morvane::platform::scan::kF4); });
   EXPECT_EQ(rig.run(ask_door), 0);
 
   const morvane::testing::CallerScreen caller = rig.caller_screen();

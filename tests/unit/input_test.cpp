@@ -234,7 +234,7 @@ TEST(InputHangUp, ACallerWhoHangsUpWhileTheDoorWaitsEndsTheRunAtOnce) {
     rig.s.MINUTETICK = 0;
     if (in_chat)
       rig.machine.wait.at(
-          1, [&] { rig.machine.keyboard.press_extended(morvane::toolkit::scan::kF10); });
+          1, [&] { rig.machine.keyboard.press_extended(morvane::platform::scan::kF10); });
     rig.machine.wait.at(30.5, [&] { rig.machine.line.set_carrier(false); });
     rig.s.OUTTEXT_S = "Command: ";
     EXPECT_EQ(morvane::testing::exit_code_of([&] { morvane::toolkit::IN_PUT(rig.s); }), 0);

@@ -11,6 +11,22 @@ namespace {
 
 using morvane::platform::KeyDecoder;
 using morvane::testing::FakeClock;
+namespace scan = morvane::platform::scan;
+
+// The names keep the PC's scan codes, the numbers DOS gives a program.
+static_assert(scan::kAltQ == 16 && scan::kAltW == 17 && scan::kAltE == 18 && scan::kAltR == 19 &&
+              scan::kAltT == 20 && scan::kAltY == 21 && scan::kAltU == 22 && scan::kAltI == 23 &&
+              scan::kAltO == 24 && scan::kAltP == 25);
+static_assert(scan::kAltA == 30 && scan::kAltS == 31 && scan::kAltD == 32 && scan::kAltF == 33 &&
+              scan::kAltG == 34 && scan::kAltH == 35 && scan::kAltJ == 36 && scan::kAltK == 37 &&
+              scan::kAltL == 38);
+static_assert(scan::kAltZ == 44 && scan::kAltX == 45 && scan::kAltC == 46 && scan::kAltV == 47 &&
+              scan::kAltB == 48 && scan::kAltN == 49 && scan::kAltM == 50);
+static_assert(scan::kF1 == 59 && scan::kF2 == 60 && scan::kF3 == 61 && scan::kF4 == 62 &&
+              scan::kF5 == 63 && scan::kF6 == 64 && scan::kF7 == 65 && scan::kF8 == 66 &&
+              scan::kF9 == 67 && scan::kF10 == 68);
+static_assert(scan::kHome == 71 && scan::kUp == 72 && scan::kPgUp == 73 && scan::kLeft == 75 &&
+              scan::kRight == 77 && scan::kEnd == 79 && scan::kDown == 80 && scan::kPgDn == 81);
 
 // The DOS bytes of an extended key.
 std::string ext(int scan_code) {
@@ -64,46 +80,51 @@ struct Case {
 const std::vector<Case>& cases() {
   static const std::vector<Case> table = {
       {"plain letters", "abc", "abc"},
-      {"up, normal mode", "\x1b[A", ext(72)},
-      {"down", "\x1b[B", ext(80)},
-      {"right", "\x1b[C", ext(77)},
-      {"left", "\x1b[D", ext(75)},
-      {"up, application mode", "\x1bOA", ext(72)},
-      {"down, application mode", "\x1bOB", ext(80)},
-      {"right, application mode", "\x1bOC", ext(77)},
-      {"left, application mode", "\x1bOD", ext(75)},
-      {"home", "\x1b[H", ext(71)},
-      {"end", "\x1b[F", ext(79)},
-      {"home, application mode", "\x1bOH", ext(71)},
-      {"end, application mode", "\x1bOF", ext(79)},
-      {"home 1~", "\x1b[1~", ext(71)},
-      {"end 4~", "\x1b[4~", ext(79)},
-      {"home 7~", "\x1b[7~", ext(71)},
-      {"end 8~", "\x1b[8~", ext(79)},
-      {"page up", "\x1b[5~", ext(73)},
-      {"page down", "\x1b[6~", ext(81)},
-      {"F1-F4 SS3", "\x1bOP\x1bOQ\x1bOR\x1bOS", ext(59) + ext(60) + ext(61) + ext(62)},
+      {"up, normal mode", "\x1b[A", ext(scan::kUp)},
+      {"down", "\x1b[B", ext(scan::kDown)},
+      {"right", "\x1b[C", ext(scan::kRight)},
+      {"left", "\x1b[D", ext(scan::kLeft)},
+      {"up, application mode", "\x1bOA", ext(scan::kUp)},
+      {"down, application mode", "\x1bOB", ext(scan::kDown)},
+      {"right, application mode", "\x1bOC", ext(scan::kRight)},
+      {"left, application mode", "\x1bOD", ext(scan::kLeft)},
+      {"home", "\x1b[H", ext(scan::kHome)},
+      {"end", "\x1b[F", ext(scan::kEnd)},
+      {"home, application mode", "\x1bOH", ext(scan::kHome)},
+      {"end, application mode", "\x1bOF", ext(scan::kEnd)},
+      {"home 1~", "\x1b[1~", ext(scan::kHome)},
+      {"end 4~", "\x1b[4~", ext(scan::kEnd)},
+      {"home 7~", "\x1b[7~", ext(scan::kHome)},
+      {"end 8~", "\x1b[8~", ext(scan::kEnd)},
+      {"page up", "\x1b[5~", ext(scan::kPgUp)},
+      {"page down", "\x1b[6~", ext(scan::kPgDn)},
+      {"F1-F4 SS3", "\x1bOP\x1bOQ\x1bOR\x1bOS",
+       ext(scan::kF1) + ext(scan::kF2) + ext(scan::kF3) + ext(scan::kF4)},
       {"F1-F5 tilde", "\x1b[11~\x1b[12~\x1b[13~\x1b[14~\x1b[15~",
-       ext(59) + ext(60) + ext(61) + ext(62) + ext(63)},
+       ext(scan::kF1) + ext(scan::kF2) + ext(scan::kF3) + ext(scan::kF4) + ext(scan::kF5)},
       {"F6-F10 tilde", "\x1b[17~\x1b[18~\x1b[19~\x1b[20~\x1b[21~",
-       ext(64) + ext(65) + ext(66) + ext(67) + ext(68)},
+       ext(scan::kF6) + ext(scan::kF7) + ext(scan::kF8) + ext(scan::kF9) + ext(scan::kF10)},
       {"F1-F5 Linux console", "\x1b[[A\x1b[[B\x1b[[C\x1b[[D\x1b[[E",
-       ext(59) + ext(60) + ext(61) + ext(62) + ext(63)},
-      {"Ctrl-Up, modifier left out", "\x1b[1;5A", ext(72)},
-      {"Alt-PgUp, modifier left out", "\x1b[5;3~", ext(73)},
-      {"Shift-F1, modifier left out", "\x1b[1;2P", ext(59)},
-      {"Ctrl-F5, modifier left out", "\x1b[15;5~", ext(63)},
-      {"SS3 with a modifier", "\x1bO5P", ext(59)},
-      {"Alt-X", "\x1bx", ext(45)},
-      {"Alt-N", "\x1bn", ext(49)},
-      {"Alt with a capital letter", "\x1bX", ext(45)},
+       ext(scan::kF1) + ext(scan::kF2) + ext(scan::kF3) + ext(scan::kF4) + ext(scan::kF5)},
+      {"Ctrl-Up, modifier left out", "\x1b[1;5A", ext(scan::kUp)},
+      {"Alt-PgUp, modifier left out", "\x1b[5;3~", ext(scan::kPgUp)},
+      {"Shift-F1, modifier left out", "\x1b[1;2P", ext(scan::kF1)},
+      {"Ctrl-F5, modifier left out", "\x1b[15;5~", ext(scan::kF5)},
+      {"SS3 with a modifier", "\x1bO5P", ext(scan::kF1)},
+      {"Alt-X", "\x1bx", ext(scan::kAltX)},
+      {"Alt-N", "\x1bn", ext(scan::kAltN)},
+      {"Alt with a capital letter", "\x1bX", ext(scan::kAltX)},
       {"Alt top row", alt("qwertyuiop"),
-       ext(16) + ext(17) + ext(18) + ext(19) + ext(20) + ext(21) + ext(22) + ext(23) + ext(24) +
-           ext(25)},
+       ext(scan::kAltQ) + ext(scan::kAltW) + ext(scan::kAltE) + ext(scan::kAltR) +
+           ext(scan::kAltT) + ext(scan::kAltY) + ext(scan::kAltU) + ext(scan::kAltI) +
+           ext(scan::kAltO) + ext(scan::kAltP)},
       {"Alt middle row", alt("asdfghjkl"),
-       ext(30) + ext(31) + ext(32) + ext(33) + ext(34) + ext(35) + ext(36) + ext(37) + ext(38)},
+       ext(scan::kAltA) + ext(scan::kAltS) + ext(scan::kAltD) + ext(scan::kAltF) +
+           ext(scan::kAltG) + ext(scan::kAltH) + ext(scan::kAltJ) + ext(scan::kAltK) +
+           ext(scan::kAltL)},
       {"Alt bottom row", alt("zxcvbnm"),
-       ext(44) + ext(45) + ext(46) + ext(47) + ext(48) + ext(49) + ext(50)},
+       ext(scan::kAltZ) + ext(scan::kAltX) + ext(scan::kAltC) + ext(scan::kAltV) +
+           ext(scan::kAltB) + ext(scan::kAltN) + ext(scan::kAltM)},
       {"Enter as CR", "\r", "\r"},
       {"Enter as LF", "\n", "\r"},
       {"Backspace as DEL", "\x7f", "\b"},
@@ -126,8 +147,8 @@ const std::vector<Case>& cases() {
       {"Esc twice", "\x1b\x1b", "\x1b\x1b"},
       {"Esc then Enter", "\x1b\r", "\x1b\r"},
       {"Esc then a UTF-8 letter", "\x1b\xc3\xa9", "\x1b\x82"},
-      {"ESC O alone is Alt-O", "\x1bO", ext(24)},
-      {"keys around a sequence", "a\x1b[Ab", "a" + ext(72) + "b"},
+      {"ESC O alone is Alt-O", "\x1bO", ext(scan::kAltO)},
+      {"keys around a sequence", "a\x1b[Ab", "a" + ext(scan::kUp) + "b"},
       {"unknown tilde number dropped", "\x1b[3~x", "x"},
       {"unknown final dropped", "\x1b[Zx", "x"},
       {"unknown SS3 final dropped", "\x1bOxy", "y"},
@@ -141,7 +162,7 @@ const std::vector<Case>& cases() {
       {"over-long sequence dropped whole", "\x1b[" + std::string(30, '1') + "~x", "x"},
       {"over-long with signs dropped whole", "\x1b[" + std::string(40, ';') + "Ax", "x"},
       {"sequence cut by Enter", "\x1b[1\rx", "\rx"},
-      {"sequence cut by a new one", "\x1b[1\x1b[B", ext(80)},
+      {"sequence cut by a new one", "\x1b[1\x1b[B", ext(scan::kDown)},
       {"sequence cut by a UTF-8 letter", "\x1b[\xc3\xa9", "\x82"},
       {"unfinished sequence at the end dropped", "\x1b[1;5", ""},
   };
@@ -207,7 +228,7 @@ TEST(KeyDecoder, TimeOutCountsFromTheLastByte) {
   clock.advance_ms(KeyDecoder::kEscapeTimeoutMs - 10);
   EXPECT_EQ(decoder.ms_until_escape_timeout(), 10);
   decoder.feed("~");
-  EXPECT_EQ(take(decoder), ext(63));
+  EXPECT_EQ(take(decoder), ext(scan::kF5));
 }
 
 TEST(KeyDecoder, ExtendedKeyComesAsZeroThenScanCode) {

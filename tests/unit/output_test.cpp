@@ -146,7 +146,7 @@ TEST_F(OutputTest, OrdinaryKeyIsDroppedAndExtendedKeyIsQueued) {
   EXPECT_TRUE(s.KEYBUF_S.empty());
   EXPECT_FALSE(machine.keyboard.key_waiting());
 
-  machine.keyboard.press_extended(75);  // Left arrow
+  machine.keyboard.press_extended(morvane::platform::scan::kLeft);
   line("y");
   EXPECT_EQ(s.KEYBUF_S, "K");
 }

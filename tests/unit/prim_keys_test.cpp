@@ -114,7 +114,7 @@ TEST(PrimKeyPoll, Table) {
 TEST(PrimKeyPoll, TakesOneKeyAtATimeAndOnlyTheFirstCharacter) {
   morvane::testing::FakeKeyboard keyboard;
   keyboard.type("x");
-  keyboard.press_extended(68);  // F10
+  keyboard.press_extended(morvane::platform::scan::kF10);
   keyboard.type("y");
   Bytes key = "...";
   EXPECT_EQ(morvane::prim::KEY_POLL(keyboard, key), 1);
@@ -134,7 +134,7 @@ TEST(PrimKeyGet, KeyAlreadyWaitingNeedsNoWait) {
   EXPECT_EQ(morvane::prim::KEY_GET(m.pc, key), 0);
   EXPECT_EQ(key, "z");
   EXPECT_EQ(m.wait.waits, 0);
-  m.keyboard.keys.press_extended(72);  // cursor up
+  m.keyboard.keys.press_extended(morvane::platform::scan::kUp);
   EXPECT_EQ(morvane::prim::KEY_GET(m.pc, key), -1);
   EXPECT_EQ(key, "H");
   EXPECT_EQ(m.wait.waits, 0);
@@ -153,7 +153,7 @@ TEST(PrimKeyGet, SleepsInTheEventWaitOncePerEmptyTurn) {
 
 TEST(PrimKeyGet, ExtendedKeyAfterWaiting) {
   LateMachine m;
-  m.keyboard.keys.press_extended(59);
+  m.keyboard.keys.press_extended(morvane::platform::scan::kF1);
   m.keyboard.waits_until_ready = 2;
   Bytes key = " ";
   EXPECT_EQ(morvane::prim::KEY_GET(m.pc, key), -1);

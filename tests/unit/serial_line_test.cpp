@@ -17,12 +17,12 @@
 
 #include "morvane/platform/event_wait_linux.h"
 #include "morvane/platform/failure.h"
+#include "morvane/platform/keyboard/keyboard.h"
 #include "morvane/platform/lines/lines_linux.h"
 #include "morvane/platform/lines/port_open_text.h"
 #include "morvane/testing/fake_clock.h"
 #include "morvane/testing/fake_machine.h"
 #include "morvane/toolkit/session.h"
-#include "morvane/toolkit/sysop_keys.h"
 #include "morvane/toolkit/wait.h"
 #include "tests/support/line_probe.h"
 
@@ -506,7 +506,7 @@ TEST_F(SerialLineOnAModem, TheHandshakeWaitGoesThroughTheWaitStepAndServesTheSys
   bool took_no_bytes = false;
   machine.wait.at(1.0, [&] {
     took_no_bytes = line.write_poll_descriptor() == -1;
-    machine.keyboard.press_extended(morvane::toolkit::scan::kF9);
+    machine.keyboard.press_extended(morvane::platform::scan::kF9);
   });
   machine.wait.at(1.25, [&] { EXPECT_EQ(s.SCREENON, 0) << "F9 acted during the wait"; });
   line.write("after the wait\r\n");

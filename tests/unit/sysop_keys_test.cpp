@@ -17,7 +17,7 @@ using morvane::testing::exit_code_of;
 using morvane::testing_support::ConsoleRig;
 using morvane::testing_support::kStatusColour;
 using morvane::testing_support::VtermScreen;
-namespace scan = morvane::toolkit::scan;
+namespace scan = morvane::platform::scan;
 
 // What the caller's terminal shows of everything sent so far.
 struct CallerScreen : VtermScreen {

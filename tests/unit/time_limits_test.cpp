@@ -16,7 +16,7 @@ namespace {
 using morvane::testing::exit_code_of;
 using morvane::testing_support::ConsoleRig;
 using morvane::testing_support::VtermScreen;
-namespace scan = morvane::toolkit::scan;
+namespace scan = morvane::platform::scan;
 
 constexpr double kTen = 36000;  // 10:00:00, when the rig's session starts
 

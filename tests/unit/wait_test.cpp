@@ -22,7 +22,7 @@ namespace {
 using morvane::testing::FakeMachine;
 using morvane::testing_support::ConsoleRig;
 namespace colour = morvane::toolkit::colour;
-namespace scan = morvane::toolkit::scan;
+namespace scan = morvane::platform::scan;
 
 std::int64_t ms(morvane::testing::FakeMachine& machine) {
   return machine.clock.monotonic_ms();

@@ -116,13 +116,14 @@ TEST(SysopKeyboard, BothSourcesTypeAndAnExtendedKeyIsNeverSplit) {
   morvane::testing::FakeKeyboard local;
   morvane::testing::FakeKeyboard watcher;
   morvane::platform::SysopKeyboard keys(local, watcher);
-  watcher.press_extended(62);  // F4 at the watcher
+  watcher.press_extended(morvane::platform::scan::kF4);  // at the watcher
   local.type("a");
   ASSERT_TRUE(keys.key_waiting());
   EXPECT_EQ(keys.read_byte(), 'a') << "the node's own keyboard first";
   EXPECT_FALSE(keys.last_key_from_watcher());
   EXPECT_EQ(keys.read_byte(), 0);
-  local.press_extended(59);  // F1 locally, between the watcher's 0 and its scan code
+  local.press_extended(
+      morvane::platform::scan::kF1);  // locally, between the watcher's 0 and its scan code
   EXPECT_EQ(keys.peek_byte(), 62);
   EXPECT_EQ(keys.read_byte(), 62);
   EXPECT_TRUE(keys.last_key_from_watcher());

@@ -16,8 +16,10 @@ constexpr std::uint8_t kEsc = 0x1B;
 
 // The PC scan code of each letter key, 'A' to 'Z', for the Alt-letters.
 constexpr std::uint8_t kLetterScanCodes[26] = {
-    30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,  // A B C D E F G H I J K L M
-    49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44,  // N O P Q R S T U V W X Y Z
+    scan::kAltA, scan::kAltB, scan::kAltC, scan::kAltD, scan::kAltE, scan::kAltF, scan::kAltG,
+    scan::kAltH, scan::kAltI, scan::kAltJ, scan::kAltK, scan::kAltL, scan::kAltM, scan::kAltN,
+    scan::kAltO, scan::kAltP, scan::kAltQ, scan::kAltR, scan::kAltS, scan::kAltT, scan::kAltU,
+    scan::kAltV, scan::kAltW, scan::kAltX, scan::kAltY, scan::kAltZ,
 };
 
 struct LetterKey {
@@ -27,9 +29,9 @@ struct LetterKey {
 
 // Final letters of ESC [ (with no number, or 1 and a modifier) and of ESC O.
 constexpr LetterKey kLetterKeys[] = {
-    {'A', 72}, {'B', 80}, {'C', 77}, {'D', 75},  // Up Down Right Left
-    {'H', 71}, {'F', 79},                        // Home End
-    {'P', 59}, {'Q', 60}, {'R', 61}, {'S', 62},  // F1-F4
+    {'A', scan::kUp},   {'B', scan::kDown}, {'C', scan::kRight}, {'D', scan::kLeft},
+    {'H', scan::kHome}, {'F', scan::kEnd},  {'P', scan::kF1},    {'Q', scan::kF2},
+    {'R', scan::kF3},   {'S', scan::kF4},
 };
 
 struct NumberKey {
@@ -39,9 +41,10 @@ struct NumberKey {
 
 // ESC [ number ~
 constexpr NumberKey kTildeKeys[] = {
-    {1, 71},  {7, 71},  {4, 79},  {8, 79},  {5, 73},  {6, 81},  // Home End PgUp PgDn
-    {11, 59}, {12, 60}, {13, 61}, {14, 62}, {15, 63},           // F1-F5
-    {17, 64}, {18, 65}, {19, 66}, {20, 67}, {21, 68},           // F6-F10
+    {1, scan::kHome}, {7, scan::kHome}, {4, scan::kEnd}, {8, scan::kEnd},
+    {5, scan::kPgUp}, {6, scan::kPgDn}, {11, scan::kF1}, {12, scan::kF2},
+    {13, scan::kF3},  {14, scan::kF4},  {15, scan::kF5}, {17, scan::kF6},
+    {18, scan::kF7},  {19, scan::kF8},  {20, scan::kF9}, {21, scan::kF10},
 };
 
 bool is_letter(std::uint8_t byte) {
@@ -70,7 +73,7 @@ void KeyDecoder::check_timeout() {
   if (state_ == State::Ground) return;
   if (clock_.monotonic_ms() - last_byte_ms_ < kEscapeTimeoutMs) return;
   if (state_ == State::Escape) keys_.push_back(kEsc);  // the Esc key on its own
-  if (state_ == State::Ss3 && length_ == 1) extended(kLetterScanCodes['O' - 'A']);  // Alt-O
+  if (state_ == State::Ss3 && length_ == 1) extended(scan::kAltO);
   state_ = State::Ground;
 }
 
@@ -199,7 +202,7 @@ void KeyDecoder::sequence(std::uint8_t byte) {
 }
 
 void KeyDecoder::linux_function(std::uint8_t byte) {
-  if (byte >= 'A' && byte <= 'E') extended(59 + (byte - 'A'));  // F1-F5
+  if (byte >= 'A' && byte <= 'E') extended(scan::kF1 + (byte - 'A'));  // F1-F5
   state_ = State::Ground;
 }
 

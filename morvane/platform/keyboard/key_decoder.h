@@ -1,20 +1,19 @@
 // The key decoder: bytes typed at a terminal to the keys DOS would give.
 //
 // A terminal sends the sysop's special keys as escape sequences; DOS gives
-// them as extended keys, a 0 byte followed by the key's scan code. The
-// decoder turns one into the other:
+// them as extended keys, a 0 byte followed by the key's scan code (named in
+// scan, keyboard.h). The decoder turns one into the other:
 //
-//   F1-F10    ESC O P..S, ESC [ 11~..15~, 17~..21~, ESC [ [ A..E   59..68
-//   Home      ESC [ H, ESC O H, ESC [ 1~, ESC [ 7~                 71
-//   Up        ESC [ A, ESC O A                                     72
-//   PgUp      ESC [ 5~                                             73
-//   Left      ESC [ D, ESC O D                                     75
-//   Right     ESC [ C, ESC O C                                     77
-//   End       ESC [ F, ESC O F, ESC [ 4~, ESC [ 8~                 79
-//   Down      ESC [ B, ESC O B                                     80
-//   PgDn      ESC [ 6~                                             81
-//   Alt-letter ESC followed by the letter (either case)   the letter key's
-//              scan code: Q 16 ... P 25, A 30 ... L 38, Z 44 ... M 50
+//   F1-F10     ESC O P..S, ESC [ 11~..15~, 17~..21~, ESC [ [ A..E   kF1..kF10
+//   Home       ESC [ H, ESC O H, ESC [ 1~, ESC [ 7~                 kHome
+//   Up         ESC [ A, ESC O A                                     kUp
+//   PgUp       ESC [ 5~                                             kPgUp
+//   Left       ESC [ D, ESC O D                                     kLeft
+//   Right      ESC [ C, ESC O C                                     kRight
+//   End        ESC [ F, ESC O F, ESC [ 4~, ESC [ 8~                 kEnd
+//   Down       ESC [ B, ESC O B                                     kDown
+//   PgDn       ESC [ 6~                                             kPgDn
+//   Alt-letter ESC followed by the letter (either case)             kAltA..kAltZ
 //
 // Modifier parameters (ESC [ 1 ; 5 A, ESC [ 5 ; 3 ~) are accepted and the
 // modifier is left out: Ctrl-Up is Up. Ordinary keys: Enter (CR or LF) gives
@@ -37,6 +36,7 @@
 #include "morvane/platform/bytes.h"
 #include "morvane/platform/clock.h"
 #include "morvane/platform/cp437.h"
+#include "morvane/platform/keyboard/keyboard.h"
 
 namespace morvane::platform {
 
