@@ -26,11 +26,11 @@ namespace morvane::toolkit {
 // Length of one USERS record.
 inline constexpr int kUsersRecordLength = 400;
 
-// INITIALIZE step 11 (label 60044). A missing file ends the run with exit
+// INITIALIZE step 11 (label::kBoardData). A missing file ends the run with exit
 // code 16; a version other than 14.x shows three lines, pauses 3 seconds and
 // ends it with exit code 0.
 void read_board_data(Session& s);
-// INITIALIZE step 12 (label 60080).
+// INITIALIZE step 12 (label::kUsersFile).
 void read_users_record(Session& s);
 
 // YYMMDD rearranged as MM-DD-YY.

@@ -76,17 +76,17 @@ void DOOR_EXIT(Session& s) {
   // local caller's port is never opened, so there is nothing to act on.
   bool had_line = s.pc.line.is_open();
   if (had_line) {
-    run_step(s, label::kDoorExit, [&] { s.pc.line.close(); });
+    run_step(s, label::kDoorExitAndSysFields, [&] { s.pc.line.close(); });
     s.USEPUT = 0;  // the line is released: a report from here on reaches the local screen only
   }
   if (had_line && s.MCRPORT != 0) {
-    run_step(s, label::kDoorExit, [&] {
+    run_step(s, label::kDoorExitAndSysFields, [&] {
       s.pc.line.set_modem_control(s.pc.line.modem_control() | platform::modem::kControlDtr);
     });
   }
   if (had_line && s.MSRPORT != 0) {
     std::uint8_t status = 0;
-    run_step(s, label::kDoorExit, [&] { status = s.pc.line.modem_status(); });
+    run_step(s, label::kDoorExitAndSysFields, [&] { status = s.pc.line.modem_status(); });
     if ((status & platform::modem::kStatusCarrierDetect) == 0 && s.LOCALMODE == 0) {
       s.FORECOLOR = colour::kRed;
       s.BACKCOLOR = colour::kBlack;
@@ -96,7 +96,7 @@ void DOOR_EXIT(Session& s) {
     }
   }
   if (s.ABORTED == 0 && s.ERR == 0) s.channel1.reset();
-  release_node_lock(s, label::kDoorExit);
+  release_node_lock(s, label::kDoorExitAndSysFields);
   platform::end_program(0);
 }
 

@@ -115,8 +115,9 @@ void tell(Session& s, int number, int step_label, const std::string& detail) {
   // A failure in DOOR_EXIT's own steps, or in the PCBOARD.SYS write-back at
   // the end of the closing: the farewell is said already, and a second
   // closing would only say it again and meet the same file.
-  const bool in_write_back = s.door_close_entries > 0 && (step_label == label::kCloseWriteBack ||
-                                                          step_label == label::kSysFields);
+  const bool in_write_back =
+      s.door_close_entries > 0 &&
+      (step_label == label::kCloseWriteBack || step_label == label::kDoorExitAndSysFields);
   if (ends_at_once || s.door_exit_entries > 0 || in_write_back) DOOR_EXIT(s);
   DOOR_CLOSE(s);
 }

@@ -5,7 +5,8 @@
 // kNodeLockFile, kDoorPortStep and the range kHighScoreFirst to
 // kHighScoreLast. The failure trap has entries for them (a cause line, a
 // port step to repeat) that take effect only in a door program whose own
-// steps carry them. kStartupLast only closes the start-up range.
+// steps carry them. kStartupLast only closes the start-up range. A label
+// that the system gives to several routines has one name, which says so.
 #pragma once
 
 namespace morvane::toolkit::label {
@@ -30,8 +31,7 @@ inline constexpr int kLocalPut = 60171;
 inline constexpr int kTimeUpdate = 60180;
 inline constexpr int kClearScreen = 60185;
 inline constexpr int kPromptPut = 60186;
-inline constexpr int kStatusPage = 60188;
-inline constexpr int kPressEnter = 60188;  // PRESS.ENTER carries the status page's label
+inline constexpr int kStatusPageAndPressEnter = 60188;  // STATUS.PAGE and PRESS.ENTER
 inline constexpr int kSysopNext = 60198;
 inline constexpr int kOutNoCr = 60200;
 inline constexpr int kLocalNoCr = 60201;
@@ -42,10 +42,9 @@ inline constexpr int kInOneKey = 60235;
 inline constexpr int kCharInPort = 60246;  // CHAR.IN: the warning and the character's source
 inline constexpr int kTimeCheck = 60248;
 inline constexpr int kChatOpening = 60250;  // SYSOP.CHAT: refusal and opening lines
-inline constexpr int kChatLoop = 60251;     // SYSOP.CHAT: the loop and closing lines
-inline constexpr int kTimeFormat = 60251;   // also the date check, IN.POLL and IN.POLLECHO
-inline constexpr int kDateCheck = 60251;
-inline constexpr int kInPoll = 60251;
+// SYSOP.CHAT's loop and closing lines; TIME.FORMAT, the date check, IN.POLL
+// and IN.POLLECHO carry it too.
+inline constexpr int kChatLoopTimeFormatDateCheckPolls = 60251;
 inline constexpr int kCharIn = 60260;
 inline constexpr int kEcho = 60270;  // the echo, and its port part outside chat
 inline constexpr int kEchoConsole = 60272;
@@ -67,12 +66,12 @@ inline constexpr int kCarrierCheck = 60380;
 inline constexpr int kCloseFarewell = 60410;   // DOOR.CLOSE steps 1-7
 inline constexpr int kCloseWait = 60415;       // DOOR.CLOSE steps 8-13
 inline constexpr int kCloseWriteBack = 60416;  // DOOR.CLOSE step 14
-inline constexpr int kDoorExit = 60420;        // DOOR.EXIT and SYS.FIELDS
-inline constexpr int kSysFields = 60420;
+inline constexpr int kDoorExitAndSysFields = 60420;
+// The old name, kept while drop_file.cpp still uses it.
+inline constexpr int kSysFields = kDoorExitAndSysFields;
 inline constexpr int kCursorSeq = 60450;
-inline constexpr int kDoorPortStep = 60470;  // no step: a door program's port step
-inline constexpr int kPauseTenths = 60499;
-inline constexpr int kPressAnyKey = 60499;  // PRESS.ANYKEY carries the pause's label
+inline constexpr int kDoorPortStep = 60470;               // no step: a door program's port step
+inline constexpr int kPauseTenthsAndPressAnyKey = 60499;  // PAUSE.TENTHS and PRESS.ANYKEY
 inline constexpr int kMusic = 60500;
 inline constexpr int kNameSplit = 60501;
 inline constexpr int kColorSeq = 60550;

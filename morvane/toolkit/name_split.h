@@ -1,5 +1,5 @@
-// NAME_SPLIT: the caller's full name rebuilt as first and last name (label
-// 60501), as start-up does with the name PCBOARD.SYS gives.
+// NAME_SPLIT: the caller's full name rebuilt as first and last name
+// (label::kNameSplit), as start-up does with the name PCBOARD.SYS gives.
 
 #pragma once
 

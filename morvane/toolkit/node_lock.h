@@ -1,6 +1,6 @@
-// The node lock (INITIALIZE step 13, label 60046): it keeps a door that must
-// not run on two nodes at once from starting on a second node of a network
-// board.
+// The node lock (INITIALIZE step 13, label::kPortAndLock): it keeps a door
+// that must not run on two nodes at once from starting on a second node of
+// a network board.
 //
 // The node-lock file, PROGB_S followed by "NET" in the current directory (the
 // door's folder, which all the nodes share), holds three lines ended by

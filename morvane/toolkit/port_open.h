@@ -1,4 +1,4 @@
-// Opening the caller's line (INITIALIZE step 13, label 60046).
+// Opening the caller's line (INITIALIZE step 13, label::kPortAndLock).
 //
 // The line is opened with the port open text PORTOPEN_S unless the caller is
 // local; from then on failure reports also reach the caller (USEPUT 1).

@@ -11,8 +11,9 @@
 // with the plain screen print and ends the run with exit code 16: nothing
 // reaches the caller and no file is written. Failures of the file and port
 // steps go to the failure trap under the step label of their group:
-// 60040 set-up and configuration file, 60043 PCBOARD.SYS, 60044 PCBOARD.DAT,
-// 60080 USERS, 60046 port, node lock and the last steps.
+// label::kStartup set-up and configuration file, kDropFile PCBOARD.SYS,
+// kBoardData PCBOARD.DAT, kUsersFile USERS, kPortAndLock port, node lock
+// and the last steps.
 #pragma once
 
 #include "morvane/toolkit/session.h"

@@ -191,14 +191,14 @@ bool SHOW_FILE(Session& s, const Bytes& name) {
 }
 
 void PRESS_ANYKEY(Session& s) {
-  run_step(s, label::kPressAnyKey, [&] {
+  run_step(s, label::kPauseTenthsAndPressAnyKey, [&] {
     continue_prompt(s, "Press <any key> to continue...");
     IN_ANYKEY(s);
   });
 }
 
 void PRESS_ENTER(Session& s) {
-  run_step(s, label::kPressEnter, [&] {
+  run_step(s, label::kStatusPageAndPressEnter, [&] {
     continue_prompt(s, "Press <ENTER> to continue <E> to end...");
     IN_ONEKEY(s);
     OUT_PUT(s);

@@ -13,6 +13,7 @@
 #include "morvane/platform/files/files.h"
 #include "morvane/testing/fake_files.h"
 #include "morvane/testing/fake_machine.h"
+#include "morvane/toolkit/labels.h"
 #include "tests/support/session_fixture.h"
 #include "tests/support/test_board.h"
 #include "tests/support/text_checks.h"
@@ -138,7 +139,7 @@ TEST_F(ClosingTest, LocalCallerGetsNoCarrierNotice) {
 TEST_F(ClosingTest, LogEntryLayout) {
   machine.clock.set({1990, 3, 14, 9, 5, 30, 0});
   s.ERR = 57;
-  s.ERL = 60170;
+  s.ERL = morvane::toolkit::label::kOutPut;
   EXPECT_EQ(morvane::testing::exit_code_of([&] { morvane::toolkit::DOOR_EXIT(s); }), 0);
   EXPECT_EQ(machine.dir.read("MORVANE.ERR"),
             "KravMsgs MORVNE35 Sub Error  57 At Line  60170 ON 03-14-1990 AT 09:05\r\n");
@@ -181,7 +182,7 @@ TEST(ClosingLog, EntryThatCannotBeLoggedGoesToStandardError) {
     morvane::testing_support::fill_session(s, machine);
     c.spoil(machine.dir);
     s.ERR = 61;
-    s.ERL = 60416;
+    s.ERL = morvane::toolkit::label::kCloseWriteBack;
     EXPECT_EQ(morvane::testing::exit_code_of([&] { morvane::toolkit::DOOR_EXIT(s); }), 0);
     ASSERT_EQ(machine.process.standard_error.size(), 1u);
     EXPECT_EQ(machine.process.standard_error[0],

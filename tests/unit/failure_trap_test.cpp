@@ -42,7 +42,7 @@ TEST_F(TrapTest, MissingFileIsSkippedUnderMode53) {
   s.ERRMODE = morvane::toolkit::error_mode::kSkipMissing;
   s.OUTTEXT_S = "pending";
   bool done = true;
-  EXPECT_EQ(run_failing(53, 60345, 1, &done), -2);
+  EXPECT_EQ(run_failing(53, morvane::toolkit::label::kShowFile, 1, &done), -2);
   EXPECT_FALSE(done);
   EXPECT_EQ(s.ERRMODE, 1);
   EXPECT_TRUE(s.OUTTEXT_S.empty());
@@ -136,7 +136,7 @@ TEST_F(TrapTest, MissingFileInStartupGoesToTheLocalScreenAndEndsAtOnce) {
 TEST_F(TrapTest, BadNameAfterStartupIsShownToTheCallerAndClosesTheSession) {
   s.USEPUT = 1;
   s.SYSREAD = 0;
-  EXPECT_EQ(run_failing(64, 60345), 0);
+  EXPECT_EQ(run_failing(64, morvane::toolkit::label::kShowFile), 0);
   std::string sent = machine.line.sent();
   size_t cause = sent.find("MV07: Bad file name specified\r\n");
   size_t unknown = sent.find("MV22: Unknown ...\r\n");
@@ -163,7 +163,7 @@ TEST_F(TrapTest, FailureDuringTheClosingAfterAReportEndsInsteadOfRepeating) {
   s.USEPUT = 1;
   s.SYSREAD = 0;
   machine.line.fail_writes(1000000, 61);
-  EXPECT_EQ(run_failing(61, 60345), 0);
+  EXPECT_EQ(run_failing(61, morvane::toolkit::label::kShowFile), 0);
   std::string entries = log();
   EXPECT_EQ(std::count(entries.begin(), entries.end(), '\n'), 1);
   EXPECT_NE(entries.find(" 61 At Line  60345 "), std::string::npos);
@@ -175,7 +175,7 @@ TEST_F(TrapTest, FailureInTheExitAfterTheReportsEntryAddsNoSecondEntry) {
   s.USEPUT = 1;
   s.SYSREAD = 0;
   s.NODESTATE = morvane::toolkit::node_state::kLockHeld;
-  EXPECT_EQ(run_failing(61, 60345), 0);
+  EXPECT_EQ(run_failing(61, morvane::toolkit::label::kShowFile), 0);
   std::string entries = log();
   EXPECT_EQ(std::count(entries.begin(), entries.end(), '\n'), 1) << entries;
   EXPECT_NE(entries.find(" 61 At Line  60345 "), std::string::npos);
