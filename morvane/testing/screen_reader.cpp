@@ -7,7 +7,11 @@ namespace {
 
 // The PC's colour number (blue 1, red 4) to a door's (red 1, blue 4): bits 0
 // and 2 trade places.
-constexpr int kDoorColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+constexpr int kDoorColour[8] = {
+    toolkit::colour::kBlack,  toolkit::colour::kBlue,  toolkit::colour::kGreen,
+    toolkit::colour::kCyan,   toolkit::colour::kRed,   toolkit::colour::kMagenta,
+    toolkit::colour::kYellow, toolkit::colour::kWhite,
+};
 
 }  // namespace
 

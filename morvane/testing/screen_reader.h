@@ -13,17 +13,18 @@
 #include <string_view>
 
 #include "morvane/platform/console/video.h"
+#include "morvane/toolkit/session_values.h"
 
 namespace morvane::testing {
 
 // The look of a cell in a door's own terms: the colour numbers of
-// FORECOLOR and BACKCOLOR (0 black, 1 red, 2 green, 3 yellow, 4 blue, 5
-// magenta, 6 cyan, 7 white), BOLD (a bright foreground) and BLINK. (The door
+// FORECOLOR and BACKCOLOR (toolkit::colour), BOLD (a bright foreground) and
+// BLINK. (The door
 // interface's morvane::Look is the look a door gives a line; this is what a
 // cell shows.)
 struct CellLook {
-  int fore = 7;
-  int back = 0;
+  int fore = toolkit::colour::kWhite;
+  int back = toolkit::colour::kBlack;
   bool bold = false;
   bool blink = false;
   bool operator==(const CellLook&) const = default;
