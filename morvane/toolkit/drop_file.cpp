@@ -175,7 +175,7 @@ double chat_seconds(const Bytes& chat_minutes) {
 
 std::array<Bytes, 34> SYS_FIELDS(Session& s, const Bytes& record) {
   std::array<Bytes, 34> fields;
-  run_step(s, label::kSysFields, [&] {
+  run_step(s, label::kDoorExitAndSysFields, [&] {
     if (record.size() < static_cast<std::size_t>(kSysFixedLength))
       throw Failure(failure::kFieldOverflow, s.PCBSYS_S + ": shorter than 128 bytes");
     for (std::size_t n = 0; n < kSysFields.size(); ++n) {
@@ -239,7 +239,7 @@ void write_back_drop_file(Session& s) {
   platform::OpenRequest request{platform::FileMode::Random, platform::FileAccess::ReadWrite,
                                 platform::FileSharing::Compatibility, s.SYSLEN, false};
   if (s.NETWORK == 1) {
-    s.ERRMODE = 70;  // the board or another program may hold it: retry lock conflicts
+    s.ERRMODE = error_mode::kRetryLocks;  // the board or another program may hold it
     s.RETRIES = 0;
     request.sharing = platform::FileSharing::DenyNone;
   }
@@ -267,7 +267,7 @@ void write_back_drop_file(Session& s) {
   Bytes updated = sys_record(s);
   run_step(s, label::kCloseWriteBack, [&] { channel2_file(s).put_record(1, updated); });
   s.channel2.reset();
-  s.ERRMODE = 0;
+  s.ERRMODE = error_mode::kNone;
 }
 
 }  // namespace morvane::toolkit

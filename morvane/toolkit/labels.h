@@ -42,9 +42,9 @@ inline constexpr int kInOneKey = 60235;
 inline constexpr int kCharInPort = 60246;  // CHAR.IN: the warning and the character's source
 inline constexpr int kTimeCheck = 60248;
 inline constexpr int kChatOpening = 60250;  // SYSOP.CHAT: refusal and opening lines
-// SYSOP.CHAT's loop and closing lines; TIME.FORMAT, the date check, IN.POLL
-// and IN.POLLECHO carry it too.
-inline constexpr int kChatLoopTimeFormatDateCheckPolls = 60251;
+// SYSOP.CHAT's loop and closing lines, and the polls IN.POLL and
+// IN.POLLECHO; TIME.FORMAT and the date check carry it too.
+inline constexpr int kChatLoopAndPolls = 60251;
 inline constexpr int kCharIn = 60260;
 inline constexpr int kEcho = 60270;  // the echo, and its port part outside chat
 inline constexpr int kEchoConsole = 60272;
@@ -67,8 +67,6 @@ inline constexpr int kCloseFarewell = 60410;   // DOOR.CLOSE steps 1-7
 inline constexpr int kCloseWait = 60415;       // DOOR.CLOSE steps 8-13
 inline constexpr int kCloseWriteBack = 60416;  // DOOR.CLOSE step 14
 inline constexpr int kDoorExitAndSysFields = 60420;
-// The old name, kept while drop_file.cpp still uses it.
-inline constexpr int kSysFields = kDoorExitAndSysFields;
 inline constexpr int kCursorSeq = 60450;
 inline constexpr int kDoorPortStep = 60470;               // no step: a door program's port step
 inline constexpr int kPauseTenthsAndPressAnyKey = 60499;  // PAUSE.TENTHS and PRESS.ANYKEY
