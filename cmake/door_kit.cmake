@@ -48,8 +48,6 @@ set(MORVANE_PUBLIC_HEADERS
     morvane/platform/bytes.h
     morvane/platform/clock.h
     morvane/platform/console/console.h
-    morvane/platform/console/console_interpreter.h
-    morvane/platform/console/console_parser.h
     morvane/platform/event_wait.h
     morvane/platform/failure.h
     morvane/platform/files/files.h

@@ -17,7 +17,7 @@ void kravmsgs_main(toolkit::Session& s) {
   // Any number of nodes may show the notice at once.
   s.NODESTATE = toolkit::node_state::kAnyNumberOfNodes;
   toolkit::INITIALIZE(s);
-  s.channel1.reset();
+  toolkit::close_configuration(s);
   toolkit::CLEAR_SCREEN(s);
 
   s.OUTTEXT_S = " ";

@@ -61,8 +61,8 @@ share/morvane/demo/board/PCBOARD.SYS
 share/morvane/demo/board/USERS
 share/morvane/krav-door.sh"
 development="include/morvane/door.h
-$(printf 'include/morvane/platform/%s.h\n' bytes clock console/console console/console_interpreter \
-  console/console_parser event_wait failure files/files keyboard/keyboard lines/line machine \
+$(printf 'include/morvane/platform/%s.h\n' bytes clock console/console \
+  event_wait failure files/files keyboard/keyboard lines/line machine \
   process/process shared_flag process/shell speaker version console/video watch/watch)
 $(printf 'include/morvane/prim/%s.h\n' date highlight keys screen system text)
 $(printf 'include/morvane/testing/%s.h\n' board caller_screen door_rig fake_clock fake_files \

@@ -33,7 +33,7 @@ void Door::start(const Identity& who) {
 }
 
 void Door::close_configuration() {
-  s_.channel1.reset();
+  toolkit::close_configuration(s_);
 }
 
 void Door::line(const Bytes& text, const Look& look) {

@@ -14,6 +14,7 @@
 #include <cstdint>
 
 #include "morvane/platform/console/console.h"
+#include "morvane/platform/console/console_interpreter.h"
 #include "morvane/platform/cp437.h"
 #include "morvane/platform/files/files.h"
 #include "morvane/platform/lines/line.h"
@@ -25,6 +26,7 @@
 #include "morvane/toolkit/labels.h"
 #include "morvane/toolkit/node_lock.h"
 #include "morvane/toolkit/output.h"
+#include "morvane/toolkit/session_state.h"
 
 namespace morvane::toolkit {
 
@@ -41,7 +43,7 @@ void append_log_entry(Session& s) {
   s.WORKNAME_S = "MORVANE.ERR";
   Bytes middle = (s.RETRIES < 0 ? " Main Module Error " : " MORVNE35 Sub Error ") +
                  decimal_text(s.ERR) + " At Line " + decimal_text(s.ERL);
-  s.channel2.reset();
+  s.state().channel2.reset();
   Bytes entry;
   try {
     CLOCK_TEXT(s);
@@ -57,7 +59,7 @@ void append_log_entry(Session& s) {
     const std::string why = failure.detail().empty() ? failure.what() : failure.detail();
     s.pc.process.tell_standard_error(why + "; not logged: " + entry);
   }
-  s.failure_logged = true;
+  s.state().failure_logged = true;
   s.ABORTED = 1;
 }
 
@@ -66,8 +68,8 @@ void append_log_entry(Session& s) {
 void DOOR_EXIT(Session& s) {
   // A failure already logged (by the first entry, before a failure in the
   // exit's own steps sent the run here again) gets no second entry.
-  if (++s.door_exit_entries > 1) {
-    if (failure_current(s) && !s.failure_logged) append_log_entry(s);
+  if (++s.state().door_exit_entries > 1) {
+    if (failure_current(s) && !s.state().failure_logged) append_log_entry(s);
     platform::end_program(0);
   }
   if (failure_current(s)) append_log_entry(s);
@@ -95,7 +97,7 @@ void DOOR_EXIT(Session& s) {
       s.ABORTED = 1;
     }
   }
-  if (s.ABORTED == 0 && s.ERR == 0) s.channel1.reset();
+  if (s.ABORTED == 0 && s.ERR == 0) s.state().channel1.reset();
   release_node_lock(s, label::kDoorExitAndSysFields);
   platform::end_program(0);
 }

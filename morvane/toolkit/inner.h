@@ -18,7 +18,7 @@ namespace morvane::toolkit {
 
 // INITIALIZE step 4: the start values and fixed texts. Reads: SECSNOW. Sets:
 // STARTSECS, DOORSTART, LASTKEYSECS, TABCOL, BOLD, INCASE, STATUSPAGE,
-// USEPUT, DATABITS, GRAPHICS, SYSOPUSER, CHATSECS, SCREENON, WINBOTTOM, CR_S,
+// USEPUT, the data bits, GRAPHICS, SYSOPUSER, CHATSECS, SCREENON, WINBOTTOM, CR_S,
 // LF_S, ESC_S, CLS_S, GRTAG_S, REVERSE_S, REVBLINK_S, ALERT_S, TOOLVER_S,
 // TOOLDATE_S, TOOLNAME_S, CREDIT_S.
 void set_start_values(Session& s);
@@ -90,7 +90,7 @@ struct Tune {
 Tune parse_tune(const Bytes& music);
 // Starts the notes whose time has come and gives the moment the sounding
 // note is over (kNoDeadline when nothing plays). The wait step calls it.
-// Reads and sets: the tune's state (tune, tone_ends_ms, tone_sounding,
+// Reads and sets: the tune's state (tune_notes, tone_ends_ms, tone_sounding,
 // tone_hertz).
 std::int64_t play_due_tones(Session& s);
 

@@ -30,6 +30,7 @@
 #include "morvane/toolkit/node_lock.h"
 #include "morvane/toolkit/output.h"
 #include "morvane/toolkit/port_open.h"
+#include "morvane/toolkit/session_state.h"
 #include "morvane/toolkit/status.h"
 #include "morvane/toolkit/wait.h"
 
@@ -103,13 +104,14 @@ Bytes read_command_line(Session& s) {
 // Step 8: lines 1 to 4 of the configuration file on channel #1, left open.
 void read_configuration(Session& s, const Bytes& name) {
   run_step(s, label::kStartup, [&] {
-    s.channel1 = s.pc.files.open(name, {platform::FileMode::Input, platform::FileAccess::Read});
+    s.state().channel1 =
+        s.pc.files.open(name, {platform::FileMode::Input, platform::FileAccess::Read});
   });
   Bytes* lines[] = {&s.PCBSYS_S, &s.BBSNAME_S, &s.SYSOPFIRST_S, &s.SYSOPLAST_S};
   for (Bytes* line : lines) {
     run_step(s, label::kStartup, [&] {
-      if (!s.channel1) throw Failure(failure::kBadFileMode, name + ": not open");
-      *line = s.channel1->read_line();
+      if (!s.state().channel1) throw Failure(failure::kBadFileMode, name + ": not open");
+      *line = s.state().channel1->read_line();
     });
   }
   s.PCBSYS_S = trim_blanks(s.PCBSYS_S);
@@ -154,7 +156,7 @@ void set_start_values(Session& s) {
   s.INCASE = 1;
   s.BOLD = 1;
   s.DOORSTART = s.STARTSECS;
-  s.DATABITS = 8;
+  s.state().data_bits = 8;
   s.GRAPHICS = 0;
   s.SYSOPUSER = 0;
   s.CHATSECS = 0;
@@ -202,6 +204,21 @@ void INITIALIZE(Session& s) {
   take_node_lock(s);
   draw_start_screen(s);
   check_chat_time(s);
+}
+
+bool read_configuration_line(Session& s, Bytes& line) {
+  bool read = false;
+  run_step(s, label::kConfigFile, [&] {
+    std::unique_ptr<platform::File>& file = s.state().channel1;
+    if (!file || file->at_end()) return;
+    line = file->read_line();
+    read = true;
+  });
+  return read;
+}
+
+void close_configuration(Session& s) {
+  s.state().channel1.reset();
 }
 
 }  // namespace morvane::toolkit

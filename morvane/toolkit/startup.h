@@ -30,4 +30,15 @@ namespace morvane::toolkit {
 // NODESTATE (kLockHeld when this run took the node lock).
 void INITIALIZE(Session& s);
 
+// The configuration file's lines from 5 on are the door's own: channel #1
+// is left open after line 4 for them. The next of them into `line`; false
+// at the end of the file or once the file is closed, `line` then as it was.
+// A failure to read it is reported as the configuration file's (label
+// kConfigFile, MV13) and ends the run. Reads and sets: channel #1, and what
+// the failure trap sets.
+bool read_configuration_line(Session& s, Bytes& line);
+// Channel #1 closed: the door has read what it wants of its configuration
+// file (the text display opens its files there). Sets: channel #1.
+void close_configuration(Session& s);
+
 }  // namespace morvane::toolkit

@@ -6,6 +6,7 @@
 #include "morvane/toolkit/field_image.h"
 #include "morvane/toolkit/inner.h"
 #include "morvane/toolkit/music.h"
+#include "morvane/toolkit/session_state.h"
 #include "morvane/toolkit/sysop_keys.h"
 #include "morvane/toolkit/time_limits.h"
 
@@ -59,7 +60,7 @@ bool extended_key_next(Session& s) {
 void wait_step(Session& s, const platform::WaitRequest& request) {
   // Before the status rows exist (a refusal's pause at start-up) there are
   // no time fields to bring up to date: they would land under its message.
-  if (s.status_rows_drawn) TIME_UPDATE(s);
+  if (s.state().status_rows_drawn) TIME_UPDATE(s);
   s.pc.watch.describe({s.FULLNAME_S, trim_blanks(s.PROGNAME_S + " " + s.PROGVER_S), s.REMAIN_S});
   platform::WaitRequest wait = request;
   // A minute change that TIME_CHECK has still to act on (it came during the

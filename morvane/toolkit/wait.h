@@ -27,8 +27,9 @@ namespace morvane::toolkit {
 
 // One wait, until what `request` asks for or the next clock second (or
 // minute). Reads: FULLNAME_S, PROGNAME_S, PROGVER_S, REMAIN_S (for the
-// watchers), status_rows_drawn and what TIME_UPDATE reads. Sets: what
-// TIME_UPDATE sets (once the status rows are drawn), and the tune's state.
+// watchers), whether the status rows are drawn yet, and what TIME_UPDATE
+// reads. Sets: what TIME_UPDATE sets (once the status rows are drawn), and
+// the tune's state.
 void wait_step(Session& s, const platform::WaitRequest& request = {});
 
 // The wait of a loop that reads the caller (the input engine, the chat):

@@ -12,6 +12,7 @@
 
 #include "morvane/door.h"
 #include "morvane/testing/fake_machine.h"
+#include "morvane/toolkit/session_state.h"
 #include "tests/support/console_rig.h"
 #include "tests/support/screen_picture.h"
 
@@ -43,7 +44,7 @@ Outcome run(const Case& c, Body&& body) {
   morvane::testing_support::ConsoleRig rig;
   if (!c.local_caller) rig.remote_caller();
   rig.start();
-  rig.s.channel1.reset();
+  rig.s.state().channel1.reset();
   rig.machine.dir.write("NEWS.TXT", "Line one\r\nLine two\r\n");
   rig.machine.wait.at(1, [&] { rig.machine.line.type(c.typed); });
   Outcome outcome;

@@ -7,6 +7,7 @@
 
 #include "morvane/door.h"
 #include "morvane/platform/keyboard/keyboard.h"
+#include "morvane/toolkit/session_state.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ void ask_door(morvane::toolkit::Session& s) {
   s.PROGVER_S = "2.1";
   s.NODESTATE = morvane::toolkit::node_state::kAnyNumberOfNodes;
   morvane::toolkit::INITIALIZE(s);
-  s.channel1.reset();
+  s.state().channel1.reset();
   morvane::toolkit::put_line(s, morvane::toolkit::colour::kCyan,
                              "Hello, " + s.FULLNAME_S + " (" + s.DOORPARMS_S + ")");
   s.FORECOLOR = morvane::toolkit::colour::kYellow;

@@ -8,6 +8,7 @@
 #include "morvane/testing/fake_speaker.h"
 #include "morvane/toolkit/inner.h"
 #include "morvane/toolkit/output.h"
+#include "morvane/toolkit/session_state.h"
 #include "morvane/toolkit/wait.h"
 #include "tests/support/console_rig.h"
 
@@ -57,7 +58,7 @@ TEST(PlayMusic, ALocalCallerHearsItOnASingleNodeBoardOnly) {
   const std::vector<S> expected = {{262, 0}, {0, 438}, {330, 500}, {0, 938}};
   EXPECT_EQ(single.machine.clock.monotonic_ms(), 1000) << "the waits woke for the notes";
   EXPECT_EQ(single.machine.speaker.sounded, expected);
-  EXPECT_FALSE(single.s.tone_sounding);
+  EXPECT_FALSE(single.s.state().tone_sounding);
 }
 
 TEST(PlayMusic, InTheForegroundItEndsBeforePlayMusicReturnsAndNoSpeakerSkipsIt) {
@@ -74,7 +75,7 @@ TEST(PlayMusic, InTheForegroundItEndsBeforePlayMusicReturnsAndNoSpeakerSkipsIt) 
   silent.s.MUSIC_S = "MF CDEFGAB";
   morvane::toolkit::PLAY_MUSIC(silent.s);
   EXPECT_EQ(silent.machine.clock.monotonic_ms(), 0) << "skipped, without an error";
-  EXPECT_TRUE(silent.s.tune.empty());
+  EXPECT_TRUE(silent.s.state().tune_notes.empty());
 }
 
 TEST(TuneParser, TheNotationsParts) {

@@ -10,6 +10,7 @@
 #include "adapter/door_settings.h"
 #include "adapter/kept_configuration_linux.h"
 #include "adapter/node_folder_linux.h"
+#include "morvane/toolkit/session_state.h"
 #include "tests/support/board_drop_files.h"
 #include "tests/support/test_board.h"
 
@@ -67,7 +68,7 @@ TEST(NodeFiles, TheDoorsStartUpReadsTheCallerFromThem) {
          EXPECT_EQ(s.NODE, 2);
          EXPECT_EQ(s.TIMELEFT, 59 * 60);
          EXPECT_EQ(s.GRAPHICS, 0);
-         EXPECT_EQ(s.DATABITS, 7);
+         EXPECT_EQ(s.state().data_bits, 7);
          EXPECT_EQ(s.BELLTAG_S, "(B)");
          EXPECT_EQ(s.TIMESON, 118);
          EXPECT_EQ(s.LASTON_S, "12-20-26");
