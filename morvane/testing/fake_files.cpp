@@ -51,6 +51,14 @@ class FaultyFile : public platform::File {
     see(FileOperation::PutRecord, record, number);
     inner_->put_record(number, record);
   }
+  Bytes read_whole() override {
+    see(FileOperation::ReadWhole);
+    return inner_->read_whole();
+  }
+  void write_whole(BytesView bytes) override {
+    see(FileOperation::WriteWhole, bytes);
+    inner_->write_whole(bytes);
+  }
   void lock() override {
     see(FileOperation::Lock);
     inner_->lock();
@@ -106,6 +114,7 @@ bool FaultyFileSystem::wrote_to(const Bytes& name_substring) const {
                e.request.mode == platform::FileMode::Append;
       case FileOperation::Write:
       case FileOperation::PutRecord:
+      case FileOperation::WriteWhole:
       case FileOperation::Claim:
       case FileOperation::Release:
       case FileOperation::Remove: return true;

@@ -30,6 +30,8 @@ enum class FileOperation {
   Length,
   GetRecord,
   PutRecord,
+  ReadWhole,
+  WriteWhole,
   Lock,
   Unlock,
   Claim,
@@ -42,7 +44,7 @@ struct FileEvent {
   FileOperation operation;
   Bytes name;                     // the name the operation (or the opening of its file) was given
   platform::OpenRequest request;  // Open: the mode, access, sharing and record length asked for
-  Bytes bytes;                    // Write, PutRecord, Claim: the bytes to be written
+  Bytes bytes;                    // Write, PutRecord, WriteWhole, Claim: the bytes to be written
   std::int64_t record = 0;        // GetRecord, PutRecord: the record number
   int injected_failure = 0;       // the failure number thrown instead of the operation, or 0
 };

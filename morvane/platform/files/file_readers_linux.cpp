@@ -148,6 +148,49 @@ class LinuxFile : public File {
     }
   }
 
+  Bytes read_whole() override {
+    require(FileMode::Random);
+    const std::int64_t size = length();
+    if (size > kLongestWholeFile) {
+      throw Failure(failure::kOverflow,
+                    path_ + ": longer than " + std::to_string(kLongestWholeFile) + " bytes");
+    }
+    Bytes all(static_cast<std::size_t>(size), '\0');
+    std::size_t done = 0;
+    while (done < all.size()) {
+      ssize_t got = ::pread(descriptor_.get(), all.data() + done, all.size() - done,
+                            static_cast<off_t>(done));
+      if (got < 0) {
+        if (errno == EINTR) continue;
+        fail_on(errno, path_);
+      }
+      if (got == 0) break;  // cut short meanwhile
+      done += static_cast<std::size_t>(got);
+    }
+    all.resize(done);
+    return all;
+  }
+
+  void write_whole(BytesView bytes) override {
+    require(FileMode::Random);
+    if (!writable_) bad_mode();
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+      ssize_t put = ::pwrite(descriptor_.get(), bytes.data() + done, bytes.size() - done,
+                             static_cast<off_t>(done));
+      if (put < 0) {
+        if (errno == EINTR) continue;
+        fail_on(errno, path_);
+      }
+      done += static_cast<std::size_t>(put);
+    }
+    // Written first and cut after: a reader without the lock sees the old
+    // bytes or the new ones at every offset, never a file emptied.
+    while (::ftruncate(descriptor_.get(), static_cast<off_t>(bytes.size())) != 0) {
+      if (errno != EINTR) fail_on(errno, path_);
+    }
+  }
+
   void lock() override {
     set_whole_file_lock(descriptor_.get(), writable_ ? F_WRLCK : F_RDLCK, path_);
   }
