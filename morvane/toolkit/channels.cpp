@@ -1,9 +1,11 @@
 // Channel #2: the one board or toolkit file open at a time; the raw writers
-// of the line and the console, and the line's queue of held bytes.
+// of the line and the console, and the line's queue of held bytes. Once the
+// run has ended, nothing more is written: the writers throw the end again.
 #include "morvane/toolkit/channels.h"
 
 #include "morvane/platform/failure.h"
 #include "morvane/toolkit/failure_trap.h"
+#include "morvane/toolkit/inner.h"
 #include "morvane/toolkit/session_state.h"
 
 namespace morvane::toolkit {
@@ -16,12 +18,14 @@ platform::File& channel2_file(Session& s) {
 }
 
 void port_write(Session& s, BytesView bytes) {
+  again_if_ended(s);
   send_port_queue(s);
   s.pc.line.write(bytes);
   s.state().port_column.advance(bytes);
 }
 
 void queue_port_write(Session& s, int step_label, BytesView bytes) {
+  again_if_ended(s);
   if (s.state().port_queue_label != step_label) send_port_queue(s);
   s.state().port_queue_label = step_label;
   s.state().port_queue.append(bytes);
@@ -38,6 +42,7 @@ void send_port_queue(Session& s) {
 }
 
 void console_write(Session& s, BytesView bytes) {
+  again_if_ended(s);
   s.pc.console.set_window_bottom(s.WINBOTTOM);
   s.pc.console.write(bytes);
   s.state().console_column.advance(bytes);

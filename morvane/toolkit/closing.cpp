@@ -41,6 +41,7 @@ void dot_animation(Session& s) {
 }  // namespace
 
 void DOOR_CLOSE(Session& s) {
+  run_end_hooks(s, false);  // the door's, before the farewell
   ++s.state().door_close_entries;
   s.state().channel2.reset();  // a file a failed step may have left open
   OUT_PUT(s);

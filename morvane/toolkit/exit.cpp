@@ -12,6 +12,7 @@
 #include "morvane/toolkit/exit.h"
 
 #include <cstdint>
+#include <utility>
 
 #include "morvane/platform/console/console.h"
 #include "morvane/platform/console/console_interpreter.h"
@@ -65,13 +66,34 @@ void append_log_entry(Session& s) {
 
 }  // namespace
 
+void run_end_hooks(Session& s, bool hang_up) {
+  SessionState& state = s.state();
+  for (std::function<void()>* hook : {hang_up ? &state.hang_up_hook : nullptr, &state.end_hook}) {
+    if (hook == nullptr || !*hook) continue;
+    std::function<void()> taken = std::exchange(*hook, nullptr);
+    taken();
+  }
+}
+
+void end_run(Session& s, int code) {
+  s.state().ended_with = code & 0xFF;
+  platform::end_program(code);
+}
+
+void again_if_ended(const Session& s) {
+  if (s.state().ended_with) platform::end_program(*s.state().ended_with);
+}
+
 void DOOR_EXIT(Session& s) {
   // A failure already logged (by the first entry, before a failure in the
   // exit's own steps sent the run here again) gets no second entry.
   if (++s.state().door_exit_entries > 1) {
     if (failure_current(s) && !s.state().failure_logged) append_log_entry(s);
-    platform::end_program(0);
+    end_run(s, 0);
   }
+  // The door's hook, when the run ends here without the farewell before it
+  // (a failure that ends the run at once).
+  run_end_hooks(s, false);
   if (failure_current(s)) append_log_entry(s);
 
   // The modem registers are touched only when this run had the line open; a
@@ -99,7 +121,7 @@ void DOOR_EXIT(Session& s) {
   }
   if (s.ABORTED == 0 && s.ERR == 0) s.state().channel1.reset();
   release_node_lock(s, label::kDoorExitAndSysFields);
-  platform::end_program(0);
+  end_run(s, 0);
 }
 
 void startup_fail(Session& s, const Bytes& message, const std::string& why) {

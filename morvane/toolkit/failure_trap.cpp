@@ -22,6 +22,7 @@
 #include "morvane/platform/console/console_interpreter.h"
 #include "morvane/platform/process/process.h"
 #include "morvane/toolkit/closing.h"
+#include "morvane/toolkit/inner.h"
 #include "morvane/toolkit/labels.h"
 #include "morvane/toolkit/output.h"
 #include "morvane/toolkit/session_state.h"
@@ -127,6 +128,7 @@ void tell(Session& s, int number, int step_label, const std::string& detail) {
 }  // namespace
 
 TrapOutcome ERROR_TRAP(Session& s, int number, int step_label, const std::string& detail) {
+  again_if_ended(s);  // after the end, a failure is no longer the run's
   if (s.state().report_running)
     DOOR_EXIT(s);  // no second report: end with the failure being reported
   s.ERR = number;

@@ -47,6 +47,22 @@ void check_chat_time(Session& s);
 // act on the sysop's terminal.
 std::string quoted_as_shown(BytesView text);
 
+// --- The end of the run (exit.cpp) ------------------------------------------------
+//
+// Every end the toolkit makes itself (DOOR_EXIT, a lost carrier) goes
+// through end_run, which keeps the exit code: from then on every byte the
+// channels would send and every wait throws the end again (again_if_ended),
+// so a door that swallowed it sends nothing more.
+
+// Runs the door's hooks, each at most once in the run: the hang-up's first
+// when `hang_up`, then the end's. A hook cut short by the end of the run
+// inside it passes that end on. Reads and sets: the hooks.
+void run_end_hooks(Session& s, bool hang_up);
+// Keeps `code` as the run's end and ends the run with it. Sets: the end.
+[[noreturn]] void end_run(Session& s, int code);
+// Throws the run's end again once it has come; nothing before. Reads: the end.
+void again_if_ended(const Session& s);
+
 // --- The console cursor (colours.cpp) ------------------------------------------
 
 // The console cursor back where the caller's text goes on. Reads: CURROW,
@@ -73,7 +89,11 @@ void sysop_time_down(Session& s);
 // last part of the path.
 Bytes graphics_name(const Bytes& name);
 
-// --- Caller input (char_in.cpp) ------------------------------------------------
+// --- Caller input (input.cpp, char_in.cpp) -------------------------------------
+
+// INCASE applied to ANSWER_S: 1 letters a to z made upper case, -1 A to Z
+// made lower case, any other value as typed. Reads: INCASE. Sets: ANSWER_S.
+void apply_answer_case(Session& s);
 
 // Bytes a remote caller's line took in together that CHAR_IN has not yet
 // taken: read without a look at the device. Reads: LOCALMODE.

@@ -6,12 +6,16 @@
 // The channels (#1 the configuration file and the text files shown, #2 one
 // file at a time) and the columns of #3 and #4 for tabs; the line's queue of
 // echo; the closing's and the exit's counts; the failure trap's marks; the
-// tune playing on the local speaker; the serial data format.
+// tune playing on the local speaker; the serial data format; the door's
+// hooks for the end of the run, and the end once it has come.
 #pragma once
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "morvane/platform/bytes.h"
 #include "morvane/platform/files/files.h"
@@ -47,6 +51,21 @@ struct SessionState {
   bool report_running = false;  // a report, or the closing after it, is running
   int door_close_entries = 0;   // how often DOOR_CLOSE has been entered
   int door_exit_entries = 0;    // how often DOOR_EXIT has been entered
+
+  // --- The end of the run -------------------------------------------------------
+  // The door's hooks (Door::on_hang_up, on_end), each taken out when it runs,
+  // so it runs once.
+  std::function<void()> hang_up_hook;
+  std::function<void()> end_hook;
+  bool hung_up = false;           // the caller's hang-up has been found and told
+  std::optional<int> ended_with;  // the exit code, once the run has ended
+  // What cut the caller off, for the testing kit.
+  enum class CutOff { none, inactivity, time_limit };
+  CutOff cut_off_by = CutOff::none;
+
+  // --- The door interface ---------------------------------------------------------
+  // The configuration file's own lines, once the door has asked for them.
+  std::optional<std::vector<Bytes>> configuration_lines;
 
   // --- Closing: values that persist for the run ------------------------------
   double last_dot_elapsed = 0;

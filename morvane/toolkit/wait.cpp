@@ -58,6 +58,7 @@ bool extended_key_next(Session& s) {
 }  // namespace
 
 void wait_step(Session& s, const platform::WaitRequest& request) {
+  again_if_ended(s);  // a door that swallowed the end waits for nothing more
   // Before the status rows exist (a refusal's pause at start-up) there are
   // no time fields to bring up to date: they would land under its message.
   if (s.state().status_rows_drawn) TIME_UPDATE(s);
@@ -74,8 +75,8 @@ void wait_step(Session& s, const platform::WaitRequest& request) {
   play_due_tones(s);
 }
 
-void wait_for_caller(Session& s, bool clock_minutes) {
-  wait_step(s, {.caller_input = true, .clock_minutes = clock_minutes});
+void wait_for_caller(Session& s, bool clock_minutes, std::int64_t deadline_ms) {
+  wait_step(s, {.caller_input = true, .deadline_ms = deadline_ms, .clock_minutes = clock_minutes});
   if (s.LOCALMODE == 0) CARRIER_CHECK(s);
 }
 
