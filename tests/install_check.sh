@@ -68,8 +68,8 @@ $(printf 'include/morvane/prim/%s.h\n' date highlight keys screen system text)
 $(printf 'include/morvane/testing/%s.h\n' board caller_screen door_rig fake_clock fake_files \
   fake_keyboard fake_line fake_machine fake_process fake_shared_flag fake_shell fake_speaker \
   fake_wait fake_watch screen_reader)
-$(printf 'include/morvane/toolkit/%s.h\n' carrier char_in chat clock closing colours \
-  date_check door_interface door_main_linux exit failure_trap input labels music name_split output prompt \
+$(printf 'include/morvane/toolkit/%s.h\n' caller carrier char_in chat clock closing colours \
+  date_check door_files door_interface door_main_linux exit failure_trap input labels music name_split output prompt \
   session session_values startup sysop_keys text_display time_limits wait)
 include/morvane/tools/board_writer.h
 $(printf 'lib/libmorvane_%s.a\n' platform prim testing toolkit tools)

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Checks the door author's headers as they are installed.
 #
-#   tests/public_headers_check.sh alone|documented|namespaces|private BUILD-FOLDER
+#   tests/public_headers_check.sh alone|documented|namespaces|private|refused BUILD-FOLDER
 #
 # The development part of BUILD-FOLDER is installed into a scratch prefix.
 # "alone": every installed header compiles on its own with only the
@@ -20,8 +20,11 @@
 # bookkeeping of a run (a field of morvane/toolkit/session_state.h, which
 # is not installed) or the console driver's parser and interpreter, in its
 # code or its comments, so that they may change without a door noticing.
+# "refused": a number where the door interface takes a colour does not
+# compile (door.line("x", 42) and its kin), while the same with a Colour,
+# beside it, does.
 set -euo pipefail
-usage="usage: public_headers_check.sh alone|documented|namespaces|private BUILD-FOLDER"
+usage="usage: public_headers_check.sh alone|documented|namespaces|private|refused BUILD-FOLDER"
 mode=${1:?$usage}
 build=${2:?$usage}
 source=$(cd "$(dirname "$0")/.." && pwd)
@@ -141,7 +144,7 @@ DOOR
     # and headers it and the console driver's layers are made of.
     fields=$(awk '/^struct SessionState \{/ { inside = 1; next }
                   inside && /^\};/ { inside = 0 }
-                  inside && /^  [^ \/].*;/ {
+                  inside && /^  [^ \/].*;/ && !/^  enum / {
                     line = $0; sub(/ *\/\/.*/, "", line); sub(/ = .*/, "", line); sub(/;$/, "", line)
                     n = split(line, words, /[ ()*&<>]+/); print words[n]
                   }' "$source/morvane/toolkit/session_state.h")
@@ -157,6 +160,22 @@ DOOR
     for header in morvane/toolkit/session_state.h morvane/platform/console/console_parser.h \
                   morvane/platform/console/console_interpreter.h; do
       [ ! -e "$header" ] || { echo "$header is installed"; status=1; }
+    done
+    exit $status
+    ;;
+  refused)
+    compile() {
+      printf '#include <morvane/door.h>\nvoid door_of_mine(morvane::Door& door) {\n  %s;\n}\n' "$1" |
+        "${CXX:-c++}" -std=c++20 -fsyntax-only -I "$include" -x c++ - 2>/dev/null
+    }
+    status=0
+    compile 'door.line("x", morvane::Colour::cyan); door.text("x", {}); door.centred("x")' ||
+      { echo "a door with Colours does not compile"; status=1; }
+    for refused in 'door.line("x", 42)' 'door.line("x", 6)' 'door.text("x", 1)' \
+                   'door.centred("x", 3)' 'door.ask("x", morvane::Letters::upper, 2)' \
+                   'door.key("x", "YN", 6)' 'door.line("x", {.colour = 2})' \
+                   'morvane::Colour colour = 3; (void)colour'; do
+      if compile "$refused"; then echo "compiles, and must not: $refused"; status=1; fi
     done
     exit $status
     ;;

@@ -687,12 +687,16 @@ TEST(DoorPrograms, HelpAndVersionAreForAPerson) {
   struct Case {
     const char* program;
     const char* name;
+    const char* door;  // its own name and version, and what it is
   };
-  const Case programs[] = {{MORVANE_KRAVMSGS, "kravmsgs"}, {MORVANE_DEMO, "morvane-demo"}};
+  const Case programs[] = {{MORVANE_KRAVMSGS, "kravmsgs", "KravMsgs 1.0, the busy door: "},
+                           {MORVANE_DEMO, "morvane-demo", "Morvane Demo 1.0, the example door: "}};
   for (const Case& c : programs) {
+    const std::string door_name = std::string(c.door).substr(0, std::string(c.door).find(','));
     for (const auto& [word, expected] : std::vector<std::pair<std::string, std::string>>{
-             {"--help", std::string("Usage: ") + c.name + " CONFIGFILE [WORD]...\n"},
-             {"--version", std::string(c.name) + " (Morvane) 3.6\n"}}) {
+             {"--help", std::string("Usage: ") + c.name + " CONFIGFILE [WORD]...\n" + c.door},
+             {"--version", std::string(c.name) + " 1.0 (" +
+                               door_name.substr(0, door_name.rfind(' ')) + ", Morvane 3.6)\n"}}) {
       SCOPED_TRACE(std::string(c.name) + " " + word);
       morvane::testing::TempDir dir;
       Pipe output;

@@ -38,7 +38,8 @@ struct DemoTest : ::testing::Test {
   }
   // Runs the door to its end; the exit code.
   int run() {
-    return morvane::testing::exit_code_of([&] { morvane::demo::demo_main(rig.s); });
+    return morvane::testing::exit_code_of(
+        [&] { morvane::run_door(rig.s, morvane::demo::kIdentity, morvane::demo::demo_flow); });
   }
 };
 
