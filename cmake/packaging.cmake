@@ -15,10 +15,15 @@ function(morvane_gzip source output)
                      DEPENDS ${PROJECT_SOURCE_DIR}/${source} VERBATIM)
 endfunction()
 
-# The man pages of the programs, in share/man/man1/.
+# The man pages of the programs, in share/man/man1/: of the runtime part,
+# or of the part COMPONENT names.
 function(morvane_install_man_pages)
+  cmake_parse_arguments(PARSE_ARGV 0 MAN "" COMPONENT "")
+  if(NOT MAN_COMPONENT)
+    set(MAN_COMPONENT runtime)
+  endif()
   set(pages)
-  foreach(page ${ARGN})
+  foreach(page ${MAN_UNPARSED_ARGUMENTS})
     get_filename_component(name ${page} NAME)
     if(MORVANE_GZIP)
       morvane_gzip(${page} ${CMAKE_BINARY_DIR}/man/${name}.gz)
@@ -28,9 +33,9 @@ function(morvane_install_man_pages)
     endif()
   endforeach()
   if(MORVANE_GZIP)
-    add_custom_target(morvane_man_pages ALL DEPENDS ${pages})
+    add_custom_target(morvane_man_pages_${MAN_COMPONENT} ALL DEPENDS ${pages})
   endif()
-  install(FILES ${pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT runtime)
+  install(FILES ${pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT ${MAN_COMPONENT})
 endfunction()
 
 # The licence as the copyright file and the changelog, in `folder`.

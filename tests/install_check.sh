@@ -52,6 +52,7 @@ share/morvane/boards/stdio.sh
 share/morvane/boards/telnet-socket-decoded.sh
 share/morvane/boards/telnet-socket.sh
 share/morvane/boards/xinetd.sh
+share/morvane/DOOR32.SYS
 share/morvane/demo/board/BULL1.TXT
 share/morvane/demo/board/BULL2.TXT
 share/morvane/demo/board/BULL2G.TXT
@@ -60,7 +61,8 @@ share/morvane/demo/board/PCBOARD.DAT
 share/morvane/demo/board/PCBOARD.SYS
 share/morvane/demo/board/USERS
 share/morvane/krav-door.sh"
-development="include/morvane/door.h
+development="bin/morvane-boardgen
+include/morvane/door.h
 $(printf 'include/morvane/platform/%s.h\n' bytes clock console/console \
   event_wait failure files/files keyboard/keyboard lines/line machine \
   process/process shared_flag process/shell speaker version console/video watch/watch)
@@ -82,7 +84,8 @@ lib/pkgconfig/morvane.pc
 share/doc/morvane-dev/changelog.gz
 share/doc/morvane-dev/copyright
 $(cd "$source" && printf 'share/doc/morvane-dev/%s\n' examples/hello-door/*)
-share/doc/morvane-dev/writing-a-door.md"
+share/doc/morvane-dev/writing-a-door.md
+share/man/man1/morvane-boardgen.1.gz"
 
 # The files of a tree, one a line, sorted; the targets' file for the build
 # type is named for it, written CONFIG here.
@@ -117,8 +120,13 @@ case "$mode" in
       same_files "the files of $package" "$(sorted "$expected")" "$listed"
       dpkg-deb --extract "$deb" "$scratch/unpacked"
     done
+    # The runtime of its own release first; then, for morvane-boardgen, the
+    # shared libraries it is linked with, as dpkg-shlibdeps finds them.
     depends=$(dpkg-deb --field "$scratch/package/morvane-dev_${version}_"*.deb Depends)
-    [ "$depends" = "morvane (= $version)" ] || fail "morvane-dev depends on: $depends"
+    case $depends in
+      "morvane (= $version)" | "morvane (= $version), "*) ;;
+      *) fail "morvane-dev depends on: $depends" ;;
+    esac
     root=$scratch/unpacked/usr
     ;;
   *) fail "unknown mode $mode" ;;
@@ -144,7 +152,7 @@ if command -v pkg-config >/dev/null; then
 fi
 
 # Every program answers --version, and its man page is found by man.
-for program in kravmsgs kravchek morvane-dropfile morvane-demo morvane-watch; do
+for program in kravmsgs kravchek morvane-dropfile morvane-demo morvane-watch morvane-boardgen; do
   [ -x "$root/bin/$program" ] || fail "$program is not executable"
   answer=$("$root/bin/$program" --version) || fail "$program --version failed"
   [ "${answer%% *}" = "$program" ] || fail "$program --version: $answer"

@@ -27,19 +27,24 @@ using morvane::testing_support::CallerLine;
 
 const std::string kPrograms = std::filesystem::path(MORVANE_KRAVMSGS).parent_path().string();
 
-// morvane-boardgen run with `arguments`; its exit status and standard error.
+// morvane-boardgen run with `arguments`; its exit status and standard error
+// (and standard output into `output`, when given).
 std::pair<std::optional<morvane::testing_support::ExitStatus>, std::string> boardgen(
-    const std::vector<std::string>& arguments) {
+    const std::vector<std::string>& arguments, std::string* output = nullptr) {
   morvane::testing_support::Pipe errors;
+  morvane::testing_support::Pipe out;
   morvane::testing_support::ChildSetup setup;
   setup.arguments = {MORVANE_BOARDGEN};
   setup.arguments.insert(setup.arguments.end(), arguments.begin(), arguments.end());
   setup.environment = morvane::testing_support::door_environment({});
-  setup.descriptors = {{2, errors.write_end.get()}};
+  setup.descriptors = {{1, out.write_end.get()}, {2, errors.write_end.get()}};
   morvane::testing_support::ChildProcess child(setup);
   errors.write_end.reset();
+  out.write_end.reset();
   child.collect(errors.read_end.get());
+  child.collect(out.read_end.get());
   auto status = child.wait(morvane::testing_support::kRunTimeoutMs);
+  if (output != nullptr) *output = child.collected(out.read_end.get());
   return {status, child.collected(errors.read_end.get())};
 }
 
@@ -72,9 +77,43 @@ TEST(SampleBoards, FilesInTheTreeAreWhatBoardgenWrites) {
     }
     EXPECT_EQ(names, c.written);
   }
-  auto [status, errors] = boardgen({"--caller=modem", "folder"});
-  morvane::testing_support::expect_exit(status, 2);
-  EXPECT_EQ(errors.rfind("usage: morvane-boardgen", 0), 0u) << errors;
+  for (const char* wrong : {"--caller=modem", "--config=../HELLO.CFG", "--config="}) {
+    SCOPED_TRACE(wrong);
+    auto [status, errors] = boardgen({wrong, "folder"});
+    morvane::testing_support::expect_exit(status, 2);
+    EXPECT_EQ(errors.rfind("usage: morvane-boardgen", 0), 0u) << errors;
+  }
+}
+
+// A door author's own configuration file: the sample board's, by its name.
+TEST(SampleBoards, BoardgenNamesTheConfigurationFileAsTheDoorWants) {
+  TempDir scratch;
+  auto [status, errors] =
+      boardgen({"--caller=stdio", "--config=HELLO.CFG", scratch.path().string()});
+  morvane::testing_support::expect_exit(status, 0);
+  EXPECT_EQ(errors, "");
+  std::ifstream in(std::string(MORVANE_SOURCE_DIR) + "/examples/board/KRAVMSGS.CFG",
+                   std::ios::binary);
+  std::stringstream sample;
+  sample << in.rdbuf();
+  EXPECT_EQ(scratch.read("HELLO.CFG"), sample.str());
+  EXPECT_FALSE(scratch.exists("KRAVMSGS.CFG"));
+  EXPECT_TRUE(scratch.exists("PCBOARD.SYS"));
+}
+
+TEST(SampleBoards, BoardgenAnswersHelpAndVersionForAPerson) {
+  for (const auto& [word, expected] : std::vector<std::pair<std::string, std::string>>{
+           {"--help", "Usage: morvane-boardgen [--demo] [--caller=KIND] [--config=NAME] FOLDER\n"},
+           {"--version", "morvane-boardgen (Morvane) 3.6\n"}}) {
+    SCOPED_TRACE(word);
+    TempDir scratch;
+    std::string shown;
+    auto [status, errors] = boardgen({word, scratch.path().string()}, &shown);
+    morvane::testing_support::expect_exit(status, 0);
+    EXPECT_EQ(shown.substr(0, expected.size()), expected);
+    EXPECT_EQ(errors, "");
+    EXPECT_TRUE(morvane::testing_support::folder_snapshot(scratch).empty()) << "nothing written";
+  }
 }
 
 // Each command of the README's examples of each transport, in a board folder
