@@ -6,7 +6,8 @@
 //   morvane-boardgen [--demo] [--caller=KIND] [--config=NAME] FOLDER
 //
 // It writes the door's configuration file (KRAVMSGS.CFG, or DEMO.CFG; NAME
-// for a door of one's own, HELLO.CFG), PCBOARD.SYS, PCBOARD.DAT and USERS. The configuration file
+// for a door of one's own, HELLO.CFG), PCBOARD.SYS, PCBOARD.DAT and USERS,
+// making FOLDER when it is not there. The configuration file
 // names the PCBOARD.SYS beside it and PCBOARD.DAT the USERS file beside it, so the folder runs
 // wherever it is: the door is started in it. USERS holds the sysop, the caller and one more user.
 // The caller is on node 1; KIND says where:
@@ -19,6 +20,9 @@
 // Exit codes: 0 written, 1 a file could not be written, 2 a bad command line.
 // "--help" and "--version" as the first argument print the usage or the
 // version on standard output and write nothing else.
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -36,10 +40,10 @@ constexpr const char* kUsage =
 
 constexpr const char* kHelp =
     "Usage: morvane-boardgen [--demo] [--caller=KIND] [--config=NAME] FOLDER\n"
-    "Writes a sample PCBoard node for trying a Morvane door: into FOLDER, the\n"
-    "door's configuration file, PCBOARD.SYS, PCBOARD.DAT and USERS, the caller\n"
-    "John Smith on node 1. The door is then run in FOLDER with the configuration\n"
-    "file's name.\n"
+    "Writes a sample PCBoard node for trying a Morvane door: into FOLDER (made\n"
+    "when missing), the door's configuration file, PCBOARD.SYS, PCBOARD.DAT and\n"
+    "USERS, the caller John Smith on node 1. The door is then run in FOLDER with\n"
+    "the configuration file's name.\n"
     "  --demo          the example door's board (DEMO.CFG)\n"
     "  --config=NAME   the configuration file's name (default KRAVMSGS.CFG)\n"
     "  --caller=KIND   where the caller is:\n"
@@ -108,6 +112,12 @@ int main(int argc, char** argv) {
   if (folder.empty() || !place_caller(drop, caller)) {
     std::fputs(kUsage, stderr);
     return 2;
+  }
+  // The folder itself, when it is not there yet (its parent must be).
+  if (mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST) {
+    std::fprintf(stderr, "morvane-boardgen: cannot make %s: %s\n", folder.c_str(),
+                 std::strerror(errno));
+    return 1;
   }
   std::string board_data;
   try {

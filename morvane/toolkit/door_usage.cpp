@@ -13,7 +13,7 @@ namespace {
 
 // After the lines of the program and of the door itself.
 constexpr const char* kUsage =
-    "a PCBoard node, run in the door's folder.\n"
+    "run in the door's folder.\n"
     "CONFIGFILE's first four lines: the path of the node's PCBOARD.SYS, the\n"
     "board's name, and the first and last name used for user record 1; further\n"
     "lines and the WORDs are the door program's own.\n"
@@ -44,8 +44,8 @@ std::optional<int> answer_help_or_version(int argc, char** argv, const DoorUsage
   if (std::strcmp(argv[1], "--help") == 0) {
     std::printf("Usage: %s CONFIGFILE [WORD]...\n", usage.program.c_str());
     std::printf("%s%s%s\n", door.c_str(), usage.about.empty() ? "" : ", ", usage.about.c_str());
-    std::printf("A door on the Morvane %s toolkit, for the caller of %s", platform::kMorvaneVersion,
-                kUsage);
+    std::printf("A door on the Morvane %s toolkit, for the caller of a PCBoard node,\n%s",
+                platform::kMorvaneVersion, kUsage);
   } else if (std::strcmp(argv[1], "--version") == 0) {
     std::printf("%s %s (%s, Morvane %s)\n", usage.program.c_str(), usage.version.c_str(),
                 usage.name.c_str(), platform::kMorvaneVersion);
