@@ -63,7 +63,9 @@ done
 # list under "## Contents".
 for contents in README.md docs/writing-a-door.md; do
   file=$root/$contents
-  listed=$(prose "$file" | awk '/^## Contents$/ { on = 1; next } on && /^#/ { exit } on' |
+  # (awk reads to the end: leaving early would break prose's pipe, which
+  # pipefail takes for a failure once the file outgrows the pipe's buffer.)
+  listed=$(prose "$file" | awk '/^## Contents$/ { on = 1; next } on && /^#/ { on = 0 } on' |
     grep -oE '\]\(#[^)]+\)' | sed -E 's/^\]\(#(.*)\)$/\1/')
   [ -n "$listed" ] || problem "$contents: no table of contents under \"## Contents\""
   sections=$(headings "$file" | awk '($1 == 2 || $1 == 3) && $2 != "contents" { print $2 }')
