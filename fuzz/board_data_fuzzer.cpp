@@ -11,17 +11,16 @@
 #include <string>
 
 #include "fuzz/board_rig.h"
+#include "fuzz/memory_files.h"
 #include "morvane/platform/failure.h"
-#include "morvane/testing/fake_machine.h"
 
 namespace {
 
 void read_every_item(const std::string& bytes) {
-  morvane::testing::TempDir dir;
-  dir.write("PCBOARD.DAT", bytes);
-  auto files = morvane::platform::make_linux_file_system();
-  auto file = files->open(
-      "PCBOARD.DAT", {morvane::platform::FileMode::Input, morvane::platform::FileAccess::Read});
+  morvane::fuzzing::MemoryFileSystem files;
+  files.files["PCBOARD.DAT"] = bytes;
+  auto file = files.open("PCBOARD.DAT",
+                         {morvane::platform::FileMode::Input, morvane::platform::FileAccess::Read});
   std::size_t items = 0;
   while (!file->at_end()) {
     const morvane::Bytes item = file->read_item();
@@ -41,6 +40,7 @@ void read_every_item(const std::string& bytes) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string bytes(reinterpret_cast<const char*>(data), size);
   read_every_item(bytes);
-  morvane::fuzzing::run_start_up("PCBOARD.DAT", bytes);
+  static const morvane::fuzzing::BoardFiles board = morvane::fuzzing::board_files();
+  morvane::fuzzing::run_start_up(board, "PCBOARD.DAT", bytes);
   return 0;
 }

@@ -7,7 +7,8 @@
 #include "fuzz/board_rig.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  morvane::fuzzing::run_start_up("PCBOARD.SYS",
+  static const morvane::fuzzing::BoardFiles board = morvane::fuzzing::board_files();
+  morvane::fuzzing::run_start_up(board, "PCBOARD.SYS",
                                  std::string(reinterpret_cast<const char*>(data), size));
   return 0;
 }

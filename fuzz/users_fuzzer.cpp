@@ -9,13 +9,16 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 3) return 0;
-  const int record = static_cast<std::int16_t>(data[0] | data[1] << 8);
-  const bool network = (data[2] & 1) != 0;
-  morvane::fuzzing::run_start_up("USERS",
-                                 std::string(reinterpret_cast<const char*>(data + 3), size - 3),
-                                 [&](morvane::testing::Board& board) {
-                                   board.drop.user_record = record;
-                                   if (network) board.data.item(90) = "-1";
-                                 });
+  // The board of one node and of a network, each made once; PCBOARD.SYS
+  // made for the record number.
+  static const morvane::fuzzing::BoardFiles one_node = morvane::fuzzing::board_files();
+  static const morvane::fuzzing::BoardFiles network = morvane::fuzzing::board_files(
+      [](morvane::testing::Board& board) { board.data.item(90) = "-1"; });
+  morvane::fuzzing::BoardFiles board = (data[2] & 1) != 0 ? network : one_node;
+  morvane::tools::DropFile drop = morvane::tools::sample_drop_file();
+  drop.user_record = static_cast<std::int16_t>(data[0] | data[1] << 8);
+  board["PCBOARD.SYS"] = drop.encode();
+  morvane::fuzzing::run_start_up(board, "USERS",
+                                 std::string(reinterpret_cast<const char*>(data + 3), size - 3));
   return 0;
 }
