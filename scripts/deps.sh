@@ -62,7 +62,14 @@ for p in "${missing_wanted[@]}"; do
     echo "Not in this distribution, so the checks it makes are skipped: $p"
   fi
 done
-to_install=("${missing[@]}" "${available[@]}")
-[ ${#to_install[@]} -eq 0 ] && exit 0
-echo "Installing: ${to_install[*]}"
-apt-get install -y -qq "${to_install[@]}" >/dev/null
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  apt-get install -y -qq "${missing[@]}" >/dev/null
+fi
+# A checker that fails to install is skipped like a missing one, with its
+# gate saying so, rather than stopping the build.
+if [ ${#available[@]} -gt 0 ]; then
+  echo "Installing: ${available[*]}"
+  apt-get install -y -qq "${available[@]}" >/dev/null ||
+    echo "Could not install ${available[*]}: the checks they make are skipped"
+fi
