@@ -1,14 +1,12 @@
 // A file system in memory for the fuzzers; see the header.
 #include "fuzz/memory_files.h"
 
-#include <sys/mman.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
+#include <map>
+#include <string>
 
-#include "morvane/platform/descriptor_linux.h"
 #include "morvane/platform/failure.h"
 #include "morvane/platform/files/dos_names_linux.h"
 #include "morvane/platform/files/dos_wildcards_linux.h"
@@ -27,28 +25,59 @@ bool same_ignoring_case(const std::string& a, const std::string& b) {
                                             [&](char x, char y) { return lower(x) == lower(y); });
 }
 
-// Every byte of the descriptor's file.
-std::string contents_of(int descriptor) {
-  struct stat status {};
-  if (::fstat(descriptor, &status) != 0) platform::fail_on(errno, "memfd");
-  std::string bytes(static_cast<std::size_t>(status.st_size), '\0');
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t got =
-        ::pread(descriptor, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) platform::fail_on(got < 0 ? errno : EIO, "memfd");
-    done += static_cast<std::size_t>(got);
-  }
-  return bytes;
-}
+// A file's bytes in the store, read and written at a position of the
+// opening's own, as a descriptor's file would be.
+class MemoryStorage : public platform::FileStorage {
+ public:
+  MemoryStorage(MemoryFileSystem& files, std::string name, std::size_t position)
+      : files_(files), name_(std::move(name)), position_(position) {}
 
-// The real layer's file on a memfd, its writes copied back into the store.
+  ssize_t read(void* into, std::size_t size) override {
+    const ssize_t got = pread(into, size, static_cast<std::int64_t>(position_));
+    position_ += static_cast<std::size_t>(got);
+    return got;
+  }
+  ssize_t pread(void* into, std::size_t size, std::int64_t offset) override {
+    const std::string& bytes = files_.files[name_];
+    const auto at = static_cast<std::size_t>(offset);
+    if (at >= bytes.size()) return 0;
+    const std::size_t got = std::min(size, bytes.size() - at);
+    std::copy_n(bytes.data() + at, got, static_cast<char*>(into));
+    return static_cast<ssize_t>(got);
+  }
+  ssize_t write(const void* from, std::size_t size) override {
+    const ssize_t put = pwrite(from, size, static_cast<std::int64_t>(position_));
+    position_ += size;
+    return put;
+  }
+  ssize_t pwrite(const void* from, std::size_t size, std::int64_t offset) override {
+    std::string& bytes = files_.files[name_];
+    const auto at = static_cast<std::size_t>(offset);
+    if (bytes.size() < at + size) bytes.resize(at + size, '\0');
+    std::copy_n(static_cast<const char*>(from), size, bytes.data() + at);
+    return static_cast<ssize_t>(size);
+  }
+  int fstat(struct stat& status) override {
+    status = {};
+    status.st_mode = S_IFREG | 0644;
+    status.st_size = static_cast<off_t>(files_.files[name_].size());
+    return 0;
+  }
+  // One process holds every opening: no lock can conflict.
+  void lock(short /*type*/, const std::string& /*path*/) override {}
+
+ private:
+  MemoryFileSystem& files_;
+  std::string name_;
+  std::size_t position_;
+};
+
+// The real layer's file over the store's bytes; what asks to change the
+// file is told to the store.
 class MemoryFile : public platform::File {
  public:
-  MemoryFile(std::unique_ptr<platform::File> inner, platform::UniqueDescriptor copy,
-             MemoryFileSystem& files, std::string name)
-      : inner_(std::move(inner)), copy_(std::move(copy)), files_(files), name_(std::move(name)) {}
+  MemoryFile(std::unique_ptr<platform::File> inner, MemoryFileSystem& files)
+      : inner_(std::move(inner)), files_(files) {}
 
   Bytes read_line() override { return inner_->read_line(); }
   Bytes read_item() override { return inner_->read_item(); }
@@ -56,23 +85,19 @@ class MemoryFile : public platform::File {
   void write(BytesView bytes) override {
     files_.asked_to_write = true;
     inner_->write(bytes);
-    files_.files[name_] = contents_of(copy_.get());
   }
   std::int64_t length() override { return inner_->length(); }
   Bytes get_record(std::int64_t number) override { return inner_->get_record(number); }
   void put_record(std::int64_t number, BytesView record) override {
     files_.asked_to_write = true;
     inner_->put_record(number, record);
-    files_.files[name_] = contents_of(copy_.get());
   }
   void lock() override { inner_->lock(); }
   void unlock() override { inner_->unlock(); }
 
  private:
   std::unique_ptr<platform::File> inner_;
-  platform::UniqueDescriptor copy_;  // the memfd itself, to read it back
   MemoryFileSystem& files_;
-  std::string name_;
 };
 
 }  // namespace
@@ -107,26 +132,13 @@ std::unique_ptr<platform::File> MemoryFileSystem::open(const Bytes& name,
     held = files.emplace(path, "").first;
   }
   if (request.mode == FileMode::Output) held->second.clear();
-  // The memfd holds the bytes; the real layer's file reads and writes it
-  // through a second descriptor, from the start (for Append, the end); the
-  // memfd's own is read back only at offsets.
-  platform::UniqueDescriptor memfd(::memfd_create("morvane-fuzz", MFD_CLOEXEC));
-  if (!memfd.valid()) platform::fail_on(errno, path);
-  const std::string& bytes = held->second;
-  for (std::size_t done = 0; done < bytes.size();) {
-    const ssize_t put =
-        ::pwrite(memfd.get(), bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) platform::fail_on(put < 0 ? errno : EIO, path);
-    done += static_cast<std::size_t>(put);
-  }
-  platform::UniqueDescriptor descriptor(::dup(memfd.get()));
-  if (!descriptor.valid()) platform::fail_on(errno, path);
-  ::lseek(descriptor.get(), 0, request.mode == FileMode::Append ? SEEK_END : SEEK_SET);
-  platform::UniqueDescriptor copy = std::move(memfd);
+  // The real layer's file reads and writes the bytes held, from the start
+  // (for Append, the end).
+  const std::size_t position = request.mode == FileMode::Append ? held->second.size() : 0;
   return std::make_unique<MemoryFile>(
-      platform::make_open_file(std::move(descriptor), path, request, writable), std::move(copy),
-      *this, path);
+      platform::make_open_file(std::make_unique<MemoryStorage>(*this, path, position), path,
+                               request, writable),
+      *this);
 }
 
 platform::FileClaim MemoryFileSystem::claim(const Bytes& name, BytesView contents) {

@@ -1,9 +1,9 @@
 // A file system in memory, for the fuzzers of the board's files: no folder,
 // no file on disk, so a start-up costs what the toolkit does and no more.
 //
-// Each file opened is a memfd(2) copy of the bytes held, read and written by
-// the real file layer's readers and writer (file_readers_linux), so what is
-// fuzzed is the code a door runs. Writes come back into the store at once.
+// Each file opened is read and written by the real file layer's readers
+// and writer (file_readers_linux) straight from and into the bytes held, so
+// what is fuzzed is the code a door runs, with no system call.
 // Names are looked up as given, else with their letters in either case, a
 // backslash taken as a slash and trailing blanks dropped, as the real layer
 // finds DOS names; there are no folders.
