@@ -34,8 +34,10 @@ void FakeLine::write(BytesView bytes) {
     holding_ = false;
     bytes = held_;
   }
-  sent_.append(bytes);
-  writes_.emplace_back(bytes);
+  const Bytes wire = utf8_ ? platform::cp437_to_utf8(bytes) : Bytes(bytes);
+  sent_.append(wire);
+  writes_.emplace_back(wire);
+  if (terminal_) type(terminal_(wire));
   if (drop_after_ >= 0) {
     drop_after_ -= static_cast<long>(bytes.size());
     if (drop_after_ <= 0) {
@@ -43,6 +45,11 @@ void FakeLine::write(BytesView bytes) {
       drop_after_ = -1;
     }
   }
+}
+
+void FakeLine::type(BytesView bytes) {
+  const Bytes typed = utf8_ ? from_utf8_.feed(bytes) : Bytes(bytes);
+  incoming_.insert(incoming_.end(), typed.begin(), typed.end());
 }
 
 std::uint8_t FakeLine::read_one() {
