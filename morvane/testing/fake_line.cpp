@@ -1,6 +1,7 @@
 // The fake line of the tests.
 #include "morvane/testing/fake_line.h"
 
+#include "morvane/platform/cp437.h"
 #include "morvane/platform/failure.h"
 
 namespace morvane::testing {
@@ -48,7 +49,7 @@ void FakeLine::write(BytesView bytes) {
 }
 
 void FakeLine::type(BytesView bytes) {
-  const Bytes typed = utf8_ ? from_utf8_.feed(bytes) : Bytes(bytes);
+  const Bytes typed = utf8_ ? platform::Utf8ToCp437().feed(bytes) : Bytes(bytes);
   incoming_.insert(incoming_.end(), typed.begin(), typed.end());
 }
 

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "morvane/platform/bytes.h"
-#include "morvane/platform/cp437.h"
 #include "morvane/platform/lines/line.h"
 
 namespace morvane::testing {
@@ -32,10 +31,7 @@ class FakeLine : public platform::Line {
   // Taken in together, the typed bytes were all the line had: once they are
   // read, a loop about to wait needs no further look.
   bool drained() const override { return together_ && incoming_.empty(); }
-  void set_utf8(bool utf8) override {
-    utf8_ = utf8;
-    from_utf8_ = platform::Utf8ToCp437();
-  }
+  void set_utf8(bool utf8) override { utf8_ = utf8; }
   void close() override {
     open_ = false;
     ++closes_;
@@ -56,7 +52,8 @@ class FakeLine : public platform::Line {
   const std::string& open_text() const { return open_text_; }
   int opens() const { return opens_; }
   int closes() const { return closes_; }
-  // The caller types `bytes` (read as UTF-8 once the line codes UTF-8).
+  // The caller types `bytes` (read as UTF-8 once the line codes UTF-8, each
+  // call's bytes whole characters).
   void type(BytesView bytes);
   // Whether the door has found the caller's terminal speaks UTF-8.
   bool utf8() const { return utf8_; }
@@ -105,7 +102,6 @@ class FakeLine : public platform::Line {
   Bytes held_;
   std::uint8_t control_ = 0;
   bool utf8_ = false;
-  platform::Utf8ToCp437 from_utf8_;
   Terminal terminal_;
 };
 
