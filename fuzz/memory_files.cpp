@@ -162,6 +162,24 @@ platform::FileClaim MemoryFileSystem::claim(const Bytes& name, BytesView content
   return claim;
 }
 
+platform::FileClaim MemoryFileSystem::supplant(const Bytes& name, BytesView contents,
+                                               BytesView seen) {
+  asked_to_write = true;
+  platform::check_name(name);
+  const std::string path = found(name);
+  platform::FileClaim claim;
+  auto there = files.find(path);
+  if (there == files.end() || there->second != seen) {
+    claim.outcome = platform::FileClaim::Outcome::kGone;
+    return claim;
+  }
+  claim.outcome = platform::FileClaim::Outcome::kTakenOver;
+  claim.contents = there->second;
+  there->second = Bytes(contents);
+  held_.insert(path);
+  return claim;
+}
+
 void MemoryFileSystem::release(const Bytes& name) {
   asked_to_write = true;
   const std::string path = found(name);

@@ -30,6 +30,7 @@ class MemoryFileSystem : public platform::FileSystem {
   std::unique_ptr<platform::File> open(const Bytes& name,
                                        const platform::OpenRequest& request) override;
   platform::FileClaim claim(const Bytes& name, BytesView contents) override;
+  platform::FileClaim supplant(const Bytes& name, BytesView contents, BytesView seen) override;
   void release(const Bytes& name) override;
   bool find_first(const Bytes& pattern) override;
   std::string why_not_found(const Bytes& name) override;
