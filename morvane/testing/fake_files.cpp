@@ -116,6 +116,7 @@ bool FaultyFileSystem::wrote_to(const Bytes& name_substring) const {
       case FileOperation::PutRecord:
       case FileOperation::WriteWhole:
       case FileOperation::Claim:
+      case FileOperation::Supplant:
       case FileOperation::Release:
       case FileOperation::Remove: return true;
       default: return false;
@@ -132,6 +133,12 @@ std::unique_ptr<platform::File> FaultyFileSystem::open(const Bytes& name,
 platform::FileClaim FaultyFileSystem::claim(const Bytes& name, BytesView contents) {
   before(FileEvent{FileOperation::Claim, name, {}, Bytes(contents), 0, 0});
   return inner_.claim(name, contents);
+}
+
+platform::FileClaim FaultyFileSystem::supplant(const Bytes& name, BytesView contents,
+                                               BytesView seen) {
+  before(FileEvent{FileOperation::Supplant, name, {}, Bytes(contents), 0, 0});
+  return inner_.supplant(name, contents, seen);
 }
 
 void FaultyFileSystem::release(const Bytes& name) {

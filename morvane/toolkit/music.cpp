@@ -157,10 +157,11 @@ void PLAY_MUSIC(Session& s) {
       if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
     s.MUSIC_S = s.ESC_S + "[MB" + s.MUSIC_S + kShiftOut;
     OUT_NOCR(s);
+    // ESC [m also sets the caller's colours back to the terminal's own. The
+    // last-built look is kept as it was: the next line carries a colour
+    // sequence only when its look differs from the line before the tune.
     s.MUSIC_S = s.ESC_S + "[m";
     OUT_NOCR(s);
-    // ESC [m also resets the caller's colours: the next line sends its own again.
-    s.LASTFORE = -1;
     return;
   }
   if (s.NETWORK == 1) return;  // a multi-node board: the tune stays where it is

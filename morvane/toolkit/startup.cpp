@@ -4,8 +4,9 @@
 // console, the start values, the PROGB_S checks, the screen, the command line,
 // the configuration file, then the board's files (drop_file.cpp,
 // board_files.cpp; the node's watch socket opens once PCBOARD.SYS has named
-// the node), the line (port_open.cpp) and the node lock (node_lock.cpp), the
-// start-up screen and the chat-time check. Every file step runs inside
+// the node), the line (port_open.cpp), the caller's character set when the
+// sysop asks for it to be found (charset_probe.cpp) and the node lock
+// (node_lock.cpp), the start-up screen and the chat-time check. Every file step runs inside
 // run_step with the label of its group, so its failures reach the trap with
 // that label.
 #include "morvane/toolkit/startup.h"
@@ -17,6 +18,7 @@
 #include "morvane/prim/text.h"
 #include "morvane/toolkit/board_files.h"
 #include "morvane/toolkit/carrier.h"
+#include "morvane/toolkit/charset_probe.h"
 #include "morvane/toolkit/clock.h"
 #include "morvane/toolkit/closing.h"
 #include "morvane/toolkit/colours.h"
@@ -201,6 +203,7 @@ void INITIALIZE(Session& s) {
   read_users_record(s);
   open_port(s);
   serve_sysop_while_line_stalls(s);
+  find_callers_character_set(s);
   take_node_lock(s);
   draw_start_screen(s);
   check_chat_time(s);

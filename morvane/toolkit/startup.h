@@ -4,8 +4,9 @@
 // PROGVER_S and NODESTATE: it checks PROGB_S, prepares the local screen,
 // reads the command line and the configuration file (channel #1 is left open
 // after line 4), reads PCBOARD.SYS, PCBOARD.DAT and the caller's USERS record,
-// opens the caller's line and takes the node lock, and draws the start-up
-// screen. It returns only after a complete start-up.
+// opens the caller's line (and, with MORVANE_UTF8=auto, asks the caller's
+// terminal whether it speaks UTF-8) and takes the node lock, and draws the
+// start-up screen. It returns only after a complete start-up.
 //
 // A check that start-up makes itself prints its message on the local screen
 // with the plain screen print and ends the run with exit code 16: nothing

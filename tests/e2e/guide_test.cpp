@@ -81,10 +81,11 @@ bool whole_program(const Block& block) {
 // programs of `first` (when given) before any other on the PATH.
 std::vector<std::string> author_settings(const std::string& prefix, const std::string& first = {}) {
   const char* path = std::getenv("PATH");
-  std::vector<std::string> settings = {"PATH=" + (first.empty() ? "" : first + ":") + prefix +
-                                           "/bin:" + (path ? path : "/usr/bin:/bin"),
-                                       "PKG_CONFIG_PATH=" + prefix + "/lib/pkgconfig",
-                                       "CMAKE_PREFIX_PATH=" + prefix};
+  std::vector<std::string> settings = {
+      "PATH=" + (first.empty() ? "" : first + ":") + prefix +
+          "/bin:" + (path ? path : "/usr/bin:/bin"),
+      "PKG_CONFIG_PATH=" + prefix + "/" MORVANE_INSTALL_LIBDIR "/pkgconfig",
+      "CMAKE_PREFIX_PATH=" + prefix};
   if (!first.empty()) settings.push_back("CXX=" + first + "/c++");
   return morvane::testing_support::door_author_environment(settings);
 }

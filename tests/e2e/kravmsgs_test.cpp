@@ -719,7 +719,7 @@ TEST(DoorPrograms, HelpAndVersionAreForAPerson) {
 
 // Every setting of the README's table is in the --help of the program that
 // reads it and in its man page: the flag's in kravchek's, the others in the
-// door's.
+// door's; and every one is in the overview, morvane(7).
 TEST(DoorPrograms, EverySettingIsInTheHelpAndTheManPage) {
   std::ifstream readme(MORVANE_SOURCE_DIR "/README.md");
   std::stringstream all;
@@ -750,20 +750,22 @@ TEST(DoorPrograms, EverySettingIsInTheHelpAndTheManPage) {
     return run.collected(output.read_end.get());
   };
   auto man_page = [](const std::string& name) {
-    std::ifstream page(std::string(MORVANE_SOURCE_DIR) + "/man/" + name + ".1");
+    std::ifstream page(std::string(MORVANE_SOURCE_DIR) + "/man/" + name);
     std::stringstream bytes;
     bytes << page.rdbuf();
     return bytes.str();
   };
   const std::string door_help = help_of(MORVANE_KRAVMSGS);
   const std::string flag_help = help_of(MORVANE_KRAVCHEK);
-  const std::string door_page = man_page("kravmsgs");
-  const std::string flag_page = man_page("kravchek");
+  const std::string door_page = man_page("kravmsgs.1");
+  const std::string flag_page = man_page("kravchek.1");
+  const std::string overview = man_page("morvane.7");
   for (const std::string& setting : settings) {
     SCOPED_TRACE(setting);
     const bool flag = setting.rfind("MORVANE_FLAG", 0) == 0;
     EXPECT_NE((flag ? flag_help : door_help).find(setting), std::string::npos);
     EXPECT_NE((flag ? flag_page : door_page).find(setting), std::string::npos);
+    EXPECT_NE(overview.find(setting), std::string::npos);
   }
 }
 

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -166,9 +167,11 @@ namespace {
 
 // The README's first command, ./run.sh, as written, from a tree of its own:
 // run.sh, scripts/ and examples/ of the source tree, and a cmake on the PATH
-// that stands in for the build by linking this build's busy door where
-// run.sh runs it. The door runs for a local caller on this terminal (a
-// pseudo-terminal) on a scratch copy of the sample board.
+// that stands in for the build, noting what it is asked, by linking this
+// build's busy door where run.sh runs it. A first build is configured with
+// the tests off, and every program is built; the door runs for a local
+// caller on this terminal (a pseudo-terminal) on a scratch copy of the sample
+// board.
 TEST(RunSh, BuildsAndRunsTheBusyDoorOnTheSampleBoard) {
   std::istringstream block(
       morvane::testing_support::readme_block(MORVANE_SOURCE_DIR, "## The two commands"));
@@ -188,6 +191,7 @@ TEST(RunSh, BuildsAndRunsTheBusyDoorOnTheSampleBoard) {
   tree.write("tools/cmake",
              "#!/bin/sh\n"
              "# Stands in for cmake: configuring does nothing, building links the test's door.\n"
+             "echo \"$*\" >>\"$0.asked\"\n"
              "if [ \"$1\" = --build ]; then\n"
              "  mkdir -p \"$2\" && ln -sf '" MORVANE_KRAVMSGS
              "' \"$2/kravmsgs\"\n"
@@ -224,7 +228,17 @@ TEST(RunSh, BuildsAndRunsTheBusyDoorOnTheSampleBoard) {
   EXPECT_TRUE(farewell);
   // The build's progress, and where the board ran.
   const std::string& bytes = run.collected(terminal.controller());
-  EXPECT_NE(bytes.find("run.sh: building kravmsgs and kravchek"), std::string::npos) << bytes;
+  EXPECT_NE(bytes.find("run.sh: building kravmsgs"), std::string::npos) << bytes;
+  const std::string asked = tree.read("tools/cmake.asked");
+  EXPECT_NE(asked.find("-DMORVANE_TESTS=OFF"), std::string::npos) << asked;
+  const std::size_t targets_at = asked.find("--target ", asked.find("--build "));
+  ASSERT_NE(targets_at, std::string::npos) << asked;
+  std::istringstream targets(asked.substr(targets_at + 9));
+  std::set<std::string> built;
+  for (std::string word; targets >> word;) built.insert(word);
+  for (const char* program : {"kravmsgs", "kravchek", "morvane-dropfile", "morvane-demo",
+                              "morvane-watch", "morvane-boardgen"})
+    EXPECT_EQ(built.count(program), 1u) << program << " is not built: " << asked;
   EXPECT_NE(bytes.find("The sample board ran in " + tree.file("scratch") + "/morvane-sample-"),
             std::string::npos)
       << bytes;

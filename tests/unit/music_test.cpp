@@ -29,11 +29,14 @@ TEST(PlayMusic, ToACallerOnTheLineAsAnAnsiMusicSequence) {
   EXPECT_EQ(rig.machine.screen.text().find("MBT120"), std::string::npos)
       << "nothing reaches the local screen";
 
-  // ESC [m reset the caller's colours: the next line carries its own.
+  // The tune adds no colour sequence of its own: a line in the look of the
+  // line before it goes out bare, one in another look with its sequence.
   rig.machine.line.clear_sent();
-  rig.s.OUTTEXT_S = "after the tune";
   morvane::toolkit::OUT_PUT(rig.s);
-  EXPECT_EQ(rig.machine.line.sent(), "\x1b[0;1;33;40mafter the tune\r\n");
+  rig.s.OUTTEXT_S = "after the tune";
+  rig.s.FORECOLOR = morvane::toolkit::colour::kMagenta;
+  morvane::toolkit::OUT_PUT(rig.s);
+  EXPECT_EQ(rig.machine.line.sent(), "\r\n\x1b[0;1;35;40mafter the tune\r\n");
 }
 
 TEST(PlayMusic, ALocalCallerHearsItOnASingleNodeBoardOnly) {

@@ -74,6 +74,12 @@ TEST(NodeFiles, TheDoorsStartUpReadsTheCallerFromThem) {
          EXPECT_EQ(s.LASTON_S, "12-20-26");
          EXPECT_EQ(rig.machine.line.open_text(), "COM2:38400,E,7,1,DS,CD,CS");
        }},
+      {"a first call, \"Never.\" for the last date called: the date of this call",
+       changed(morvane::testing_support::door_sys_lines(), {{17, "Never."}}),
+       [](const morvane::toolkit::Session& s, const StartupRig&) {
+         EXPECT_EQ(s.LASTON_S, "12-22-26");
+         EXPECT_EQ(s.DIRSCAN_S, "261222");
+       }},
       {"the sysop at the local console: user record 1",
        changed(morvane::testing_support::door_sys_lines(), {{1, "COM0:"}, {6, "N"}, {26, "1"}}),
        [](const morvane::toolkit::Session& s, const StartupRig& rig) {

@@ -134,6 +134,14 @@ class FileSystem {
   // live run is left as it is. Failure 70 when another node is writing or
   // reading the file this moment (to be retried).
   virtual FileClaim claim(const Bytes& name, BytesView contents) = 0;
+  // Takes `name` from the live run that holds it, as the node lock does from
+  // this node's earlier run: when the file there still holds `seen` (as
+  // claim() found it), a new file holding `contents` and held by this run
+  // takes its place in one step. The earlier run keeps the file it had, no
+  // longer under that name, so its end removes nothing of this run's.
+  // kTakenOver (contents: `seen`), or kGone when the file has gone or
+  // changed since (to be claimed again).
+  virtual FileClaim supplant(const Bytes& name, BytesView contents, BytesView seen) = 0;
   // Removes the file this run claimed as `name` and lets go of it; nothing
   // when the file there is no longer the one claimed (gone, or another's).
   virtual void release(const Bytes& name) = 0;
