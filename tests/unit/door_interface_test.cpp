@@ -9,13 +9,12 @@
 #include <chrono>
 #include <functional>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "morvane/door.h"
 #include "morvane/testing/fake_machine.h"
-#include "morvane/toolkit/session_state.h"
+#include "tests/support/call_outcome.h"
 #include "tests/support/console_rig.h"
 #include "tests/support/screen_picture.h"
 
@@ -34,53 +33,10 @@ struct Case {
   std::string expected = {};                // the result both give, when said
 };
 
-// The session variables a call or its routines may leave, as one text.
-std::string session_picture(const Session& s) {
-  std::ostringstream all;
-  all << "OUTTEXT_S=" << s.OUTTEXT_S << " ANSWER_S=" << s.ANSWER_S << " ONEKEY_S=" << s.ONEKEY_S
-      << " KEY_S=" << s.KEY_S << " KEYBUF_S=" << s.KEYBUF_S << " MUSIC_S=" << s.MUSIC_S
-      << " COLORSEQ_S=" << s.COLORSEQ_S << " LOCALSEQ_S=" << s.LOCALSEQ_S
-      << " FORECOLOR=" << s.FORECOLOR << " BACKCOLOR=" << s.BACKCOLOR << " BOLD=" << s.BOLD
-      << " BLINK=" << s.BLINK << " BELL=" << s.BELL << " TABCOL=" << s.TABCOL
-      << " CENTER=" << s.CENTER << " ROWPOS=" << s.ROWPOS << " COLPOS=" << s.COLPOS
-      << " LASTFORE=" << s.LASTFORE << " LASTBACK=" << s.LASTBACK << " INCASE=" << s.INCASE
-      << " INMODE=" << s.INMODE << " CURSORON=" << s.CURSORON << " CURROW=" << s.CURROW
-      << " CURCOL=" << s.CURCOL << " LASTKEYSECS=" << s.LASTKEYSECS << " IDLEWARN=" << s.IDLEWARN
-      << " WARNPENDING=" << s.WARNPENDING << " WARNTEXT_S=" << s.WARNTEXT_S
-      << " ERRMODE=" << s.ERRMODE << " RETRIES=" << s.RETRIES << " ERR=" << s.ERR
-      << " SECSNOW=" << s.SECSNOW;
-  return all.str();
-}
-
-// What one door saw and did.
-struct Outcome {
-  std::string sent;  // to the caller
-  morvane::testing_support::ScreenPicture local;
-  std::string result;
-  std::string session;  // session_picture() after it
-  int exit_code = -1;   // -1: the call returned
-};
-
-// A door on the test board just after start-up, the caller's typing on the
-// timeline; `body` runs on it.
+// The call's way and the long way, each on a door just after start-up.
 template <class Body>
-Outcome run(const Case& c, Body&& body) {
-  morvane::testing_support::ConsoleRig rig;
-  if (!c.local_caller) rig.remote_caller();
-  for (const std::string& line : c.own_lines) rig.board.config.push_back(line);
-  rig.start();
-  if (c.own_lines.empty()) rig.s.state().channel1.reset();
-  rig.machine.dir.write("NEWS.TXT", "Line one\r\nLine two\r\n");
-  rig.machine.dir.write("SCORES.DAT", "ADA 120\r\n");
-  rig.machine.wait.at(1, [&] { rig.machine.line.type(c.typed); });
-  Outcome outcome;
-  outcome.exit_code = morvane::testing::exit_code_of([&] { outcome.result = body(rig.s); });
-  outcome.sent = rig.machine.line.sent();
-  outcome.local = morvane::testing_support::picture(rig.machine.screen);
-  outcome.session = session_picture(rig.s);
-  if (rig.machine.dir.exists("SCORES.DAT"))
-    outcome.result += "|" + rig.machine.dir.read("SCORES.DAT");
-  return outcome;
+morvane::testing_support::CallOutcome run(const Case& c, Body&& body) {
+  return morvane::testing_support::outcome_of({c.typed, c.local_caller, c.own_lines}, body);
 }
 
 // The loops of the calls that need one, written the long way.
@@ -807,11 +763,11 @@ TEST(DoorInterface, EveryCallSendsWhatItsRoutinesSendTheLongWay) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.call);
-    const Outcome called = run(c, [&](Session& s) {
+    const morvane::testing_support::CallOutcome called = run(c, [&](Session& s) {
       Door door(s);
       return c.by_the_call(door);
     });
-    const Outcome long_way = run(c, c.long_way);
+    const morvane::testing_support::CallOutcome long_way = run(c, c.long_way);
     EXPECT_EQ(called.sent, long_way.sent);
     EXPECT_TRUE(called.local == long_way.local) << "the local screen";
     EXPECT_EQ(called.result, long_way.result);
