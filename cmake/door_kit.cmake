@@ -7,7 +7,9 @@
 # A door's CMakeLists.txt needs nothing else:
 #   find_package(Morvane 3.6 REQUIRED)
 #   target_link_libraries(door PRIVATE Morvane::toolkit)
-# and its tests link Morvane::testing. A project that takes this tree in with
+# and its tests link Morvane::testing. A door written in C links the same
+# Morvane::toolkit, which holds the C interface (morvane/door_c.h) and
+# carries the C++ runtime to the link. A project that takes this tree in with
 # add_subdirectory() uses the same names.
 
 include(CMakePackageConfigHelpers)
@@ -45,6 +47,7 @@ install(TARGETS ${MORVANE_KIT_LIBRARIES} EXPORT MorvaneTargets
 # everything an ordinary door includes.
 set(MORVANE_PUBLIC_HEADERS
     morvane/door.h
+    morvane/door_c.h
     morvane/platform/bytes.h
     morvane/platform/clock.h
     morvane/platform/console/console.h

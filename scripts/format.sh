@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Lays out every C++ source of the tree with clang-format and the tree's
+# Lays out every C and C++ source of the tree with clang-format and the tree's
 # .clang-format, or with --check reports each file whose layout differs and
 # fails. Layout differs between clang-format's major versions; the tree is
 # laid out by version 14 (Debian 12's), so both run only with that one
@@ -25,7 +25,7 @@ else
 fi
 # Every folder of the tree but the builds' own.
 mapfile -t sources < <(cd "$here" && find . \( -name 'build*' -o -name '.git' \) -prune -o \
-  -type f \( -name '*.cpp' -o -name '*.h' \) -print | sort)
+  -type f \( -name '*.cpp' -o -name '*.h' -o -name '*.c' \) -print | sort)
 cd "$here"
 if [ "$check" = 0 ]; then
   "$checker" -i "${sources[@]}"

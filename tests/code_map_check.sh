@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Checks that CODE-MAP.md matches the tree: every source file (*.cpp, *.h,
-# *.sh, CMakeLists.txt outside the build folders) is named in it, and every
+# *.c, *.py, *.sh, CMakeLists.txt outside the build folders) is named in it, and every
 # file or folder it names exists.
 #
 #   tests/code_map_check.sh SOURCE-FOLDER
@@ -22,7 +22,8 @@ grep -E '^- `' "$map" | sed 's/ — .*//' | grep -oE '`[^`]+`' | tr -d '`' |
   sed -E 's/^(.*)\.\{h,cpp\}$/\1.h\n\1.cpp/' | sort -u >"$listed"
 
 (cd "$root" && find . \( -path ./.git -o -path './build*' -o -path ./.cache \) -prune -o \
-  -type f \( -name '*.cpp' -o -name '*.h' -o -name '*.sh' -o -name CMakeLists.txt \) -print) |
+  -type f \( -name '*.cpp' -o -name '*.h' -o -name '*.c' -o -name '*.py' -o -name '*.sh' \
+  -o -name CMakeLists.txt \) -print) |
   sed 's|^\./||' | sort -u >"$present"
 
 status=0

@@ -81,6 +81,7 @@ share/morvane/demo/board/USERS
 share/morvane/krav-door.sh"
 development="bin/morvane-boardgen
 include/morvane/door.h
+include/morvane/door_c.h
 $(printf 'include/morvane/platform/%s.h\n' bytes clock console/console \
   event_wait failure files/files keyboard/keyboard lines/line machine \
   process/process shared_flag process/shell speaker version console/video watch/watch)

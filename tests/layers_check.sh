@@ -37,7 +37,7 @@ declare -A below=(
 # The layer of a path of the tree.
 layer_of() {
   case "$1" in
-    morvane/door.h) echo toolkit ;;
+    morvane/door.h | morvane/door_c.h) echo toolkit ;;
     morvane/*/*) local rest=${1#morvane/}; echo "${rest%%/*}" ;;
     morvane/*) echo morvane ;;
     */*) echo "${1%%/*}" ;;

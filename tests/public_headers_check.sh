@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Checks the door author's headers as they are installed.
 #
-#   tests/public_headers_check.sh alone|documented|namespaces|private|refused BUILD-FOLDER
+#   tests/public_headers_check.sh alone|c|documented|namespaces|private|refused BUILD-FOLDER
 #
 # The development part of BUILD-FOLDER is installed into a scratch prefix.
 # "alone": every installed header compiles on its own with only the
 # prefix's include folder, so none leans on a header that is not installed
 # or on one a door happened to include first, and with the warnings a
-# careful door turns on. "documented": every routine
+# careful door turns on. "c": every installed header of the C interface
+# (one that declares its names extern "C") compiles on its own as C11, with
+# the warnings a careful C door turns on and -pedantic. "documented": every routine
 # of the installed headers (a function declared at namespace level) has a
 # comment right above it, or above the group of routines declared one after
 # the other that it belongs to, and every routine that acts on the session
@@ -24,7 +26,7 @@
 # compile (door.line("x", 42) and its kin), while the same with a Colour,
 # beside it, does.
 set -euo pipefail
-usage="usage: public_headers_check.sh alone|documented|namespaces|private|refused BUILD-FOLDER"
+usage="usage: public_headers_check.sh alone|c|documented|namespaces|private|refused BUILD-FOLDER"
 mode=${1:?$usage}
 build=${2:?$usage}
 source=$(cd "$(dirname "$0")/.." && pwd)
@@ -43,18 +45,26 @@ case "$mode" in
       'echo "#include <{}>" | "$CXX" -std=c++20 -fsyntax-only -Wall -Wextra -Werror -I "$0" -x c++ - ||
          { echo "{}: does not compile on its own"; exit 255; }' "$include"
     ;;
+  c)
+    c_headers=$(grep -l 'extern "C"' $headers || true)
+    [ -n "$c_headers" ] || { echo "no header of the C interface installed in $include"; exit 1; }
+    echo "$c_headers" | CC=${CC:-cc} xargs -P 4 -I{} sh -c \
+      'echo "#include <{}>" | "$CC" -std=c11 -fsyntax-only -Wall -Wextra -pedantic -Werror -I "$0" -x c - ||
+         { echo "{}: does not compile on its own as C11"; exit 255; }' "$include"
+    ;;
   documented)
     status=0
     for header in $headers; do
       awk -v file="$header" '
         function undocumented(why) { printf "%s:%d: %s\n", file, NR, why; bad = 1 }
-        # Namespace braces do not count: a routine is declared at namespace level.
+        # Namespace braces and those of extern "C" do not count: a routine
+        # is declared at namespace level.
         {
           line = $0
           depth_before = depth
           opens = gsub(/\{/, "{", line); closes = gsub(/\}/, "}", line)
-          if ($0 ~ /^namespace /) opens = 0
-          if ($0 ~ /^}  \/\/ namespace/) closes = 0
+          if ($0 ~ /^(namespace |extern "C" \{)/) opens = 0
+          if ($0 ~ /^}  \/\/ (namespace|extern "C")/) closes = 0
         }
         depth_before == 0 && $0 ~ /^(\[\[[a-z]+\]\] )?[A-Za-z_][^=]*[A-Za-z0-9_]\(/ &&
             $0 !~ /^(using|namespace|struct|class|enum|return|template|typedef|static_assert) / {

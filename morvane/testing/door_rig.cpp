@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "morvane/toolkit/door_c_bridge.h"
 #include "morvane/toolkit/session_state.h"
 
 namespace morvane::testing {
@@ -35,6 +36,10 @@ int DoorRig::run(const Identity& who, const std::function<void(Door&)>& door) {
   const int code = exit_code_of([&] { run_door(session, who, door); });
   report_cut_off();
   return code;
+}
+
+int DoorRig::run(const mv_identity& who, mv_door_function door, void* data) {
+  return run(toolkit::identity_of(&who), toolkit::c_door_body(door, data));
 }
 
 int DoorRig::run(const std::function<void(toolkit::Session&)>& door) {

@@ -34,6 +34,7 @@
 #include <utility>
 #include <vector>
 
+#include "morvane/door_c.h"
 #include "morvane/platform/files/files.h"
 #include "morvane/testing/board.h"
 #include "morvane/testing/caller_screen.h"
@@ -97,6 +98,9 @@ class DoorRig {
   // the toolkit's failure trap (an exception) goes to the test, and so does
   // a cut-off the test does not expect (CutOff).
   int run(const Identity& who, const std::function<void(Door&)>& door);
+  // The same for a door written in C (morvane/door_c.h): `door` called with
+  // its run and `data`, as mv_run() calls it.
+  int run(const mv_identity& who, mv_door_function door, void* data = nullptr);
   // The same for a door written the long way, which starts and ends the
   // run itself; gives its exit code, or -1 when it returned instead.
   int run(const std::function<void(toolkit::Session&)>& door);
