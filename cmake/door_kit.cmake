@@ -120,13 +120,34 @@ install(FILES ${CMAKE_BINARY_DIR}/cmake/MorvaneConfig.cmake
               ${CMAKE_BINARY_DIR}/cmake/MorvaneConfigVersion.cmake
         DESTINATION ${MORVANE_CMAKE_DIR} COMPONENT development)
 
-# The pkg-config files, morvane and morvane-testing. Their prefix is found
+# The C interface as a shared library too, for a language that loads C
+# calls at run time (Python's ctypes and the like): the toolkit's sources
+# built again as position-independent code, the C calls (mv_*) alone
+# exported. It is installed in a folder of its own under the libraries',
+# morvane/, and loaded by its path (pkg-config's variable sharedlibrary of
+# morvane-c): no door links it, so the linker's folders do not hold it.
+add_library(morvane_door_c SHARED ${MORVANE_PLATFORM_SOURCES} ${MORVANE_PRIM_SOURCES}
+                                  ${MORVANE_TOOLKIT_SOURCES})
+target_include_directories(morvane_door_c PRIVATE ${PROJECT_SOURCE_DIR})
+target_link_libraries(morvane_door_c PRIVATE rt)
+set(MORVANE_DOOR_C_EXPORTS ${CMAKE_BINARY_DIR}/cmake/door_c.map)
+file(CONFIGURE OUTPUT ${MORVANE_DOOR_C_EXPORTS} CONTENT "{\n  global: mv_*;\n  local: *;\n};\n")
+target_link_options(morvane_door_c PRIVATE -Wl,--version-script=${MORVANE_DOOR_C_EXPORTS}
+                    -Wl,--no-undefined -Wl,--gc-sections ${MORVANE_HARDENING_LINK})
+set_target_properties(morvane_door_c PROPERTIES LINK_DEPENDS ${MORVANE_DOOR_C_EXPORTS}
+                      LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/morvane)
+install(TARGETS morvane_door_c LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/morvane
+        COMPONENT development)
+
+# The pkg-config files: morvane and morvane-testing for a door in C++,
+# morvane-c for one in C (no C++ standard in its flags; the C++ runtime in
+# its libraries) or one that loads the shared library. Their prefix is found
 # from where they lie, so a tree installed with "cmake --install --prefix"
 # or unpacked anywhere still names its own headers and libraries.
 set(MORVANE_PKGCONFIG_DIR ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 file(RELATIVE_PATH MORVANE_PKGCONFIG_TO_PREFIX /prefix/${MORVANE_PKGCONFIG_DIR} /prefix)
 string(REGEX REPLACE "/$" "" MORVANE_PKGCONFIG_TO_PREFIX "${MORVANE_PKGCONFIG_TO_PREFIX}")
-foreach(package morvane morvane-testing)
+foreach(package morvane morvane-testing morvane-c)
   configure_file(cmake/${package}.pc.in ${CMAKE_BINARY_DIR}/cmake/${package}.pc @ONLY)
   install(FILES ${CMAKE_BINARY_DIR}/cmake/${package}.pc DESTINATION ${MORVANE_PKGCONFIG_DIR}
           COMPONENT development)

@@ -17,8 +17,9 @@
 # file, the board recipes, the licence as the copyright file and the
 # changelog, and, for programs linked whole, lintian's note on them; the
 # development part (morvane-dev) exactly the door author's headers, the
-# libraries, the CMake package, the pkg-config files, morvane-door(3), the
-# guide, the door template, the copyright file and the changelog. The
+# libraries (the C interface's shared one among them), the CMake package,
+# the pkg-config files, morvane-door(3), the guide, the door templates, the
+# copyright file and the changelog. The
 # changelog is CHANGELOG.md in Debian's format. Every program answers
 # --version from there, man -k finds every page by the word Morvane, the
 # busy door runs on a copy of the installed sample board, and the installed
@@ -94,10 +95,12 @@ $(printf 'include/morvane/toolkit/%s.h\n' caller carrier char_in chat clock clos
   session session_values startup sysop_keys text_display time_limits wait)
 include/morvane/tools/board_writer.h
 $(printf "$libdir/libmorvane_%s.a\\n" platform prim testing toolkit tools)
+$libdir/morvane/libmorvane_door_c.so
 $libdir/cmake/Morvane/MorvaneConfig.cmake
 $libdir/cmake/Morvane/MorvaneConfigVersion.cmake
 $libdir/cmake/Morvane/MorvaneTargets.cmake
 $libdir/cmake/Morvane/MorvaneTargets-CONFIG.cmake
+$libdir/pkgconfig/morvane-c.pc
 $libdir/pkgconfig/morvane-testing.pc
 $libdir/pkgconfig/morvane.pc
 share/man/man3/morvane-door.3.gz
@@ -213,6 +216,11 @@ if command -v pkg-config >/dev/null; then
   flags=$(PKG_CONFIG_PATH=$root/$libdir/pkgconfig pkg-config --cflags --libs morvane-testing)
   include=$(echo "$flags" | grep -oE -- '-I[^ ]+' | head -1)
   [ -f "${include#-I}/morvane/door.h" ] || fail "pkg-config's include folder: $flags"
+  flags=$(PKG_CONFIG_PATH=$root/$libdir/pkgconfig pkg-config --cflags morvane-c)
+  include=$(echo "$flags" | grep -oE -- '-I[^ ]+' | head -1)
+  [ -f "${include#-I}/morvane/door_c.h" ] || fail "pkg-config's include folder for C: $flags"
+  shared=$(PKG_CONFIG_PATH=$root/$libdir/pkgconfig pkg-config --variable=sharedlibrary morvane-c)
+  [ -f "$shared" ] || fail "pkg-config's shared library for C: $shared"
 fi
 
 # Every program answers --version, and its man page is found by man.
