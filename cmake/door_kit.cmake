@@ -153,7 +153,7 @@ foreach(package morvane morvane-testing morvane-c)
           COMPONENT development)
 endforeach()
 
-# The guide, the door template beside it, and the licence.
+# The guide, the door templates beside it (in C++ and in C), and the licence.
 install(FILES docs/writing-a-door.md DESTINATION ${MORVANE_DEV_DOCDIR} COMPONENT development)
-install(DIRECTORY examples/hello-door DESTINATION ${MORVANE_DEV_DOCDIR}/examples
-        COMPONENT development)
+install(DIRECTORY examples/hello-door examples/hello-c-door
+        DESTINATION ${MORVANE_DEV_DOCDIR}/examples COMPONENT development)

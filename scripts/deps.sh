@@ -21,7 +21,7 @@ wanted=()
 case "$task" in
   build) ;;
   test)
-    required+=(pkg-config libgtest-dev libgmock-dev libvterm-dev)
+    required+=(pkg-config libgtest-dev libgmock-dev libvterm-dev python3)
     wanted+=(clang-format-14 clang-tidy-14 lintian man-db)
     ;;
   bench) required+=(libbenchmark-dev) ;;

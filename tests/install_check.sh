@@ -106,7 +106,7 @@ $libdir/pkgconfig/morvane.pc
 share/man/man3/morvane-door.3.gz
 share/doc/morvane-dev/changelog.gz
 share/doc/morvane-dev/copyright
-$(cd "$source" && printf 'share/doc/morvane-dev/%s\n' examples/hello-door/*)
+$(cd "$source" && printf 'share/doc/morvane-dev/%s\n' examples/hello-door/* examples/hello-c-door/*)
 share/doc/morvane-dev/writing-a-door.md
 share/man/man1/morvane-boardgen.1.gz"
 

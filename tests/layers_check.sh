@@ -13,10 +13,10 @@
 # umbrella header, counts as the toolkit. The programs, the examples, the
 # tests, the benchmarks and the fuzzers are layers of their own, each its
 # top folder. The standard library and the system's headers (<...>) are not
-# looked at. The door template, examples/hello-door/, is a project of its own
-# outside the tree: it names the installed headers as <morvane/...> and its
-# own files in quotes, so every quoted include there must be one of its
-# files. The layers each layer may include, besides its own:
+# looked at. The door templates, examples/hello-door/ and
+# examples/hello-c-door/, are projects of their own outside the tree: each
+# names the installed headers as <morvane/...> and its own files in quotes,
+# so every quoted include there must be one of its files. The layers each layer may include, besides its own:
 set -euo pipefail
 root=${1:?usage: layers_check.sh SOURCE-FOLDER}
 declare -A below=(
@@ -46,9 +46,15 @@ layer_of() {
 }
 status=0
 cd "$root"
-template=examples/hello-door
+# The door template a file is in, if any.
+template_of() {
+  case "$1" in
+    examples/hello-door/* | examples/hello-c-door/*) echo "${1%/*}" ;;
+  esac
+}
 while IFS= read -r file; do
-  if [ "${file#"$template"/}" != "$file" ]; then
+  template=$(template_of "$file")
+  if [ -n "$template" ]; then
     while IFS=: read -r line target; do
       if [ ! -f "$template/$target" ]; then
         echo "$file:$line: includes \"$target\", which is not a file of the door template ($template)"

@@ -1,11 +1,13 @@
-// The door template, examples/hello-door, as a door author uses it: the
-// build installed into a scratch prefix, a copy of the template built
-// outside the tree against that prefix, once with CMake (find_package) and
-// once with pkg-config, its unit test run, and the door built so run on a
-// generated board with its own HELLO.CFG: a caller on a pseudo-terminal
-// modem answers its question, the sysop watches on the node's terminal,
-// both screens rendered by libvterm, PCBOARD.SYS read afterwards; and its
-// --version and --help, which are its own.
+// The door templates, examples/hello-door (a door in C++) and
+// examples/hello-c-door (the same door in C, and in Python through ctypes),
+// as a door author uses them: the build installed into a scratch prefix, a
+// copy of the template built outside the tree against that prefix, once
+// with CMake (find_package) and once with pkg-config (the C door by cc
+// alone), its unit test run, and the door built so run on a generated board
+// with its own HELLO.CFG: a caller on a pseudo-terminal modem answers its
+// question, the sysop watches on the node's terminal, both screens rendered
+// by libvterm, PCBOARD.SYS read afterwards; and its --version and --help,
+// which are its own.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -23,9 +25,9 @@ using morvane::testing_support::row_of;
 using morvane::testing_support::TemplateBuild;
 using morvane::testing_support::VtermScreen;
 
-// The lines of the template's configuration file, without their CR LF.
-std::vector<std::string> template_configuration() {
-  std::ifstream in(std::string(MORVANE_SOURCE_DIR) + "/examples/hello-door/HELLO.CFG");
+// The lines of a template's configuration file, without their CR LF.
+std::vector<std::string> template_configuration(const std::string& name) {
+  std::ifstream in(std::string(MORVANE_SOURCE_DIR) + "/examples/" + name + "/HELLO.CFG");
   std::vector<std::string> lines;
   for (std::string line; std::getline(in, line);) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -38,13 +40,16 @@ std::string shown(const VtermScreen& screen) {
   return "caller's screen:\n" + screen.text();
 }
 
-void built_door_runs_on_a_board(const TemplateBuild& build) {
-  ConsoleRun run(build.door());
+// `door`, a program of the template `build` holds, on a board: its name on
+// the status row is `name`; `settings` are its own.
+void door_runs_on_a_board(const TemplateBuild& build, const std::string& door,
+                          const std::string& name, const std::vector<std::string>& settings = {}) {
+  ConsoleRun run(door);
   if (!run.ok()) GTEST_SKIP() << "no pseudo-terminal";
   run.board.config_name = "HELLO.CFG";
-  run.board.config = template_configuration();
+  run.board.config = template_configuration(build.name);
   ASSERT_EQ(run.board.config.size(), 4u);
-  run.start();
+  run.start(settings);
 
   ASSERT_TRUE(run.caller_sees("Your favourite word?")) << shown(run.caller);
   const int hello = row_of(run.caller, "Hello, John Smith!");
@@ -61,34 +66,38 @@ void built_door_runs_on_a_board(const TemplateBuild& build) {
   EXPECT_EQ(run.caller.row_text(hello + 2), "Your favourite word? Zanzibar");
   ASSERT_TRUE(run.caller_sees("Returning to Morvane Sample Board.")) << shown(run.caller);
   ASSERT_TRUE(run.sysop_sees("You said \"Zanzibar\". A fine word."));
-  EXPECT_NE(run.local_screen.find("Hello Door"), std::string::npos)
-      << "the door on the status row:\n"
-      << run.local_screen;
+  EXPECT_NE(run.local_screen.find(name), std::string::npos) << "the door on the status row:\n"
+                                                            << run.local_screen;
   run.finish();
   EXPECT_EQ(run.dir.read("PCBOARD.SYS"), run.drop_after().encode());
   EXPECT_FALSE(run.dir.exists("MORVANE.ERR"));
 }
 
+void built_door_runs_on_a_board(const TemplateBuild& build) {
+  door_runs_on_a_board(build, build.door(),
+                       build.name == "hello-door" ? "Hello Door" : "Hello C Door");
+}
+
 // --version and --help are the door's own, from its Identity: its name,
 // version and line, beside the release of the kit it is built on.
-void built_door_tells_who_it_is(const TemplateBuild& build) {
+void built_door_tells_who_it_is(const TemplateBuild& build, const std::string& name) {
   const std::vector<std::string> environment = {"PATH=/usr/bin:/bin"};
   const morvane::testing_support::ShellRun version =
       morvane::testing_support::run_in_shell(build.door() + " --version", "", environment);
   EXPECT_EQ(version.code, 0);
-  EXPECT_EQ(version.output, "hello-door 1.0 (Hello Door, Morvane 3.6)\n");
+  EXPECT_EQ(version.output, build.name + " 1.0 (" + name + ", Morvane 3.6)\n");
   const morvane::testing_support::ShellRun help =
       morvane::testing_support::run_in_shell(build.door() + " --help", "", environment);
   EXPECT_EQ(help.code, 0);
   EXPECT_EQ(help.output.substr(0, help.output.find('\n', help.output.find('\n') + 1) + 1),
-            "Usage: hello-door CONFIGFILE [WORD]...\n"
-            "Hello Door 1.0, greets the caller and asks for a favourite word.\n");
+            "Usage: " + build.name + " CONFIGFILE [WORD]...\n" + name +
+                " 1.0, greets the caller and asks for a favourite word.\n");
 }
 
 TEST(HelloDoorTemplate, BuiltWithCMakeOutsideTheTreeRunsOnABoard) {
   const TemplateBuild build("cmake");
   ASSERT_EQ(build.code, 0) << build.output;
-  built_door_tells_who_it_is(build);
+  built_door_tells_who_it_is(build, "Hello Door");
   built_door_runs_on_a_board(build);
 }
 
@@ -97,6 +106,32 @@ TEST(HelloDoorTemplate, BuiltWithPkgConfigOutsideTheTreeRunsOnABoard) {
   if (build.code == 77) GTEST_SKIP() << build.output;
   ASSERT_EQ(build.code, 0) << build.output;
   built_door_runs_on_a_board(build);
+}
+
+TEST(HelloCDoorTemplate, BuiltWithCMakeOutsideTheTreeRunsOnABoard) {
+  const TemplateBuild build("cmake", "hello-c-door");
+  ASSERT_EQ(build.code, 0) << build.output;
+  built_door_tells_who_it_is(build, "Hello C Door");
+  built_door_runs_on_a_board(build);
+}
+
+TEST(HelloCDoorTemplate, BuiltWithCcAndPkgConfigOutsideTheTreeRunsOnABoard) {
+  const TemplateBuild build("pkg-config", "hello-c-door");
+  if (build.code == 77) GTEST_SKIP() << build.output;
+  ASSERT_EQ(build.code, 0) << build.output;
+  built_door_tells_who_it_is(build, "Hello C Door");
+  built_door_runs_on_a_board(build);
+}
+
+// The template's door in Python, hello.py, on the C interface's shared
+// library, which it finds by pkg-config: the same door, byte for byte but
+// its name.
+TEST(HelloCDoorTemplate, ItsPythonDoorRunsOnABoard) {
+  const TemplateBuild build("prefix", "hello-c-door");
+  ASSERT_EQ(build.code, 0) << build.output;
+  std::vector<std::string> settings = morvane::testing_support::foreign_program_settings();
+  settings.push_back("PKG_CONFIG_PATH=" + build.prefix() + "/" MORVANE_INSTALL_LIBDIR "/pkgconfig");
+  door_runs_on_a_board(build, build.template_copy() + "/hello.py", "Hello Python Door", settings);
 }
 
 }  // namespace
