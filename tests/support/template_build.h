@@ -26,8 +26,8 @@ void write_compiler(const std::string& folder);
 
 // The settings of a program not built with the toolkit's compiler flags
 // (the Python interpreter) that loads the toolkit's shared library: under
-// the sanitizers their runtime, which must come first, preloaded, and leaks
-// (the interpreter's own) not looked for; else none.
+// the sanitizers their runtime, which must come first, and the C++ runtime
+// preloaded, and leaks (the interpreter's own) not looked for; else none.
 std::vector<std::string> foreign_program_settings();
 
 // Writes `folder`/python3, the interpreter found on the PATH with those
