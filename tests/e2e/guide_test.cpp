@@ -1,14 +1,18 @@
 // The door authors' guide, docs/writing-a-door.md, as a door author reads
 // it, against the build installed into a scratch prefix: every file it shows
-// is the template's as it is; every C++ fragment compiles (each as the body
+// is a template's as it is; every C++ fragment compiles (each as the body
 // of a door's function, with <morvane/door.h>, the testing kit and the
 // template's hello.h); every whole program builds with the template's door
-// and runs to exit code 0; and its commands, run in order as written on a
-// terminal, build the template both ways, run its unit test and run the door
-// on the installed sample board, the sysop typing the answer at the
-// terminal, then as a caller would, the terminal the caller's: on a node
-// morvane-boardgen writes and through a board recipe with the sample
-// DOOR32.SYS.
+// and runs to exit code 0; every C fragment compiles as C11 with -pedantic
+// (each as the body of a door's function in C, with <morvane/door_c.h>),
+// and every whole C program builds by cc and answers --version; and its
+// commands, run in order as written on a terminal, build the template both
+// ways, run its unit test and run the door on the installed sample board,
+// the sysop typing the answer at the terminal, then as a caller would, the
+// terminal the caller's: on a node morvane-boardgen writes and through a
+// board recipe with the sample DOOR32.SYS; then build the C template both
+// ways, run its unit test and run the C door and the Python door as a
+// caller would.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -33,7 +37,7 @@ using morvane::testing_support::TemplateBuild;
 const std::string kGuide = "docs/writing-a-door.md";
 
 struct Block {
-  std::string kind;  // what follows the opening fence: cpp, cmake, sh, text
+  std::string kind;  // what follows the opening fence: cpp, c, python, cmake, sh, text
   std::string file;  // the file of the tree it shows, from "<!-- file: ... -->" above it
   std::string text;
   int line = 0;  // the guide's line of its first line of text
@@ -99,8 +103,8 @@ TEST(DoorAuthorsGuide, ShowsTheTemplatesFilesAsTheyAre) {
   std::vector<std::string> shown;
   for (const Block& block : guide_blocks()) {
     SCOPED_TRACE(kGuide + ":" + std::to_string(block.line));
-    const bool known =
-        block.kind == "cpp" || block.kind == "cmake" || block.kind == "sh" || block.kind == "text";
+    const bool known = block.kind == "cpp" || block.kind == "c" || block.kind == "python" ||
+                       block.kind == "cmake" || block.kind == "sh" || block.kind == "text";
     EXPECT_TRUE(known) << "a block of an unknown kind: " << block.kind;
     if (block.kind == "cmake") {
       EXPECT_NE(block.file, "") << "a CMake block shows a file";
@@ -114,6 +118,11 @@ TEST(DoorAuthorsGuide, ShowsTheTemplatesFilesAsTheyAre) {
     EXPECT_NE(std::find(shown.begin(), shown.end(), std::string("examples/hello-door/") + name),
               shown.end())
         << "the guide does not show " << name;
+  for (const char* name :
+       {"CMakeLists.txt", "main.c", "hello.h", "hello.c", "hello_test.cpp", "hello.py"})
+    EXPECT_NE(std::find(shown.begin(), shown.end(), std::string("examples/hello-c-door/") + name),
+              shown.end())
+        << "the guide does not show the C template's " << name;
 }
 
 TEST(DoorAuthorsGuide, EveryFragmentCompilesAndEveryProgramRuns) {
@@ -155,6 +164,41 @@ TEST(DoorAuthorsGuide, EveryFragmentCompilesAndEveryProgramRuns) {
           " -Werror -Wno-unused-variable -Wno-unused-but-set-variable -c fragments.cpp",
       build.template_copy(), settings);
   EXPECT_EQ(compiled.code, 0) << compiled.output;
+
+  // The C fragments, each the body of a door's function in C; the whole C
+  // programs, doors, built by cc alone and asked their version.
+  const std::string c_flags = "-std=c11 -Wall -Wextra -pedantic -Werror $CFLAGS";
+  std::string c_fragments =
+      "#include <morvane/door_c.h>\n#include <stdio.h>\n#include <string.h>\n";
+  int c_count = 0;
+  int c_programs = 0;
+  for (const Block& block : guide_blocks()) {
+    if (block.kind != "c" || !block.file.empty()) continue;
+    if (!whole_program(block)) {
+      c_fragments += "void c_fragment_" + std::to_string(++c_count) +
+                     "(struct mv_door* door) {\n" + "#line " + std::to_string(block.line) + " \"" +
+                     kGuide + "\"\n" + block.text + "}\n";
+      continue;
+    }
+    SCOPED_TRACE(kGuide + ":" + std::to_string(block.line));
+    const std::string name = "c_program_" + std::to_string(++c_programs);
+    std::ofstream(build.template_copy() + "/" + name + ".c") << block.text;
+    const ShellRun program = run_in_shell(
+        "$CC " + c_flags + " -o " + name + " " + name +
+            ".c $(pkg-config --cflags --libs morvane-c) $LDFLAGS && ./" + name + " --version",
+        build.template_copy(), settings);
+    EXPECT_EQ(program.code, 0) << program.output;
+    EXPECT_EQ(program.output.rfind(name + " ", 0), 0u) << program.output;
+  }
+  EXPECT_GE(c_count, 2) << "the guide's C fragments";
+  EXPECT_GE(c_programs, 1) << "the guide's whole C programs";
+  std::ofstream(build.template_copy() + "/c_fragments.c") << c_fragments;
+  const ShellRun c_compiled = run_in_shell(
+      "$CC " + c_flags +
+          " $(pkg-config --cflags morvane-c) -Wno-unused-variable -Wno-unused-but-set-variable"
+          " -c c_fragments.c",
+      build.template_copy(), settings);
+  EXPECT_EQ(c_compiled.code, 0) << c_compiled.output;
 }
 
 TEST(DoorAuthorsGuide, CommandsRunAsWrittenOnATerminal) {
@@ -172,11 +216,13 @@ TEST(DoorAuthorsGuide, CommandsRunAsWrittenOnATerminal) {
       script += "# " + kGuide + ":" + std::to_string(block.line) + "\n" + block.text;
   std::ofstream(work + "/guide.sh") << script;
 
-  // "c++" in the commands is this build's compiler, with the sanitizers'
-  // flags when the toolkit has them.
+  // "c++" and "cc" in the commands are this build's compilers, with the
+  // sanitizers' flags when the toolkit has them; "python3" the interpreter,
+  // with their runtime when the shared library has them.
   const std::string bin = build.scratch.file("bin");
   std::filesystem::create_directory(bin);
   morvane::testing_support::write_compiler(bin);
+  morvane::testing_support::write_interpreter(bin);
   std::vector<std::string> settings = author_settings(build.prefix(), bin);
   settings.push_back("TERM=xterm-256color");
   morvane::testing_support::ChildSetup setup;
@@ -208,9 +254,10 @@ TEST(DoorAuthorsGuide, CommandsRunAsWrittenOnATerminal) {
 
   // Then as a caller would: the terminal is the caller's, on the node
   // morvane-boardgen writes and through the board recipe with the sample
-  // DOOR32.SYS. Each run clears the caller's screen first.
+  // DOOR32.SYS; then the door in C and the door in Python on a node of
+  // their own. Each run clears the caller's screen first.
   std::string before = "Zanzibar";
-  for (const std::string answer : {"Timbuktu", "Kalamazoo"}) {
+  for (const std::string answer : {"Timbuktu", "Kalamazoo", "Samarkand", "Ouagadougou"}) {
     SCOPED_TRACE(answer);
     ASSERT_TRUE(commands.read_until(
         [&] {
@@ -229,7 +276,10 @@ TEST(DoorAuthorsGuide, CommandsRunAsWrittenOnATerminal) {
   const std::optional<morvane::testing_support::ExitStatus> status =
       commands.wait(morvane::testing_support::kTemplateBuildTimeoutMs);
   morvane::testing_support::expect_exit(status, 0);
-  EXPECT_NE(everything.find("100% tests passed"), std::string::npos) << "the unit test by ctest";
+  const std::size_t first_passed = everything.find("100% tests passed");
+  EXPECT_NE(first_passed, std::string::npos) << "the unit test by ctest";
+  EXPECT_NE(everything.find("100% tests passed", first_passed + 1), std::string::npos)
+      << "the C template's unit test by ctest";
   const std::string door = work + "/my-door";
   EXPECT_TRUE(std::filesystem::exists(door + "/build/hello-door")) << "built with CMake";
   EXPECT_TRUE(std::filesystem::exists(door + "/hello-door")) << "built with pkg-config";
@@ -241,6 +291,11 @@ TEST(DoorAuthorsGuide, CommandsRunAsWrittenOnATerminal) {
   EXPECT_FALSE(std::filesystem::exists(door + "/build/MORVANE.ERR")) << "node3's door folder";
   EXPECT_TRUE(std::filesystem::exists(door + "/node3/MORVANE.CFG")) << "written by the adapter";
   EXPECT_NE(read_file(door + "/node3/PCBOARD.SYS").find("John Smith"), std::string::npos);
+  const std::string c_door = work + "/my-c-door";
+  EXPECT_TRUE(std::filesystem::exists(c_door + "/build/hello-c-door")) << "built with CMake";
+  EXPECT_TRUE(std::filesystem::exists(c_door + "/hello-c-door")) << "built with cc";
+  EXPECT_TRUE(std::filesystem::exists(c_door + "/node1/PCBOARD.SYS"));
+  EXPECT_FALSE(std::filesystem::exists(c_door + "/node1/MORVANE.ERR"));
 }
 
 }  // namespace
