@@ -6,6 +6,7 @@
 //
 //   static void hello(struct mv_door* door, void* data) {
 //     char word[21];
+//     (void)data;
 //     mv_line(door, mv_caller_full_name(door), MV_CYAN);
 //     if (mv_ask(door, "Your favourite word? ", NULL, word, sizeof word) == MV_ENDED) return;
 //     if (mv_key(door, "Again (Y,N)? ", "YN", MV_YELLOW) == 'N') mv_close(door);

@@ -175,9 +175,9 @@ TEST(DoorAuthorsGuide, EveryFragmentCompilesAndEveryProgramRuns) {
   for (const Block& block : guide_blocks()) {
     if (block.kind != "c" || !block.file.empty()) continue;
     if (!whole_program(block)) {
-      c_fragments += "void c_fragment_" + std::to_string(++c_count) +
-                     "(struct mv_door* door) {\n" + "#line " + std::to_string(block.line) + " \"" +
-                     kGuide + "\"\n" + block.text + "}\n";
+      c_fragments += "void c_fragment_" + std::to_string(++c_count) + "(struct mv_door* door) {\n" +
+                     "#line " + std::to_string(block.line) + " \"" + kGuide + "\"\n" + block.text +
+                     "}\n";
       continue;
     }
     SCOPED_TRACE(kGuide + ":" + std::to_string(block.line));
