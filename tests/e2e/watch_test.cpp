@@ -247,8 +247,9 @@ TEST(WatchShell, F5FromAWatcherRunsTheShellOnItsTerminalOnlyForTheDoorsUser) {
                          "tty > shell-terminal.txt\n"
                          "echo \"in the sysop shell as $TERM\"\n");
     ASSERT_EQ(chmod(node.board_dir.file("sysop-shell").c_str(), 0755), 0);
-    node.start(MORVANE_KRAVMSGS, {"COMSPEC=" + node.board_dir.file("sysop-shell"),
-                                  "MORVANE_WATCH_GROUP=" + std::to_string(65534)});
+    node.start(MORVANE_KRAVMSGS,
+               {"COMSPEC=" + node.board_dir.file("sysop-shell"), "MORVANE_SYSOP_SHELL=1",
+                "MORVANE_WATCH_GROUP=" + std::to_string(65534)});
     Watcher watcher;
     watcher.start(node, {"1"}, c.user, c.group);
     ASSERT_TRUE(watcher.sees(node, kClosing)) << watcher.screen.text() << watcher.told(node);
