@@ -8,7 +8,8 @@
 #   telnet-socket.sh [OPTION]... DROPFILE [NODEDIR] [-- DOOR [ARGUMENT]...]
 #
 # (launch.sh, beside this file, says what each word is). It hangs up by
-# closing the socket: the door sees its caller gone and ends by itself.
+# closing the socket: the door sees its caller gone and ends by itself. A
+# drop file that names no socket the board passed is refused (--socket).
 #
 # MORVANE_UTF8=1 in the board's environment when the callers' terminals
 # speak UTF-8 rather than code page 437 (a telnet client in a terminal window
@@ -16,4 +17,4 @@
 # drawing and all, as UTF-8, and takes the caller's UTF-8 back.
 set -u
 . "$(dirname -- "$(readlink -f -- "${BASH_SOURCE[0]}")")/launch.sh"
-morvane_drop_file_recipe standard-error -- "$@"
+morvane_drop_file_recipe standard-error --socket -- "$@"
