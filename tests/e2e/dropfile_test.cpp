@@ -348,6 +348,24 @@ TEST(DropfileRefuses, MalformedDropFiles) {
       {"a serial caller at 115200 bps", "DOOR.SYS", text_file(changed(door_sys, {{2, "115200"}})),
        "DOOR.SYS line 2: a serial caller needs a speed from 1 to 99999 (PCBOARD.SYS holds five "
        "digits), not 115200"},
+      // A line is quoted in part, escaped: no whole line of another file
+      // (a password hash), no control byte, and a NUL shown, not a cut.
+      {"a password file's line", "DOOR32.SYS",
+       "root:$6$Zq8vLmNpQrStUvWx$Yz0123456789abcdefghijklmnopqrstuvwxyz:19000:0:99999:7:::\n",
+       "DOOR32.SYS line 1: \"root:$6$Zq8vLmNpQrStUvWx$Yz0123456789abc\"... is neither a "
+       "DOOR32.SYS comm type (0, 1, 2) nor a DOOR.SYS port (COM0:, COM1:, ...)"},
+      {"a first line of 64 KB", "DOOR32.SYS", std::string(64 * 1024 - 2, 'x') + "\r\n",
+       "DOOR32.SYS line 1: \"" + std::string(40, 'x') +
+           "\"... is neither a DOOR32.SYS comm type (0, 1, 2) nor a DOOR.SYS port (COM0:, COM1:, "
+           "...)"},
+      {"escape sequences and quotes", "DOOR.SYS", "\x1b]2;x\x07\"\\\xff\r\n",
+       "DOOR.SYS line 1: \"\\x1b]2;x\\x07\\\"\\\\\\xff\" is neither a DOOR32.SYS comm type (0, 1, "
+       "2) nor a DOOR.SYS port (COM0:, COM1:, ...)"},
+      {"a NUL in a number", "DOOR32.SYS",
+       text_file(changed(door32, {{5, std::string("12\0"
+                                                  "34",
+                                                  5)}})),
+       "DOOR32.SYS line 5: user record number \"12\\x0034\" is not a number"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.title);
