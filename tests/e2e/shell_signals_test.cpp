@@ -274,11 +274,14 @@ void run_on_a_watchers_terminal(const Case& c) {
     expect_the_callers_end(node);
     return;
   }
+  const pid_t keeper = parent_of(started.shell);
   send(node.door->pid(), c);
   node.door->read_until([&] { return node.door->status().has_value(); }, kRunTimeoutMs);
   expect_killed_by(node.door->status(), c.signal);
+  EXPECT_TRUE(ends(keeper)) << "the shell's keeper outlived the run";
   expect_nothing_left(started, node.door->pid());
   expect_the_callers_end(node);
+  if (c.signal == SIGKILL) return;  // the door cleans up nothing; its shell goes all the same
 
   EXPECT_FALSE(node.socket_there()) << "the node's socket outlived the run";
   EXPECT_FALSE(node.board_dir.exists("MORVDEMO.NET")) << "the node-lock file outlived the run";
@@ -310,6 +313,8 @@ TEST(SignalsDuringTheShell, EndTheRunAndTheShellWithIt) {
        SIGTERM, true},
       {"SIGXCPU", Where::kNodesTerminal, Shell::kIgnoresHangUp, SIGXCPU},
       {"a watcher's shell: SIGPWR", Where::kWatchersTerminal, Shell::kLeavesOnHangUp, SIGPWR},
+      {"a watcher's shell: SIGKILL, a shell that ignores SIGHUP and SIGTERM",
+       Where::kWatchersTerminal, Shell::kIgnoresHangUpAndTerminate, SIGKILL},
       {"the watcher hangs up", Where::kWatchersTerminal, Shell::kLeavesOnHangUp, kWatcherHangsUp},
       {"the watcher hangs up, a shell that ignores SIGHUP and SIGTERM", Where::kWatchersTerminal,
        Shell::kIgnoresHangUpAndTerminate, kWatcherHangsUp},
