@@ -24,6 +24,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -70,7 +71,7 @@ std::string shell_script(Shell shell) {
                       : shell == Shell::kIgnoresHangUp ? "trap '' HUP\n"
                                                        : "trap '' HUP TERM\n";
   return std::string("#!/bin/sh\n") + traps +
-         "ls /proc/self/fd > program-fds.txt\n"
+         "ls -l /proc/self/fd > program-fds.txt\n"
          "env > program-environment.txt\n"
          "set -m\n"
          "sleep 300 &\n"
@@ -164,10 +165,26 @@ Started shell_started(morvane::testing_support::ChildProcess& door,
 }
 
 // A program the shell runs holds nothing of the door's: only its terminal
-// as 0, 1 and 2 (and 3, the folder ls reads), and no MORVANE_SOCKET.
+// as 0, 1 and 2 (and the folder ls reads), and no MORVANE_SOCKET. Under
+// memcheck, its log of the shell's process is open there too.
 void expect_nothing_of_the_door(const morvane::testing::TempDir& dir) {
-  EXPECT_EQ(dir.read("program-fds.txt"), "0\n1\n2\n3\n")
-      << "a descriptor of the door's in a program of the shell";
+  const std::string listed = dir.read("program-fds.txt");
+  std::istringstream lines(listed);
+  std::vector<std::string> others;
+  for (std::string line; std::getline(lines, line);) {
+    const std::size_t arrow = line.find(" -> ");
+    if (arrow == std::string::npos) continue;
+    const std::size_t name = line.rfind(' ', arrow - 1) + 1;
+    const int fd = std::atoi(line.c_str() + name);
+    const std::string target = line.substr(arrow + 4);
+    const bool ls_reads = target.rfind("/proc/", 0) == 0 && target.size() > 3 &&
+                          target.compare(target.size() - 3, 3, "/fd") == 0;
+    const bool memcheck_log = target.find("/memcheck/") != std::string::npos;
+    if (fd > 2 && !ls_reads && !memcheck_log) others.push_back(line.substr(name));
+  }
+  EXPECT_EQ(others, std::vector<std::string>{})
+      << "a descriptor of the door's in a program of the shell:\n"
+      << listed;
   const std::string environment = dir.read("program-environment.txt");
   EXPECT_NE(environment.find("PATH="), std::string::npos) << environment;
   EXPECT_EQ(environment.find("MORVANE_SOCKET="), std::string::npos) << environment;

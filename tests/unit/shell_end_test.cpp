@@ -118,4 +118,44 @@ TEST(ShellEnd, AnEndSignalAtTheShellsStartEndsTheShellWithTheRun) {
   }
 }
 
+// Descriptors the door holds open across exec (a socket the board handed
+// over, a file it opened so) never reach the shell: it gets the terminal's
+// 0, 1 and 2 and nothing else, and its environment no MORVANE_SOCKET.
+TEST(ShellStart, TheShellGetsNothingOfTheDoorsButTheTerminal) {
+  morvane::platform::PipeEnds out = morvane::platform::open_pipe(O_CLOEXEC);
+  ASSERT_TRUE(out.read_end.valid());
+  const pid_t door = fork();
+  ASSERT_GE(door, 0);
+  if (door == 0) {
+    dup2(out.write_end.get(), 1);
+    int held[2];
+    if (pipe(held) != 0 || open("/dev/null", O_RDONLY) < 0) _exit(1);  // open across exec
+    setenv("MORVANE_SOCKET", "3", 1);
+    static std::vector<std::string> entries;
+    entries = morvane::platform::shell_environment("");
+    static std::vector<char*> environment;
+    environment = morvane::platform::environment_array(entries);
+    const pid_t keeper = morvane::platform::fork_shell(
+        -1,
+        [] {
+          static char shell[] = "/bin/sh", option[] = "-c",
+                      command[] = "ls /proc/self/fd; env | grep -c MORVANE_SOCKET";
+          char* const arguments[] = {shell, option, command, nullptr};
+          execve(shell, arguments, environment.data());
+          _exit(127);
+        },
+        [](pid_t) {});
+    waitpid(keeper, nullptr, 0);
+    _exit(0);
+  }
+  out.write_end.reset();
+  std::string told;
+  char chunk[256];
+  for (ssize_t got; (got = read(out.read_end.get(), chunk, sizeof chunk)) > 0;)
+    told.append(chunk, static_cast<std::size_t>(got));
+  waitpid(door, nullptr, 0);
+  // ls's own look at the folder is 3.
+  EXPECT_EQ(told, "0\n1\n2\n3\n0\n");
+}
+
 }  // namespace
