@@ -59,9 +59,11 @@ for file in "${files[@]}"; do
   done < <(prose "$file" | grep -oE '\]\([^) ]+\)' | sed -E 's/^\]\((.*)\)$/\1/')
 done
 
-# The table of contents: the list under "## Contents".
+# The table of contents: the list under "## Contents". The awk reads its
+# input to the end: one that left early would end the writer with SIGPIPE,
+# which pipefail makes the pipeline's failure.
 readme=$root/README.md
-listed=$(prose "$readme" | awk '/^## Contents$/ { on = 1; next } on && /^#/ { exit } on' |
+listed=$(prose "$readme" | awk '/^## Contents$/ { on = 1; next } on && /^#/ { on = 0 } on' |
   grep -oE '\]\(#[^)]+\)' | sed -E 's/^\]\(#(.*)\)$/\1/')
 [ -n "$listed" ] || problem "README.md: no table of contents under \"## Contents\""
 sections=$(headings "$readme" | awk '($1 == 2 || $1 == 3) && $2 != "contents" { print $2 }')
