@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
-# Checks that every source is laid out as clang-format lays it out (where
-# clang-format 14 is installed), builds everything with warnings as errors
-# and runs every test: once in a normal build, once with AddressSanitizer and
-# UndefinedBehaviorSanitizer; runs clang-tidy over the normal build's sources
-# (where clang-tidy 14 is installed); then, where clang is installed, builds
-# the libFuzzer targets (build-fuzz) and runs each for a few seconds. At the
-# end it prints how long each phase took.
+# Checks that every source is laid out as clang-format lays it out (with
+# clang-format 14), builds everything with warnings as errors and runs every
+# test: once in a normal build, once with AddressSanitizer and
+# UndefinedBehaviorSanitizer; runs clang-tidy 14 over the normal build's
+# sources; then, where clang is installed, builds the libFuzzer targets
+# (build-fuzz) and runs each for a few seconds. At the end it prints how
+# long each phase took, and what it skipped: without clang-format 14 or
+# clang-tidy 14 their gate is skipped, and under CI (CI=true, as .ci/run
+# sets it) fails, with the line that installs it. As root it installs what
+# is missing first (scripts/deps.sh test), the two checkers included.
 #
 #   ./test.sh              all of the above
 #   ./test.sh --valgrind   also runs the unit tests, and the programs the
@@ -25,18 +28,31 @@ for argument in "$@"; do
 done
 extra_packages=()
 [ "$valgrind" = 1 ] && extra_packages+=(valgrind)
-"$here/scripts/deps.sh" "${extra_packages[@]}"
+"$here/scripts/deps.sh" test "${extra_packages[@]}"
 jobs=$(nproc)
 
 # The phases' times, printed at the end, also when a phase fails.
 timings=()
 run_started=$(date +%s%N)
 timed() {  # timed NAME COMMAND...
-  local name=$1 started
+  local name=$1 started status=0
   shift
   started=$(date +%s%N)
-  "$@"
+  "$@" || status=$?
   timings+=("$name $((($(date +%s%N) - started) / 1000000))")
+  return "$status"
+}
+# A gate whose checker is missing exits 77, having said why: it is skipped,
+# and named again at the end.
+skipped=()
+gate() {  # gate NAME COMMAND...
+  local status=0
+  timed "$@" || status=$?
+  if [ "$status" = 77 ]; then
+    skipped+=("$1")
+  elif [ "$status" != 0 ]; then
+    exit "$status"
+  fi
 }
 print_timings() {
   local entry
@@ -46,11 +62,14 @@ print_timings() {
     local ms=${entry##* }
     printf '  %-28s %4d.%d s\n' "${entry% *}" $((ms / 1000)) $((ms % 1000 / 100))
   done
+  if [ ${#skipped[@]} -gt 0 ]; then
+    echo "== skipped: ${skipped[*]} (the reasons are above)"
+  fi
 }
 trap print_timings EXIT
 
 echo "== format"
-timed format "$here/scripts/format.sh" --check
+gate format "$here/scripts/format.sh" --check
 
 variants=(build build-sanitize)
 [ "$valgrind" = 1 ] && variants+=(build-valgrind)
@@ -108,14 +127,16 @@ for variant in "${variants[@]}"; do
 done
 
 echo "== tidy"
-timed tidy "$here/scripts/tidy.sh" "$here/build"
+gate tidy "$here/scripts/tidy.sh" "$here/build"
 
 echo "== build-fuzz"
 probe='extern "C" int LLVMFuzzerTestOneInput(const unsigned char*, unsigned long) { return 0; }'
 if ! command -v clang++ >/dev/null; then
   echo "build-fuzz: skipped, clang++ is not installed"
+  skipped+=(build-fuzz)
 elif ! echo "$probe" | clang++ -x c++ -fsanitize=fuzzer,address,undefined - -o /dev/null 2>/dev/null; then
   echo "build-fuzz: skipped, clang++ cannot build libFuzzer targets here"
+  skipped+=(build-fuzz)
 else
   timed "build-fuzz: configure" env CXX=clang++ "$here/scripts/configure.sh" "$here/build-fuzz" \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVANE_FUZZ=ON -DMORVANE_TESTS=OFF -DMORVANE_WERROR=ON \

@@ -150,6 +150,15 @@ std::string date_called(const Lines& lines, int n) {
   return std::string(year) + std::string(month) + std::string(day);
 }
 
+// What boards write in a date line for a date there has not been yet (a
+// caller's first call): "Never." and "Never", "None", and the date of zeros
+// in either layout; letters in either case. Such a line is no date.
+bool is_no_date(std::string_view text) {
+  const std::string code = upper(text);
+  return code.empty() || code == "NEVER." || code == "NEVER" || code == "NONE" ||
+         code == "00/00/00" || code == "00-00-00" || code == "00/00/0000" || code == "00-00-0000";
+}
+
 BoardCaller read_door32(const Lines& lines) {
   lines.require(11);
   BoardCaller caller;
@@ -189,7 +198,7 @@ BoardCaller read_door_sys(const Lines& lines) {
   caller.city = lines.text(11, "calling from");
   caller.security = static_cast<int>(lines.number(15, "security level", 0, 255));
   caller.times_on = static_cast<int>(lines.number(16, "times on", 0, kLargestCount, true));
-  if (!trim_blanks(lines.line(17)).empty()) caller.last_on = date_called(lines, 17);
+  if (!is_no_date(trim_blanks(lines.line(17)))) caller.last_on = date_called(lines, 17);
   caller.minutes_left = static_cast<int>(lines.number(19, "minutes left", 0, kLargestCount, true));
   std::string graphics = upper(trim_blanks(lines.line(20)));
   if (graphics == "GR" || graphics == "RIP")

@@ -9,7 +9,9 @@
 //   DOOR.SYS, 31 lines or 52: 1 port ("COM0:" local, "COM1:", ...), 2 speed,
 //   3 data bits, 4 node, 6 screen display Y/N, 8 page bell Y/N, 9 caller
 //   alarm Y/N, 10 full name, 11 calling from, 15 security level, 16 times on,
-//   17 last date called (MM/DD/YY or MM-DD-YY, also with four-digit years),
+//   17 last date called (MM/DD/YY or MM-DD-YY, also with four-digit years;
+//   empty, "Never.", "Never", "None" or a date of zeros on a first call: no
+//   date),
 //   19 minutes left, 20 graphics (GR, NG, 7E, RIP), 26 user record number;
 //   in the long form also 35 sysop name, 36 alias, 38 error-correcting Y/N.
 //   Line 14 is the caller's password: it is skipped, never read into the

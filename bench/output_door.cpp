@@ -43,10 +43,8 @@ morvane::Bytes word(const morvane::Bytes& words, int n) {
   return {};
 }
 
-void bench_main(morvane::toolkit::Session& s) {
-  morvane::Door door(s);
-  door.start({.name = "Output Bench", .short_name = "OUTBENCH", .version = "1.0"});
-  door.close_configuration();
+void bench(morvane::Door& door) {
+  morvane::toolkit::Session& s = door.session();
   const morvane::Bytes mode = word(s.DOORPARMS_S, 1);
   const morvane::Bytes file = word(s.DOORPARMS_S, 2);
 
@@ -70,11 +68,11 @@ void bench_main(morvane::toolkit::Session& s) {
     std::fprintf(times, "%.6f %.6f\n", wall, cpu);
     std::fclose(times);
   }
-  door.close();
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  return morvane::toolkit::run_door_on_linux(argc, argv, "output_door", bench_main);
+  return morvane::run(argc, argv,
+                      {.name = "Output Bench", .short_name = "OUTBENCH", .version = "1.0"}, bench);
 }

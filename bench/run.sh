@@ -81,7 +81,7 @@ command -v python3 >/dev/null || {
   echo "bench/run.sh: python3 is needed to drive the runs" >&2
   exit 2
 }
-"$tree/scripts/deps.sh" || exit 2
+"$tree/scripts/deps.sh" bench || exit 2
 cmake -S "$tree" -B "$build" -DCMAKE_BUILD_TYPE=Release -DMORVANE_BENCH=ON -DMORVANE_TESTS=OFF \
   >/dev/null || exit 2
 targets=(kravmsgs kravchek morvane-demo morvane-boardgen throughput_bench)

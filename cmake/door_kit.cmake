@@ -48,8 +48,6 @@ set(MORVANE_PUBLIC_HEADERS
     morvane/platform/bytes.h
     morvane/platform/clock.h
     morvane/platform/console/console.h
-    morvane/platform/console/console_interpreter.h
-    morvane/platform/console/console_parser.h
     morvane/platform/event_wait.h
     morvane/platform/failure.h
     morvane/platform/files/files.h
@@ -69,6 +67,7 @@ set(MORVANE_PUBLIC_HEADERS
     morvane/prim/screen.h
     morvane/prim/system.h
     morvane/prim/text.h
+    morvane/toolkit/caller.h
     morvane/toolkit/carrier.h
     morvane/toolkit/char_in.h
     morvane/toolkit/chat.h
@@ -76,6 +75,7 @@ set(MORVANE_PUBLIC_HEADERS
     morvane/toolkit/closing.h
     morvane/toolkit/colours.h
     morvane/toolkit/date_check.h
+    morvane/toolkit/door_files.h
     morvane/toolkit/door_interface.h
     morvane/toolkit/door_main_linux.h
     morvane/toolkit/exit.h

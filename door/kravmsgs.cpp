@@ -10,14 +10,28 @@ namespace morvane::door {
 
 const char* const kBanner = "Morvane 3.6 for C++20 on Linux, built with g++ and CMake";
 
+const Identity kIdentity{
+    .name = "KravMsgs",
+    .short_name = "KRAVMSGS",
+    .version = "1.0",
+    // Any number of nodes may show the notice at once.
+    .one_node_at_a_time = false,
+    .about =
+        "the busy door: tells a caller that the door they asked for is in use\n"
+        "on another node, then hands them back to the board."};
+
 void kravmsgs_main(toolkit::Session& s) {
-  s.PROGNAME_S = "KravMsgs";
-  s.PROGB_S = "KRAVMSGS";
-  s.PROGVER_S = "1.0";
-  // Any number of nodes may show the notice at once.
+  s.PROGNAME_S = kIdentity.name;
+  s.PROGB_S = kIdentity.short_name;
+  s.PROGVER_S = kIdentity.version;
   s.NODESTATE = toolkit::node_state::kAnyNumberOfNodes;
   toolkit::INITIALIZE(s);
-  s.channel1.reset();
+  kravmsgs_notice(s);
+  toolkit::DOOR_CLOSE(s);
+}
+
+void kravmsgs_notice(toolkit::Session& s) {
+  toolkit::close_configuration(s);
   toolkit::CLEAR_SCREEN(s);
 
   s.OUTTEXT_S = " ";
@@ -39,8 +53,6 @@ void kravmsgs_main(toolkit::Session& s) {
   toolkit::OUT_PUT(s);
   toolkit::OUT_PUT(s);
   toolkit::OUT_PUT(s);
-
-  toolkit::DOOR_CLOSE(s);
 }
 
 }  // namespace morvane::door

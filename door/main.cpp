@@ -3,5 +3,6 @@
 #include "morvane/toolkit/door_main_linux.h"
 
 int main(int argc, char** argv) {
-  return morvane::toolkit::run_door_on_linux(argc, argv, "kravmsgs", morvane::door::kravmsgs_main);
+  return morvane::run(argc, argv, morvane::door::kIdentity,
+                      [](morvane::Door& door) { morvane::door::kravmsgs_notice(door.session()); });
 }

@@ -1,6 +1,8 @@
 // Fuzzes the PCBOARD.DAT reader: the bytes are the whole file. They are read
-// once item by item to the end, as a comma-separated reader takes them, and
-// then by start-up, which keeps the first 150 items and interprets five.
+// item by item to the end, as a comma-separated reader takes them; for one
+// input in four also by start-up's step for the file, which keeps the first
+// 150 items and interprets five, and for one in thirty-two by the whole
+// start-up.
 //
 // An item never holds a line end, and there are never more items than bytes
 // plus one. Item 29 names the USERS file; the seed corpus gives "USERS", the
@@ -11,17 +13,17 @@
 #include <string>
 
 #include "fuzz/board_rig.h"
+#include "fuzz/memory_files.h"
 #include "morvane/platform/failure.h"
-#include "morvane/testing/fake_machine.h"
+#include "morvane/toolkit/board_files.h"
 
 namespace {
 
 void read_every_item(const std::string& bytes) {
-  morvane::testing::TempDir dir;
-  dir.write("PCBOARD.DAT", bytes);
-  auto files = morvane::platform::make_linux_file_system();
-  auto file = files->open(
-      "PCBOARD.DAT", {morvane::platform::FileMode::Input, morvane::platform::FileAccess::Read});
+  morvane::fuzzing::MemoryFileSystem files;
+  files.files["PCBOARD.DAT"] = bytes;
+  auto file = files.open("PCBOARD.DAT",
+                         {morvane::platform::FileMode::Input, morvane::platform::FileAccess::Read});
   std::size_t items = 0;
   while (!file->at_end()) {
     const morvane::Bytes item = file->read_item();
@@ -41,6 +43,16 @@ void read_every_item(const std::string& bytes) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string bytes(reinterpret_cast<const char*>(data), size);
   read_every_item(bytes);
-  morvane::fuzzing::run_start_up("PCBOARD.DAT", bytes);
+  // The start-up's step for the file, on a fake machine, costs a few times
+  // the reading alone: one input in four.
+  static const morvane::fuzzing::BoardFiles board = morvane::fuzzing::board_files();
+  if (morvane::fuzzing::one_in(bytes, 4)) {
+    morvane::fuzzing::run_step_alone(
+        board, "PCBOARD.DAT", bytes,
+        [](morvane::toolkit::Session& s) { s.PCBSYS_S = "PCBOARD.SYS"; },
+        [](morvane::toolkit::Session& s) { morvane::toolkit::read_board_data(s); });
+  }
+  if (morvane::fuzzing::one_in(bytes, morvane::fuzzing::kWholeStartUp))
+    morvane::fuzzing::run_start_up(board, "PCBOARD.DAT", bytes);
   return 0;
 }

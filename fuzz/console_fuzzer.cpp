@@ -1,7 +1,9 @@
 // Feeds arbitrary bytes to the console driver and the plain screen print.
 //
 // The first two bytes choose a split point; the rest is written once whole
-// and once in two pieces, and both screens must agree cell for cell. After
+// and once in two pieces, through the driver's two layers as the console
+// joins them, and both screens must agree cell for cell, and both parsers
+// on their state. After
 // every write the cursor must be on the screen; after the plain print it must
 // stand at column 1.
 #include <cstddef>
@@ -9,7 +11,8 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "morvane/platform/console/console.h"
+#include "morvane/platform/console/console_interpreter.h"
+#include "morvane/platform/console/console_parser.h"
 #include "morvane/platform/console/video.h"
 
 namespace {
@@ -42,19 +45,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t split = bytes.empty() ? 0 : split_choice % (bytes.size() + 1);
 
   morvane::platform::VirtualScreen whole_screen;
-  morvane::platform::Console whole(whole_screen);
-  whole.write(bytes);
+  morvane::platform::ConsoleParser whole;
+  morvane::platform::ConsoleInterpreter whole_driver(whole_screen);
+  whole.write(bytes, whole_driver);
   check_cursor(whole_screen);
 
   morvane::platform::VirtualScreen split_screen;
-  morvane::platform::Console pieces(split_screen);
-  pieces.write(bytes.substr(0, split));
+  morvane::platform::ConsoleParser pieces;
+  morvane::platform::ConsoleInterpreter pieces_driver(split_screen);
+  pieces.write(bytes.substr(0, split), pieces_driver);
   check_cursor(split_screen);
-  pieces.write(bytes.substr(split));
+  pieces.write(bytes.substr(split), pieces_driver);
   check_cursor(split_screen);
 
-  if (!same_screen(whole_screen, split_screen) || whole.attribute() != pieces.attribute() ||
-      whole.state() != pieces.state()) {
+  if (!same_screen(whole_screen, split_screen) ||
+      whole_driver.attribute() != pieces_driver.attribute() || whole.state() != pieces.state()) {
     std::abort();
   }
 

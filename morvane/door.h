@@ -1,20 +1,18 @@
-// Everything an ordinary door includes: the session record, every routine a
-// door calls, the door interface over them (door_interface.h), the failure
-// trap and its step labels, the sysop's scan codes, and the door program's
-// main() on Linux. docs/writing-a-door.md is the guide.
+// Everything an ordinary door includes: the door interface
+// (door_interface.h) with the caller's facts (caller.h) and the door's
+// shared files (door_files.h), the entry point morvane::run() (the door
+// program's main() on Linux), the session record and every routine a door
+// calls, the failure trap and its step labels, the sysop's scan codes.
+// docs/writing-a-door.md is the guide.
 //
 //   #include <morvane/door.h>
 //
-//   [[noreturn]] void hello(morvane::toolkit::Session& s) {
-//     morvane::Door door(s);
-//     door.start({.name = "Hello", .short_name = "HELLO", .version = "1.0"});
-//     door.line("Hello, " + s.FULLNAME_S + "!", morvane::cyan);
+//   const morvane::Identity kHello{.name = "Hello", .short_name = "HELLO", .version = "1.0"};
+//   void hello(morvane::Door& door) {
+//     door.line("Hello, " + door.caller().full_name() + "!", morvane::Colour::cyan);
 //     ...
-//     door.close();
 //   }
-//   int main(int argc, char** argv) {
-//     return morvane::toolkit::run_door_on_linux(argc, argv, "hello", hello);
-//   }
+//   int main(int argc, char** argv) { return morvane::run(argc, argv, kHello, hello); }
 //
 // The same door the long way sets the session variables and calls the
 // routines: s.PROGNAME_S = "Hello"; ...; morvane::toolkit::INITIALIZE(s); and so on.
@@ -26,6 +24,7 @@
 #include "morvane/prim/screen.h"
 #include "morvane/prim/system.h"
 #include "morvane/prim/text.h"
+#include "morvane/toolkit/caller.h"
 #include "morvane/toolkit/carrier.h"
 #include "morvane/toolkit/char_in.h"
 #include "morvane/toolkit/chat.h"
@@ -33,6 +32,7 @@
 #include "morvane/toolkit/closing.h"
 #include "morvane/toolkit/colours.h"
 #include "morvane/toolkit/date_check.h"
+#include "morvane/toolkit/door_files.h"
 #include "morvane/toolkit/door_interface.h"
 #include "morvane/toolkit/door_main_linux.h"
 #include "morvane/toolkit/exit.h"

@@ -5,23 +5,18 @@
 # are mostly the test framework's macros, which would take most of the time
 # and find nothing of the system's; the compiler's warnings cover them. What
 # clang-tidy finds differs between its major versions; the tree is kept clean
-# by version 14 (Debian 12's), so the check runs only with that one. The
-# compiler's own warnings are the build's to report (clang does not know all
+# by version 14 (Debian 12's), so the check runs only with that one
+# (scripts/checker.sh): without it the check is skipped (exit code 77), or
+# fails under CI. The compiler's own warnings are the build's to report (clang does not know all
 # of GCC's): clang-tidy reports only its checks.
 #
 #   scripts/tidy.sh build
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:?usage: $0 <build folder with compile_commands.json>}" && pwd)
-if ! command -v clang-tidy >/dev/null; then
-  echo "tidy: skipped, clang-tidy is not installed"
-  exit 0
-fi
-version=$(clang-tidy --version | sed -n 's/.*version \([0-9]*\)\..*/\1/p')
-if [ "$version" != 14 ]; then
-  echo "tidy: skipped, clang-tidy $version finds otherwise than version 14"
-  exit 0
-fi
+# shellcheck source=scripts/checker.sh
+. "$here/scripts/checker.sh"
+use_checker tidy clang-tidy
 mapfile -t sources < <(sed -n 's/^ *"file": "\(.*\)",\{0,1\}$/\1/p' "$build/compile_commands.json" |
   grep "^$here/" | grep -vE "^$here/(tests|fuzz|bench)/" | sort -u)
 if [ ${#sources[@]} -eq 0 ]; then
@@ -31,7 +26,7 @@ fi
 report=$(mktemp)
 trap 'rm -f "$report"' EXIT
 if ! printf '%s\n' "${sources[@]}" |
-  xargs -d '\n' -n 1 -P "$(nproc)" clang-tidy -p "$build" --quiet --warnings-as-errors='*' \
+  xargs -d '\n' -n 1 -P "$(nproc)" "$checker" -p "$build" --quiet --warnings-as-errors='*' \
     --extra-arg=-Wno-unknown-warning-option --extra-arg=-Wno-error >"$report" 2>&1; then
   echo "tidy: clang-tidy found something:" >&2
   grep -v '^[0-9]* warnings\? \(and [0-9]* errors\? \)\?generated\.$' "$report" >&2

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Checks the links of the README and of docs/: every link to "#anchor" names
 # a section of its own file, every link to a file of the tree names one that
-# exists (and its "#anchor" a section there), and the README's table of
-# contents lists every section of the README (its "##" and "###" headings)
-# and only those. A section's anchor is the one GitHub gives its heading:
+# exists (and its "#anchor" a section there), and the tables of contents of
+# the README and of the door authors' guide list every section of their
+# file (its "##" and "###" headings) and only those. A section's anchor is the one GitHub gives its heading:
 # lower case, without punctuation, blanks as hyphens, "-1", "-2" ... after
 # a heading met before.
 #
@@ -59,18 +59,21 @@ for file in "${files[@]}"; do
   done < <(prose "$file" | grep -oE '\]\([^) ]+\)' | sed -E 's/^\]\((.*)\)$/\1/')
 done
 
-# The table of contents: the list under "## Contents". The awk reads its
-# input to the end: one that left early would end the writer with SIGPIPE,
-# which pipefail makes the pipeline's failure.
-readme=$root/README.md
-listed=$(prose "$readme" | awk '/^## Contents$/ { on = 1; next } on && /^#/ { on = 0 } on' |
-  grep -oE '\]\(#[^)]+\)' | sed -E 's/^\]\(#(.*)\)$/\1/')
-[ -n "$listed" ] || problem "README.md: no table of contents under \"## Contents\""
-sections=$(headings "$readme" | awk '($1 == 2 || $1 == 3) && $2 != "contents" { print $2 }')
-if [ "$listed" != "$sections" ]; then
-  problem "README.md: the table of contents is not the list of sections, in order:
+# The tables of contents of the README and of the door authors' guide: the
+# list under "## Contents".
+for contents in README.md docs/writing-a-door.md; do
+  file=$root/$contents
+  # (awk reads to the end: leaving early would break prose's pipe, which
+  # pipefail takes for a failure once the file outgrows the pipe's buffer.)
+  listed=$(prose "$file" | awk '/^## Contents$/ { on = 1; next } on && /^#/ { on = 0 } on' |
+    grep -oE '\]\(#[^)]+\)' | sed -E 's/^\]\(#(.*)\)$/\1/')
+  [ -n "$listed" ] || problem "$contents: no table of contents under \"## Contents\""
+  sections=$(headings "$file" | awk '($1 == 2 || $1 == 3) && $2 != "contents" { print $2 }')
+  if [ "$listed" != "$sections" ]; then
+    problem "$contents: the table of contents is not the list of sections, in order:
 $(diff <(echo "$listed") <(echo "$sections") | sed 's/^/  /' || true)"
-fi
+  fi
+done
 
 [ "$status" = 0 ] && echo "docs_links_check: every link names a section or a file; the contents list every section"
 exit "$status"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Checks the door author's headers as they are installed.
 #
-#   tests/public_headers_check.sh alone|documented|namespaces BUILD-FOLDER
+#   tests/public_headers_check.sh alone|documented|namespaces|private|refused BUILD-FOLDER
 #
 # The development part of BUILD-FOLDER is installed into a scratch prefix.
 # "alone": every installed header compiles on its own with only the
@@ -16,10 +16,18 @@
 # door with namespaces of its own named platform, prim, toolkit, tools and
 # testing, each holding names the kit's namespaces also have, compiles and
 # links beside every installed header, since all of the kit's names are
-# under morvane::.
+# under morvane::. "private": no installed header names the toolkit's own
+# bookkeeping of a run (a field of morvane/toolkit/session_state.h, which
+# is not installed) or the console driver's parser and interpreter, in its
+# code or its comments, so that they may change without a door noticing.
+# "refused": a number where the door interface takes a colour does not
+# compile (door.line("x", 42) and its kin), while the same with a Colour,
+# beside it, does.
 set -euo pipefail
-mode=${1:?usage: public_headers_check.sh alone|documented|namespaces BUILD-FOLDER}
-build=${2:?usage: public_headers_check.sh alone|documented|namespaces BUILD-FOLDER}
+usage="usage: public_headers_check.sh alone|documented|namespaces|private|refused BUILD-FOLDER"
+mode=${1:?$usage}
+build=${2:?$usage}
+source=$(cd "$(dirname "$0")/.." && pwd)
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/morvane-headers-XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
 cmake --install "$build" --prefix "$scratch" --component development >/dev/null
@@ -130,6 +138,46 @@ DOOR
     "${CXX:-c++}" -std=c++20 ${KIT_FLAGS:-} -Wall -Wextra -Werror -I "$include" -o "$scratch/door" "$door" \
       -Wl,--start-group $libraries -Wl,--end-group -lrt -lutil
     "$scratch/door"
+    ;;
+  private)
+    # The bookkeeping's names: each member of SessionState, and the types
+    # and headers it and the console driver's layers are made of.
+    fields=$(awk '/^struct SessionState \{/ { inside = 1; next }
+                  inside && /^\};/ { inside = 0 }
+                  inside && /^  [^ \/].*;/ && !/^  enum / {
+                    line = $0; sub(/ *\/\/.*/, "", line); sub(/ = .*/, "", line); sub(/;$/, "", line)
+                    n = split(line, words, /[ ()*&<>]+/); print words[n]
+                  }' "$source/morvane/toolkit/session_state.h")
+    [ "$(echo "$fields" | wc -w)" -ge 10 ] || { echo "no fields found in session_state.h"; exit 1; }
+    private="$fields SessionState::|session_state ChannelColumn ConsoleParser ConsoleInterpreter
+             ConsoleActions SequenceParameters console_parser console_interpreter"
+    status=0
+    for name in $private; do
+      if found=$(grep -nwE -- "$name" $headers); then
+        echo "an installed header names $name:"; echo "$found"; status=1
+      fi
+    done
+    for header in morvane/toolkit/session_state.h morvane/platform/console/console_parser.h \
+                  morvane/platform/console/console_interpreter.h; do
+      [ ! -e "$header" ] || { echo "$header is installed"; status=1; }
+    done
+    exit $status
+    ;;
+  refused)
+    compile() {
+      printf '#include <morvane/door.h>\nvoid door_of_mine(morvane::Door& door) {\n  %s;\n}\n' "$1" |
+        "${CXX:-c++}" -std=c++20 -fsyntax-only -I "$include" -x c++ - 2>/dev/null
+    }
+    status=0
+    compile 'door.line("x", morvane::Colour::cyan); door.text("x", {}); door.centred("x")' ||
+      { echo "a door with Colours does not compile"; status=1; }
+    for refused in 'door.line("x", 42)' 'door.line("x", 6)' 'door.text("x", 1)' \
+                   'door.centred("x", 3)' 'door.ask("x", morvane::Letters::upper, 2)' \
+                   'door.key("x", "YN", 6)' 'door.line("x", {.colour = 2})' \
+                   'morvane::Colour colour = 3; (void)colour'; do
+      if compile "$refused"; then echo "compiles, and must not: $refused"; status=1; fi
+    done
+    exit $status
     ;;
   *) echo "unknown mode $mode"; exit 2 ;;
 esac

@@ -23,6 +23,8 @@ source=$(cd "$(dirname "$0")/.." && pwd)
 compiler=${CXX:-c++}
 prefix=$scratch/prefix
 door=$scratch/door
+# The libraries' folder under the prefix, as the build installs them.
+libdir=$(sed -n 's/^CMAKE_INSTALL_LIBDIR:[A-Z]*=//p' "$build/CMakeCache.txt")
 
 fail() {
   echo "template_build: $*" >&2
@@ -43,13 +45,13 @@ case "$mode" in
       -DCMAKE_CXX_COMPILER="$compiler" >"$scratch/configure.log" ||
       fail "configuring the template failed: $(cat "$scratch/configure.log")"
     found=$(sed -n 's/^Morvane_DIR:PATH=//p' "$door/CMakeCache.txt")
-    [ "$found" = "$prefix/lib/cmake/Morvane" ] || fail "find_package found Morvane in $found"
+    [ "$found" = "$prefix/$libdir/cmake/Morvane" ] || fail "find_package found Morvane in $found"
     cmake --build "$door" -j 4 >"$scratch/build.log" ||
       fail "building the template failed: $(cat "$scratch/build.log")"
     (cd "$door" && ctest --output-on-failure) || fail "the template's unit test failed"
     ;;
   pkg-config)
-    export PKG_CONFIG_PATH=$prefix/lib/pkgconfig
+    export PKG_CONFIG_PATH=$prefix/$libdir/pkgconfig
     mkdir "$door"
     cd "$scratch/hello-door"
     # shellcheck disable=SC2046,SC2086  # the flags are words

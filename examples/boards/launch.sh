@@ -14,16 +14,25 @@
 #             caller; default: the drop file's folder, which must then be
 #             the node's own.
 #   DOOR      the Morvane door to run, given its ARGUMENTs after the
-#             configuration file; default: the setting MORVANE_DOOR, else
-#             kravmsgs, found on the PATH.
+#             configuration file, found on the PATH; default: the door the
+#             recipe is called by (below), else the setting MORVANE_DOOR,
+#             else kravmsgs.
 #   OPTION    morvane-dropfile's own (--stdio, --telnet=0|1, --board=NAME),
 #             handed to it after the recipe's; and --door-dir=FOLDER.
+#
+# For a board whose door entry is a bare path, with no words of its own
+# (pty-node.sh's boards), one door entry names one door by a symbolic link
+# to the recipe named after the door, DOOR.sh, in the door's folder:
+# /srv/bbs/doors/demo/morvane-demo.sh, a link to pty-node.sh, runs
+# morvane-demo (the program of that name beside the link, else the one on
+# the PATH) in /srv/bbs/doors/demo. A link of another name is refused.
 #
 # The door runs in the door's folder, the one folder all the nodes share:
 # --door-dir, else the setting MORVANE_DOOR_DIR, else the folder of DOOR
 # when DOOR is given as a path (/srv/bbs/doors/demo/morvane-demo runs in
-# /srv/bbs/doors/demo, where its bulletins are), else the folder the board
-# started the recipe in. The node-lock file, which keeps a door that serves
+# /srv/bbs/doors/demo, where its bulletins are), else the folder of the
+# link the recipe is called by, else the folder the board started the
+# recipe in. The node-lock file, which keeps a door that serves
 # one node at a time from a second node, lies there, and so does MORVANE.ERR;
 # the node's own files stay in NODEDIR, and the door is given its
 # configuration file by its absolute path, NODEDIR/MORVANE.CFG.
@@ -40,6 +49,7 @@ morvane_door_dir=   # --door-dir, else MORVANE_DOOR_DIR; empty: from DOOR
 morvane_problem=    # what is wrong with the command line, for the sysop
 morvane_drop_file=  # DROPFILE
 morvane_node_dir=   # NODEDIR
+morvane_link_dir=   # the folder of the door's link the recipe is called by
 
 # Keeps the first thing wrong with the command line; false.
 morvane_wrong() {
@@ -68,8 +78,31 @@ morvane_read_command_line() {
     esac
     shift
   done
-  [ ${#morvane_door[@]} -gt 0 ] || morvane_door=("${MORVANE_DOOR:-kravmsgs}")
+  [ ${#morvane_door[@]} -gt 0 ] || morvane_door_by_default
   [ -z "$morvane_problem" ]
+}
+
+# The door when the command line names none: DOOR for a symbolic link named
+# DOOR.sh that the recipe is called by (the program beside the link, else
+# the one on the PATH), its folder kept for the door's; else MORVANE_DOOR,
+# else kravmsgs. A link of another name is refused (false).
+morvane_door_by_default() {
+  local called=${0##*/} recipe
+  recipe=$(basename -- "$(readlink -f -- "$0")")
+  if [ "$called" = "$recipe" ]; then
+    morvane_door=("${MORVANE_DOOR:-kravmsgs}")
+    return
+  fi
+  case $called in
+    ?*.sh)
+      morvane_link_dir=$(dirname -- "$0")
+      morvane_door=("${called%.sh}")
+      if [ -f "$morvane_link_dir/${called%.sh}" ] && [ -x "$morvane_link_dir/${called%.sh}" ]; then
+        morvane_door=("$morvane_link_dir/${called%.sh}")
+      fi
+      ;;
+    *) morvane_wrong "$called: a link to $recipe is named after its door: DOOR.sh" ;;
+  esac
 }
 
 # DROPFILE [NODEDIR] from the words read; false (and morvane_problem says
@@ -123,7 +156,7 @@ morvane_run_door() {  # [OPTION]...
   if [ -z "$door_dir" ]; then
     case $door in
       */*) door_dir=$(dirname -- "$door") ;;
-      *) door_dir=. ;;
+      *) door_dir=${morvane_link_dir:-.} ;;
     esac
   fi
   cd -- "$door_dir" || return 2

@@ -16,9 +16,15 @@
 # the adapter's and the door's messages for the sysop: they go to the file
 # MORVANE_ERRORS names instead (default NODEDIR/errors.log).
 #
-# MORVANE_UTF8=1 in the board's environment when the callers' terminals
-# speak UTF-8 rather than code page 437 and the board relays the door's
-# bytes as they are: the door then sends its code page 437 art as UTF-8.
+# WWIV 5.9 is such a board with a chain in its STDIO mode: the chain's
+# command line "stdio.sh --door-dir=/srv/bbs/doors/demo %E -- morvane-demo"
+# (WWIV runs it with /bin/bash -c, %E the path of the DOOR32.SYS it wrote in
+# e/<node>/temp/, the node's own folder).
+#
+# MORVANE_UTF8=auto in the board's environment for telnet callers, when the
+# board relays the door's bytes as they are: the door asks each caller's
+# terminal at the start whether it speaks UTF-8, and sends its code page 437
+# art so when it does (=1 when every caller's terminal does).
 set -u
 . "$(dirname -- "$(readlink -f -- "${BASH_SOURCE[0]}")")/launch.sh"
 morvane_drop_file_recipe log --stdio -- "$@"

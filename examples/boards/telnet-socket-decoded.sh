@@ -11,10 +11,11 @@
 # closing the socket: the door sees its caller gone and ends by itself. A
 # drop file that names no socket the board passed is refused (--socket).
 #
-# MORVANE_UTF8=1 in the board's environment when the callers' terminals
-# speak UTF-8 rather than code page 437 and the board passes the door's bytes
-# on as they are: the door then sends its code page 437 art as UTF-8. Not
-# when the board turns code page 437 into UTF-8 itself.
+# MORVANE_UTF8=auto in the board's environment for telnet callers, when the
+# board passes the door's bytes on as they are: the door asks each caller's
+# terminal at the start whether it speaks UTF-8, and sends its code page 437
+# art so when it does (=1 when every caller's terminal does). Neither when
+# the board turns code page 437 into UTF-8 itself.
 set -u
 . "$(dirname -- "$(readlink -f -- "${BASH_SOURCE[0]}")")/launch.sh"
 morvane_drop_file_recipe standard-error --socket --telnet=0 -- "$@"

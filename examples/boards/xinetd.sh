@@ -26,10 +26,11 @@
 # read the adapter's and the door's messages for the sysop: they go to the
 # file MORVANE_ERRORS names instead (default NODEDIR/errors.log).
 #
-# MORVANE_UTF8=1 in the board's environment when the callers' terminals
-# speak UTF-8 rather than code page 437 (a telnet client in a terminal
-# window of today, most likely): the door then sends its code page 437 art,
-# box drawing and all, as UTF-8, and takes the caller's UTF-8 back.
+# MORVANE_UTF8=auto in the board's environment for telnet callers: the
+# door asks each caller's terminal at the start whether it speaks UTF-8 (a
+# telnet client in a terminal window of today, most likely) or code page 437
+# (a BBS client), and sends its code page 437 art, box drawing and all, as
+# that terminal shows it (=1 when every caller's terminal speaks UTF-8).
 set -u
 . "$(dirname -- "$(readlink -f -- "${BASH_SOURCE[0]}")")/launch.sh"
 morvane_drop_file_recipe log --stdio --telnet=1 -- "$@"

@@ -17,11 +17,12 @@ namespace morvane::demo {
 namespace {
 
 using morvane::Bytes;
+using morvane::Colour;
 using morvane::Door;
 
 void menu(Door& door) {
   door.clear();
-  door.centred("The Morvane Example Door", morvane::cyan);
+  door.centred("The Morvane Example Door", Colour::cyan);
   door.line();
   for (const char* option :
        {"(B)ulletins", "(D)ate of today", "(M)usic", "(N)ame your favourite word", "(Q)uit"})
@@ -53,10 +54,10 @@ void date_of_today(Door& door) {
     Bytes text(layout.width, ' ');
     Bytes format(1, layout.letter);
     prim::FORMAT_DATE(today, text, format);
-    door.line(Bytes(layout.what) + ": " + text, {.colour = morvane::green, .column = 5});
+    door.line(Bytes(layout.what) + ": " + text, {.colour = Colour::green, .column = 5});
   }
   door.line("Day " + std::to_string(door.day_of_year(today)) + " of the year",
-            {.colour = morvane::cyan, .column = 5});
+            {.colour = Colour::cyan, .column = 5});
   door.line();
   door.pause();
 }
@@ -64,28 +65,30 @@ void date_of_today(Door& door) {
 void music(Door& door) {
   door.play("T160 L8 O4 C E G >C4 <G E C4");
   door.line();
-  door.line("A tune for you, in ANSI music.", morvane::magenta);
+  door.line("A tune for you, in ANSI music.", Colour::magenta);
   door.pause();
 }
 
 void favourite_word(Door& door) {
   door.line();
   const Bytes word = door.ask("Your favourite word: ", morvane::Letters::as_typed);
-  door.line("You said \"" + word + "\". A fine word.", morvane::green);
+  door.line("You said \"" + word + "\". A fine word.", Colour::green);
   door.pause();
 }
 
 }  // namespace
 
-void demo_main(toolkit::Session& s) {
-  Door door(s);
-  // One caller at a time on a multi-node board: the other nodes are refused
-  // while this one holds the node lock, MORVDEMO.NET.
-  door.start({.name = "Morvane Demo",
-              .short_name = "MORVDEMO",
-              .version = "1.0",
-              .one_node_at_a_time = true});
-  door.close_configuration();  // DEMO.CFG has no lines of the door's own
+// One caller at a time on a multi-node board: the other nodes are refused
+// while this one holds the node lock, MORVDEMO.NET.
+const Identity kIdentity{.name = "Morvane Demo",
+                         .short_name = "MORVDEMO",
+                         .version = "1.0",
+                         .one_node_at_a_time = true,
+                         .about =
+                             "the example door: a menu of bulletins, today's date,\n"
+                             "a tune and a question, to show what a door on the kit does."};
+
+void demo_flow(Door& door) {
   for (;;) {
     menu(door);
     // key() waits for one of the menu's keys and ignores every other: the
@@ -96,7 +99,7 @@ void demo_main(toolkit::Session& s) {
       case 'D': date_of_today(door); break;
       case 'M': music(door); break;
       case 'N': favourite_word(door); break;
-      case 'Q': door.close();
+      case 'Q': return;
     }
   }
 }

@@ -3,11 +3,15 @@
 // today's date, a tune, a question, and back to the board.
 #pragma once
 
-#include "morvane/toolkit/session.h"
+#include "morvane/toolkit/door_interface.h"
 
 namespace morvane::demo {
 
-// The door's main flow over a session; ends the run (never returns).
-[[noreturn]] void demo_main(toolkit::Session& s);
+// Who the example door is: Morvane Demo 1.0, one node at a time.
+extern const Identity kIdentity;
+
+// The door's flow after start-up: the menu and the caller's choices, until
+// the caller quits (morvane::run() then says goodbye).
+void demo_flow(Door& door);
 
 }  // namespace morvane::demo

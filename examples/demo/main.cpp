@@ -3,5 +3,5 @@
 #include "morvane/toolkit/door_main_linux.h"
 
 int main(int argc, char** argv) {
-  return morvane::toolkit::run_door_on_linux(argc, argv, "morvane-demo", morvane::demo::demo_main);
+  return morvane::run(argc, argv, morvane::demo::kIdentity, morvane::demo::demo_flow);
 }

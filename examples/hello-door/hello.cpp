@@ -5,17 +5,17 @@
 // the chat all work here as in any door.
 #include "hello.h"
 
-void hello_main(morvane::toolkit::Session& s) {
-  morvane::Door door(s);
-  // Any number of nodes at once: no node lock (an Identity takes it unless told).
-  door.start(
-      {.name = "Hello Door", .short_name = "HELLO", .version = "1.0", .one_node_at_a_time = false});
-  door.close_configuration();  // HELLO.CFG has no lines of the door's own
+// Any number of nodes at once: no node lock (an Identity takes it unless told).
+const morvane::Identity kHello{.name = "Hello Door",
+                               .short_name = "HELLO",
+                               .version = "1.0",
+                               .one_node_at_a_time = false,
+                               .about = "greets the caller and asks for a favourite word."};
 
+void hello(morvane::Door& door) {
   door.clear();
-  door.line("Hello, " + s.FULLNAME_S + "!", morvane::cyan);
+  door.line("Hello, " + door.caller().full_name() + "!", morvane::Colour::cyan);
   door.line();
   const morvane::Bytes word = door.ask("Your favourite word? ", morvane::Letters::as_typed);
-  door.line("You said \"" + word + "\". A fine word.", morvane::green);
-  door.close();
+  door.line("You said \"" + word + "\". A fine word.", morvane::Colour::green);
 }

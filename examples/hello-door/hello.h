@@ -5,5 +5,9 @@
 
 #include <morvane/door.h>
 
-// The door's main flow over a session; ends the run (never returns).
-[[noreturn]] void hello_main(morvane::toolkit::Session& s);
+// Who the door is: its name and version (on the caller's screen, the status
+// row and --version) and what it is (--help).
+extern const morvane::Identity kHello;
+
+// The door's flow after start-up; the farewell follows when it returns.
+void hello(morvane::Door& door);

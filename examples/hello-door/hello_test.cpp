@@ -28,7 +28,7 @@ int main() {
   rig.board.config_name = "HELLO.CFG";
   rig.board.remote_caller();
   rig.caller_types(1.5, "Zanzibar\r");  // 1.5 seconds into the run
-  check(rig.run(hello_main) == 0, "the door ends with exit code 0");
+  check(rig.run(kHello, hello) == 0, "the door ends with exit code 0");
 
   const morvane::testing::CallerScreen caller(rig.caller_bytes());
   const int hello = caller.row_of("Hello, John Smith!");

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "morvane/testing/fake_machine.h"
@@ -32,6 +33,10 @@ struct Board {
   // Writes the configuration file, PCBOARD.SYS, PCBOARD.DAT and USERS into
   // `dir`.
   void write(const TempDir& dir) const;
+  // The same four files, each name with its bytes, for a board in `folder`
+  // (its path, or "" for a board whose files are named bare: PCBOARD.SYS
+  // and USERS as the configuration file and PCBOARD.DAT then name them).
+  std::vector<std::pair<std::string, std::string>> files(const std::string& folder) const;
 };
 
 }  // namespace morvane::testing

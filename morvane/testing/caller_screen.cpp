@@ -1,6 +1,8 @@
 // The caller's screen; see the header.
 #include "morvane/testing/caller_screen.h"
 
+#include <algorithm>
+
 namespace morvane::testing {
 
 namespace {
@@ -51,15 +53,26 @@ void CallerScreen::feed(std::string_view bytes) {
   draw(plain);
 }
 
+void CallerScreen::keep_before_clear() {
+  if (!screen.text().empty()) cleared_.emplace_back(screen);
+}
+
 void CallerScreen::draw(std::string_view bytes) {
+  constexpr std::string_view kClearSequence = "\x1b[2J";
   while (!bytes.empty()) {
-    const std::size_t form_feed = bytes.find(kFormFeed);
-    console.write(bytes.substr(0, form_feed));
-    if (form_feed == std::string_view::npos) return;
-    screen.scroll_up(1, 1, platform::VirtualScreen::kRows, platform::VirtualScreen::kColumns,
-                     console.attribute(), 0);
-    screen.set_cursor(1, 1);
-    bytes.remove_prefix(form_feed + 1);
+    const std::size_t clear = std::min(bytes.find(kFormFeed), bytes.find(kClearSequence));
+    console.write(bytes.substr(0, clear));
+    if (clear == std::string_view::npos) return;
+    keep_before_clear();
+    if (bytes[clear] == kFormFeed) {
+      screen.scroll_up(1, 1, platform::VirtualScreen::kRows, platform::VirtualScreen::kColumns,
+                       console.attribute(), 0);
+      screen.set_cursor(1, 1);
+      bytes.remove_prefix(clear + 1);
+    } else {
+      console.write(kClearSequence);
+      bytes.remove_prefix(clear + kClearSequence.size());
+    }
   }
 }
 

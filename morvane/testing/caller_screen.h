@@ -8,7 +8,9 @@
 // caller's terminal does beyond the console: a form feed (12) clears the
 // screen and puts the cursor at the top left, and ANSI music (ESC "[M"
 // through SO, 14) is played, never shown: each tune is kept in tunes(), as
-// the music text the terminal played ("MBT160L8...").
+// the music text the terminal played ("MBT160L8..."). Every screen the
+// caller saw before a clear (a form feed, or ESC "[2J") is kept in
+// cleared(), so a door that clears between its steps can be read at each.
 //
 //   CallerScreen caller(rig.caller_bytes());
 //   EXPECT_EQ(caller.row(1), "Hello, John!");
@@ -43,14 +45,21 @@ class CallerScreen : private CallerTerminal, public ScreenReader {
   void feed(std::string_view bytes);
   // The tunes played so far, each its music text from "M" up to SO.
   const std::vector<std::string>& tunes() const { return tunes_; }
+  // The screen as it stands, kept as a value.
+  ScreenShot shot() const { return ScreenShot(CallerTerminal::screen); }
+  // The screens as they stood just before each clear, oldest first; a
+  // screen with no text on it (cleared twice over) is not kept.
+  const std::vector<ScreenShot>& cleared() const { return cleared_; }
 
  private:
   void draw(std::string_view bytes);
+  void keep_before_clear();
 
   std::string pending_;  // ESC or ESC "[" held until the next byte says what it starts
   bool in_music_ = false;
   std::string tune_;
   std::vector<std::string> tunes_;
+  std::vector<ScreenShot> cleared_;
 };
 
 }  // namespace morvane::testing

@@ -51,6 +51,14 @@ class FaultyFile : public platform::File {
     see(FileOperation::PutRecord, record, number);
     inner_->put_record(number, record);
   }
+  Bytes read_whole() override {
+    see(FileOperation::ReadWhole);
+    return inner_->read_whole();
+  }
+  void write_whole(BytesView bytes) override {
+    see(FileOperation::WriteWhole, bytes);
+    inner_->write_whole(bytes);
+  }
   void lock() override {
     see(FileOperation::Lock);
     inner_->lock();
@@ -106,7 +114,9 @@ bool FaultyFileSystem::wrote_to(const Bytes& name_substring) const {
                e.request.mode == platform::FileMode::Append;
       case FileOperation::Write:
       case FileOperation::PutRecord:
+      case FileOperation::WriteWhole:
       case FileOperation::Claim:
+      case FileOperation::Supplant:
       case FileOperation::Release:
       case FileOperation::Remove: return true;
       default: return false;
@@ -123,6 +133,12 @@ std::unique_ptr<platform::File> FaultyFileSystem::open(const Bytes& name,
 platform::FileClaim FaultyFileSystem::claim(const Bytes& name, BytesView contents) {
   before(FileEvent{FileOperation::Claim, name, {}, Bytes(contents), 0, 0});
   return inner_.claim(name, contents);
+}
+
+platform::FileClaim FaultyFileSystem::supplant(const Bytes& name, BytesView contents,
+                                               BytesView seen) {
+  before(FileEvent{FileOperation::Supplant, name, {}, Bytes(contents), 0, 0});
+  return inner_.supplant(name, contents, seen);
 }
 
 void FaultyFileSystem::release(const Bytes& name) {

@@ -30,9 +30,12 @@ enum class FileOperation {
   Length,
   GetRecord,
   PutRecord,
+  ReadWhole,
+  WriteWhole,
   Lock,
   Unlock,
   Claim,
+  Supplant,
   Release,
   FindFirst,
   Remove,
@@ -42,9 +45,9 @@ struct FileEvent {
   FileOperation operation;
   Bytes name;                     // the name the operation (or the opening of its file) was given
   platform::OpenRequest request;  // Open: the mode, access, sharing and record length asked for
-  Bytes bytes;                    // Write, PutRecord, Claim: the bytes to be written
-  std::int64_t record = 0;        // GetRecord, PutRecord: the record number
-  int injected_failure = 0;       // the failure number thrown instead of the operation, or 0
+  Bytes bytes;  // Write, PutRecord, WriteWhole, Claim, Supplant: the bytes to be written
+  std::int64_t record = 0;   // GetRecord, PutRecord: the record number
+  int injected_failure = 0;  // the failure number thrown instead of the operation, or 0
 };
 
 class FaultyFileSystem : public platform::FileSystem {
@@ -67,12 +70,13 @@ class FaultyFileSystem : public platform::FileSystem {
   int count(FileOperation operation, const Bytes& name_substring = {}) const;
   // True when anything was asked that changes a file whose name contains
   // `name_substring`: opening for output or append, write, put_record,
-  // claim, release or remove (asked, whether or not it then failed).
+  // claim, supplant, release or remove (asked, whether or not it then failed).
   bool wrote_to(const Bytes& name_substring = {}) const;
 
   std::unique_ptr<platform::File> open(const Bytes& name,
                                        const platform::OpenRequest& request) override;
   platform::FileClaim claim(const Bytes& name, BytesView contents) override;
+  platform::FileClaim supplant(const Bytes& name, BytesView contents, BytesView seen) override;
   void release(const Bytes& name) override;
   bool find_first(const Bytes& pattern) override;
   std::string why_not_found(const Bytes& name) override { return inner_.why_not_found(name); }

@@ -1,6 +1,7 @@
 // The fake line of the tests.
 #include "morvane/testing/fake_line.h"
 
+#include "morvane/platform/cp437.h"
 #include "morvane/platform/failure.h"
 
 namespace morvane::testing {
@@ -34,8 +35,10 @@ void FakeLine::write(BytesView bytes) {
     holding_ = false;
     bytes = held_;
   }
-  sent_.append(bytes);
-  writes_.emplace_back(bytes);
+  const Bytes wire = utf8_ ? platform::cp437_to_utf8(bytes) : Bytes(bytes);
+  sent_.append(wire);
+  writes_.emplace_back(wire);
+  if (terminal_) type(terminal_(wire));
   if (drop_after_ >= 0) {
     drop_after_ -= static_cast<long>(bytes.size());
     if (drop_after_ <= 0) {
@@ -43,6 +46,11 @@ void FakeLine::write(BytesView bytes) {
       drop_after_ = -1;
     }
   }
+}
+
+void FakeLine::type(BytesView bytes) {
+  const Bytes typed = utf8_ ? platform::Utf8ToCp437().feed(bytes) : Bytes(bytes);
+  incoming_.insert(incoming_.end(), typed.begin(), typed.end());
 }
 
 std::uint8_t FakeLine::read_one() {

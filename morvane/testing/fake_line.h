@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,7 +13,10 @@
 namespace morvane::testing {
 
 // A line for tests: records what was sent, feeds what the caller types,
-// and drops carrier or fails writes on cue.
+// and drops carrier or fails writes on cue. Once the door finds the caller's
+// terminal speaks UTF-8 (set_utf8), what it sends is recorded as UTF-8 and
+// what the caller types afterwards is read as UTF-8, as a real line codes
+// them.
 class FakeLine : public platform::Line {
  public:
   void open(const Bytes& open_text) override;
@@ -27,6 +31,7 @@ class FakeLine : public platform::Line {
   // Taken in together, the typed bytes were all the line had: once they are
   // read, a loop about to wait needs no further look.
   bool drained() const override { return together_ && incoming_.empty(); }
+  void set_utf8(bool utf8) override { utf8_ = utf8; }
   void close() override {
     open_ = false;
     ++closes_;
@@ -47,7 +52,17 @@ class FakeLine : public platform::Line {
   const std::string& open_text() const { return open_text_; }
   int opens() const { return opens_; }
   int closes() const { return closes_; }
-  void type(BytesView bytes) { incoming_.insert(incoming_.end(), bytes.begin(), bytes.end()); }
+  // The caller types `bytes` (read as UTF-8 once the line codes UTF-8, each
+  // call's bytes whole characters).
+  void type(BytesView bytes);
+  // Whether the door has found the caller's terminal speaks UTF-8.
+  bool utf8() const { return utf8_; }
+  // The caller's terminal, for a door that asks it something (where its
+  // cursor is): each write's bytes, as the line carried them, go to
+  // `terminal`, and what it gives back is typed at once, as the terminal's
+  // answer. Empty: no terminal answers.
+  using Terminal = std::function<Bytes(BytesView wire)>;
+  void answer_with(Terminal terminal) { terminal_ = std::move(terminal); }
   void set_carrier(bool present) { carrier_ = present; }
   // The carrier drops once this many more bytes have been written.
   void drop_carrier_after_bytes(long count) { drop_after_ = count; }
@@ -86,6 +101,8 @@ class FakeLine : public platform::Line {
   bool holding_ = false;
   Bytes held_;
   std::uint8_t control_ = 0;
+  bool utf8_ = false;
+  Terminal terminal_;
 };
 
 }  // namespace morvane::testing

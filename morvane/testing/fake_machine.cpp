@@ -39,9 +39,12 @@ bool TempDir::exists(const std::string& name) const {
   return std::filesystem::exists(path_ / name);
 }
 
-FakeMachine::FakeMachine(platform::FileSystem* given_files)
+FakeDevices::FakeDevices(platform::FileSystem& given_files)
+    : files(&given_files), pc{screen, console, keyboard, line,    clock, process,
+                              *files, wait,    shell,    speaker, watch} {}
+
+FakeMachineFolder::FakeMachineFolder(platform::FileSystem* given_files)
     : own_files(given_files ? nullptr : platform::make_linux_file_system()),
-      files(given_files ? given_files : own_files.get()),
-      pc{screen, console, keyboard, line, clock, process, *files, wait, shell, speaker, watch} {}
+      chosen_files(given_files ? given_files : own_files.get()) {}
 
 }  // namespace morvane::testing

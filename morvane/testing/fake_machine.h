@@ -49,23 +49,40 @@ class TempDir {
   std::filesystem::path previous_;
 };
 
-struct FakeMachine {
-  explicit FakeMachine(platform::FileSystem* files = nullptr);
+// The PC's devices as fakes over the file system given: a FakeMachine
+// without its folder, for a test whose files are not on disk.
+struct FakeDevices {
+  explicit FakeDevices(platform::FileSystem& given_files);
 
-  TempDir dir;  // first: the current directory while the machine lives
   platform::VirtualScreen screen;
   platform::Console console{screen};
   morvane::testing::FakeKeyboard keyboard;
   morvane::testing::FakeLine line;
   morvane::testing::FakeClock clock{platform::LocalTime{2026, 12, 22, 10, 0, 0, 0}};
   morvane::testing::FakeProcess process;
-  std::unique_ptr<platform::FileSystem> own_files;
   platform::FileSystem* files;
   morvane::testing::FakeWait wait{clock, keyboard, line};
   morvane::testing::FakeShell shell;
   morvane::testing::FakeSpeaker speaker{clock};
   morvane::testing::FakeWatch watch;
   platform::Machine pc;
+};
+
+// A FakeMachine's folder, made before its devices, and the real file layer
+// when no other file system is given.
+struct FakeMachineFolder {
+  explicit FakeMachineFolder(platform::FileSystem* given_files);
+
+  TempDir dir;  // first: the current directory while the machine lives
+  std::unique_ptr<platform::FileSystem> own_files;
+  platform::FileSystem* chosen_files;
+};
+
+// The whole PC in a fresh folder: the board's files go through `files` when
+// given, else through the real file layer in the folder.
+struct FakeMachine : FakeMachineFolder, FakeDevices {
+  explicit FakeMachine(platform::FileSystem* given_files = nullptr)
+      : FakeMachineFolder(given_files), FakeDevices(*chosen_files) {}
 };
 
 // Runs `body`, which must end the program; returns the exit code, or -1 when

@@ -71,4 +71,22 @@ class ScreenReader {
   const platform::VirtualScreen* screen_;
 };
 
+// The cells a ScreenShot keeps, made before its reader.
+struct KeptScreen {
+  platform::VirtualScreen kept;
+};
+
+// A screen kept as it was at one moment, read as ScreenReader reads a
+// screen: a value, copied whole.
+class ScreenShot : private KeptScreen, public ScreenReader {
+ public:
+  explicit ScreenShot(const platform::VirtualScreen& screen)
+      : KeptScreen{screen}, ScreenReader(kept) {}
+  ScreenShot(const ScreenShot& other) : KeptScreen(other), ScreenReader(kept) {}
+  ScreenShot& operator=(const ScreenShot& other) {
+    kept = other.kept;
+    return *this;
+  }
+};
+
 }  // namespace morvane::testing

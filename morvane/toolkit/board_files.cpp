@@ -8,6 +8,7 @@
 #include "morvane/toolkit/board_files.h"
 
 #include "morvane/platform/console/console.h"
+#include "morvane/platform/console/console_interpreter.h"
 #include "morvane/platform/failure.h"
 #include "morvane/prim/system.h"
 #include "morvane/prim/text.h"
@@ -17,6 +18,7 @@
 #include "morvane/toolkit/field_image.h"
 #include "morvane/toolkit/inner.h"
 #include "morvane/toolkit/labels.h"
+#include "morvane/toolkit/session_state.h"
 #include "morvane/toolkit/sysop_keys.h"
 
 namespace morvane::toolkit {
@@ -81,13 +83,13 @@ void read_board_data(Session& s) {
   run_step(s, label::kBoardData, [&] {
     platform::OpenRequest request{platform::FileMode::Input, platform::FileAccess::Read};
     request.input_bound = kBoardDataBound;
-    s.channel2 = s.pc.files.open(path, request);
+    s.state().channel2 = s.pc.files.open(path, request);
   });
   for (int n = 1; n <= kBoardDataItems; ++n) {
     run_step(s, label::kBoardData,
              [&] { s.PCBDAT_S[static_cast<std::size_t>(n)] = channel2_file(s).read_item(); });
   }
-  s.channel2.reset();
+  s.state().channel2.reset();
 
   if (s.PCBDAT_S[1].find("14.") == Bytes::npos) {
     s.pc.process.tell_standard_error(path + ": item 1 " + quoted_as_shown(s.PCBDAT_S[1]) +
@@ -120,7 +122,8 @@ void read_users_record(Session& s) {
       startup_fail_missing(s, "MVnn: USERS File NOT Found, See Documentation", s.USERSPATH_S);
     request.sharing = platform::FileSharing::DenyNone;
   }
-  run_step(s, label::kUsersFile, [&] { s.channel2 = s.pc.files.open(s.USERSPATH_S, request); });
+  run_step(s, label::kUsersFile,
+           [&] { s.state().channel2 = s.pc.files.open(s.USERSPATH_S, request); });
   Bytes record;
   run_step(s, label::kUsersFile,
            [&] { record = channel2_file(s).get_record(integer_of_image(s.USERREC_S)); });
@@ -141,7 +144,7 @@ void read_users_record(Session& s) {
   s.EXPDATE_S = month_day_year(s.EXPDATE_S);
   s.COMMENT1_S = field_of(record, kComment1);
   s.COMMENT2_S = field_of(record, kComment2);
-  s.channel2.reset();
+  s.state().channel2.reset();
 
   s.LASTON_S = month_day_year(s.LASTON_S);
   s.CONFMAP_S = conference_map(conference_flags);

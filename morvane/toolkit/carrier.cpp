@@ -11,10 +11,12 @@
 #include "morvane/prim/screen.h"
 #include "morvane/toolkit/channels.h"
 #include "morvane/toolkit/failure_trap.h"
+#include "morvane/toolkit/inner.h"
 #include "morvane/toolkit/labels.h"
 #include "morvane/toolkit/layout.h"
 #include "morvane/toolkit/node_lock.h"
 #include "morvane/toolkit/output.h"
+#include "morvane/toolkit/session_state.h"
 
 namespace morvane::toolkit {
 
@@ -30,6 +32,9 @@ bool carrier_present(Session& s) {
 
 void CARRIER_CHECK(Session& s) {
   if (s.MSRPORT == 0) return;  // no modem register to read: no port configured
+  // The caller has gone already: the door's hook for the hang-up, which
+  // runs after it, reaches nobody.
+  if (s.state().hung_up) end_run(s, 0);
   if (carrier_present(s)) return;
   run_step(s, label::kCarrierCheck, [&] {
     if (s.pc.line.is_open()) s.pc.line.close();
@@ -45,7 +50,9 @@ void CARRIER_CHECK(Session& s) {
   }
   // The door is free for the other nodes again.
   release_node_lock(s, label::kCarrierCheck);
-  platform::end_program(0);
+  s.state().hung_up = true;
+  run_end_hooks(s, true);
+  end_run(s, 0);
 }
 
 void CLEAR_SCREEN(Session& s) {

@@ -26,6 +26,7 @@
 #include "morvane/toolkit/labels.h"
 #include "morvane/toolkit/output.h"
 #include "morvane/toolkit/prompt.h"
+#include "morvane/toolkit/session_state.h"
 
 namespace morvane::toolkit {
 
@@ -220,13 +221,13 @@ bool CHAR_IN(Session& s) {
   }
   take(s, from_the_keyboard);
   // The bytes received together are all taken: their echo goes out now.
-  if (s.port_queue.empty() || caller_bytes_held(s)) return true;
+  if (s.state().port_queue.empty() || caller_bytes_held(s)) return true;
   send_held_echo(s);
   return true;
 }
 
 void send_held_echo(Session& s) {
-  if (s.port_queue.empty()) return;
+  if (s.state().port_queue.empty()) return;
   CARRIER_CHECK(s);
   send_port_queue(s);
 }

@@ -29,13 +29,13 @@ inline constexpr std::size_t kLongestAnswer = 32767;
 // KEY_S, ANSWER_S, INMODE, CHATACTIVE, CHATFORE, LOCALMODE, SCREENON,
 // WARNPENDING, GRCYAN_S, LOCALCYAN_S, FORECOLOR. Sets: KEY_S, ANSWER_S,
 // LASTKEYSECS, IDLEWARN, FORECOLOR, CHATFORE, the colour sequences,
-// CURROW/CURCOL/CURPAGE, port_queue (the caller's echo, held back while more
-// bytes the line took in together wait, and sent once they are taken).
+// CURROW/CURCOL/CURPAGE, the echo held back (the caller's echo, held while
+// more bytes the line took in together wait, and sent once they are taken).
 bool CHAR_IN(Session& s);
 // Sends the echo CHAR_IN holds back while more bytes received together wait
 // to be taken (after the carrier test; nothing when none is held). The
-// input engine calls it when its request ends. Reads: port_queue,
-// port_queue_label. Sets: port_queue (emptied).
+// input engine calls it when its request ends. Reads and sets: the echo
+// held back (emptied).
 void send_held_echo(Session& s);
 // Removes the last character of ANSWER_S and erases it on both screens;
 // nothing when ANSWER_S is empty. Reads: ANSWER_S, SCREENON, LOCALMODE.

@@ -14,6 +14,7 @@
 #include "morvane/toolkit/drop_file.h"
 #include "morvane/toolkit/inner.h"
 #include "morvane/toolkit/output.h"
+#include "morvane/toolkit/session_state.h"
 #include "morvane/toolkit/wait.h"
 
 namespace morvane::toolkit {
@@ -27,10 +28,10 @@ void dot_animation(Session& s) {
   for (;;) {
     CLOCK_READ(s);
     double elapsed = seconds_between(start, s.SECSNOW);
-    if (elapsed - s.last_dot_elapsed > 0.7) {
+    if (elapsed - s.state().last_dot_elapsed > 0.7) {
       ++dots;
       put_piece(s, dots, " .");
-      s.last_dot_elapsed = elapsed;
+      s.state().last_dot_elapsed = elapsed;
     }
     if (elapsed >= 2.5) return;
     wait_step(s);
@@ -40,8 +41,9 @@ void dot_animation(Session& s) {
 }  // namespace
 
 void DOOR_CLOSE(Session& s) {
-  ++s.door_close_entries;
-  s.channel2.reset();  // a file a failed step may have left open
+  run_end_hooks(s, false);  // the door's, before the farewell
+  ++s.state().door_close_entries;
+  s.state().channel2.reset();  // a file a failed step may have left open
   OUT_PUT(s);
   s.TABCOL = (58 - static_cast<int>(s.PROGNAME_S.size())) / 2;
   if (s.PROGNAME_S.size() > 58 && s.PROGNAME_S.size() % 2 == 1) --s.TABCOL;  // rounded down

@@ -11,10 +11,10 @@
 namespace morvane::toolkit {
 
 // The closing sequence; ends the run with exit code 0. Reads: PROGNAME_S,
-// FIRSTNAME_S, BBSNAME_S, BBSTYPE_S, SYSREAD, the clock (SECSNOW),
-// last_dot_elapsed, and what OUT_PUT, the write-back and DOOR_EXIT read.
-// Sets: door_close_entries, TABCOL, FORECOLOR, BOLD, OUTTEXT_S,
-// last_dot_elapsed, CURROW/CURCOL/CURPAGE, and what OUT_PUT, the write-back
+// FIRSTNAME_S, BBSNAME_S, BBSTYPE_S, SYSREAD, the clock (SECSNOW), the
+// last dot's time of an earlier pass, and what OUT_PUT, the write-back and
+// DOOR_EXIT read. Sets: TABCOL, FORECOLOR, BOLD, OUTTEXT_S, the last dot's
+// time, CURROW/CURCOL/CURPAGE, and what OUT_PUT, the write-back
 // (PCBOARD.SYS) and DOOR_EXIT set; closes channel #2.
 [[noreturn]] void DOOR_CLOSE(Session& s);
 

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "morvane/platform/console/terminal_mirror.h"
 #include "morvane/platform/cp437.h"
@@ -43,13 +44,24 @@ std::optional<gid_t> watch_group_setting(morvane::platform::Process& process) {
   return group;
 }
 
+// The program's name: the last part of the path it was started by.
+std::string program_name(int argc, char** argv) {
+  const std::string_view path = argc > 0 && argv[0] != nullptr ? argv[0] : "door";
+  return std::string(path.substr(path.find_last_of('/') + 1));
+}
+
 }  // namespace
 
-namespace morvane::toolkit {
+namespace morvane {
 
-int run_door_on_linux(int argc, char** argv, const char* program, DoorProgram door) {
-  if (std::optional<int> answered = answer_help_or_version(argc, argv, program)) return *answered;
-  std::unique_ptr<platform::Process> process = platform::make_linux_process(argc, argv, program);
+int run_door_program(int argc, char** argv, const Identity& who,
+                     const std::function<void(Door&)>& door) {
+  using namespace toolkit;
+  const std::string program = program_name(argc, argv);
+  const DoorUsage usage{program, who.name, who.version, who.about};
+  if (std::optional<int> answered = answer_help_or_version(argc, argv, usage)) return *answered;
+  std::unique_ptr<platform::Process> process =
+      platform::make_linux_process(argc, argv, program.c_str());
   const bool line_is_stdio = platform::read_line_settings(*process).stdio;
   // Headless: the run takes no terminal, even when standard input and output are terminals.
   const bool headless = line_is_stdio || process->setting("MORVANE_HEADLESS").value_or("") == "1";
@@ -80,8 +92,8 @@ int run_door_on_linux(int argc, char** argv, const char* program, DoorProgram do
   {
     Session session(pc);
     try {
-      door(session);
-    } catch (const platform::ProgramEnd& end) {
+      run_door(session, who, door);
+    } catch (const RunEnd& end) {
       code = end.code;
     } catch (const std::exception& fault) {
       code = kEscapedFailure;
@@ -114,4 +126,4 @@ int run_door_on_linux(int argc, char** argv, const char* program, DoorProgram do
   return code;
 }
 
-}  // namespace morvane::toolkit
+}  // namespace morvane

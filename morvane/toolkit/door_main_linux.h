@@ -22,14 +22,36 @@
 // the first argument are answered on standard output, and no door runs.
 #pragma once
 
-#include "morvane/toolkit/session.h"
+#include <concepts>
+#include <functional>
+#include <utility>
 
-namespace morvane::toolkit {
+#include "morvane/toolkit/door_interface.h"
 
-using DoorProgram = void (*)(Session&);
+namespace morvane {
 
-// Runs `door` (which ends the run) and returns the exit code for main().
-// `program` names the program in messages on standard error.
-int run_door_on_linux(int argc, char** argv, const char* program, DoorProgram door);
+// The door program's main() on Linux, and the whole of it:
+//
+//   int main(int argc, char** argv) {
+//     return morvane::run(argc, argv, kIdentity, [&](morvane::Door& door) { ... });
+//   }
+//
+// "--help" and "--version" as the first argument are answered from `who`
+// (its name, version and its line `about`, and the settings every door
+// reads) on standard output, and no door runs. Otherwise the PC is built,
+// `who` started (start(), INITIALIZE), the configuration file's own lines
+// read (Door::configuration()), `door` called with the Door and, when it
+// returns, the run closed (DOOR_CLOSE, the farewell). Returns the exit code
+// for main(). `door` is any callable that takes a Door&: a function, or a
+// lambda that captures the door's own state. The name of the program in
+// messages on standard error is the last part of argv[0].
+int run_door_program(int argc, char** argv, const Identity& who,
+                     const std::function<void(Door&)>& door);
 
-}  // namespace morvane::toolkit
+// morvane::run(argc, argv, who, door): run_door_program with any callable.
+template <std::invocable<Door&> Callable>
+int run(int argc, char** argv, const Identity& who, Callable&& door) {
+  return run_door_program(argc, argv, who, [&door](Door& d) { std::invoke(door, d); });
+}
+
+}  // namespace morvane

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "morvane/platform/version.h"
 
@@ -10,9 +11,9 @@ namespace morvane::toolkit {
 
 namespace {
 
-// After the line "Usage: PROGRAM CONFIGFILE [WORD]...".
+// After the lines of the program and of the door itself.
 constexpr const char* kUsage =
-    "Runs a Morvane door for the caller of a PCBoard node, in the door's folder.\n"
+    "run in the door's folder.\n"
     "CONFIGFILE's first four lines: the path of the node's PCBOARD.SYS, the\n"
     "board's name, and the first and last name used for user record 1; further\n"
     "lines and the WORDs are the door program's own.\n"
@@ -38,14 +39,20 @@ constexpr const char* kUsage =
 
 }  // namespace
 
-std::optional<int> answer_help_or_version(int argc, char** argv, const char* program) {
+std::optional<int> answer_help_or_version(int argc, char** argv, const DoorUsage& usage) {
   if (argc < 2) return std::nullopt;
-  if (std::strcmp(argv[1], "--help") == 0)
-    std::printf("Usage: %s CONFIGFILE [WORD]...\n%s", program, kUsage);
-  else if (std::strcmp(argv[1], "--version") == 0)
-    std::printf("%s (Morvane) %s\n", program, platform::kMorvaneVersion);
-  else
+  const std::string door = usage.name + " " + usage.version;
+  if (std::strcmp(argv[1], "--help") == 0) {
+    std::printf("Usage: %s CONFIGFILE [WORD]...\n", usage.program.c_str());
+    std::printf("%s%s%s\n", door.c_str(), usage.about.empty() ? "" : ", ", usage.about.c_str());
+    std::printf("A door on the Morvane %s toolkit, for the caller of a PCBoard node,\n%s",
+                platform::kMorvaneVersion, kUsage);
+  } else if (std::strcmp(argv[1], "--version") == 0) {
+    std::printf("%s %s (%s, Morvane %s)\n", usage.program.c_str(), usage.version.c_str(),
+                usage.name.c_str(), platform::kMorvaneVersion);
+  } else {
     return std::nullopt;
+  }
   return std::fflush(stdout) == 0 ? 0 : 1;
 }
 

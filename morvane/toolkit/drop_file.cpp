@@ -10,6 +10,7 @@
 #include <string>
 
 #include "morvane/platform/console/console.h"
+#include "morvane/platform/console/console_interpreter.h"
 #include "morvane/platform/failure.h"
 #include "morvane/prim/system.h"
 #include "morvane/toolkit/channels.h"
@@ -19,6 +20,7 @@
 #include "morvane/toolkit/inner.h"
 #include "morvane/toolkit/labels.h"
 #include "morvane/toolkit/name_split.h"
+#include "morvane/toolkit/session_state.h"
 
 namespace morvane::toolkit {
 
@@ -85,7 +87,7 @@ int width_of(const SysField& f, int syslen) {
 // The record on channel #2 as a record file of SYSLEN bytes: open, then
 // record 1. An empty file has no record 1 to read.
 Bytes read_record(Session& s, int step_label, const platform::OpenRequest& request) {
-  run_step(s, step_label, [&] { s.channel2 = s.pc.files.open(s.PCBSYS_S, request); });
+  run_step(s, step_label, [&] { s.state().channel2 = s.pc.files.open(s.PCBSYS_S, request); });
   Bytes record;
   run_step(s, step_label, [&] {
     if (s.SYSLEN < 1) throw Failure(failure::kInputPastEnd, s.PCBSYS_S + ": empty");
@@ -133,7 +135,7 @@ void derive_session_values(Session& s) {
     s.GRTAG_S = "(GR)";
     s.GRCYAN_S = s.ESC_S + "[0;1;36m";
   } else if (s.GRMODE_S == "7") {
-    s.DATABITS = 7;  // 7 data bits, even parity on the port
+    s.state().data_bits = 7;  // 7 data bits, even parity on the port
   }
 
   s.LOCALMODE = s.CONNECT_S == "Local" ? 1 : 0;
@@ -204,10 +206,10 @@ void read_drop_file(Session& s) {
   // length: a longer file cannot be read or written back as one record, so
   // the door refuses it before anything is read or written.
   run_step(s, label::kDropFile,
-           [&] { s.channel2 = s.pc.files.open(s.PCBSYS_S, {platform::FileMode::Input}); });
+           [&] { s.state().channel2 = s.pc.files.open(s.PCBSYS_S, {platform::FileMode::Input}); });
   std::int64_t length = 0;
   run_step(s, label::kDropFile, [&] { length = channel2_file(s).length(); });
-  s.channel2.reset();
+  s.state().channel2.reset();
   if (length > kSysMaxLength)
     startup_fail(s, "MVnn: PCBoard.SYS File too large, See Documentation",
                  s.PCBSYS_S + ": " + std::to_string(length) + " bytes, over the " +
@@ -226,7 +228,7 @@ void read_drop_file(Session& s) {
   s.CONF_S = conference.empty() ? "0" : std::to_string(static_cast<unsigned char>(conference[0]));
   Bytes node = image(fields, sys_field::kNode);
   s.NODE = node.empty() ? 0 : static_cast<unsigned char>(node[0]);
-  s.channel2.reset();
+  s.state().channel2.reset();
 
   s.CONF_S = trim_blanks(s.CONF_S);
   s.CONNECT_S = trim_blanks(s.CONNECT_S);
@@ -266,7 +268,7 @@ void write_back_drop_file(Session& s) {
 
   Bytes updated = sys_record(s);
   run_step(s, label::kCloseWriteBack, [&] { channel2_file(s).put_record(1, updated); });
-  s.channel2.reset();
+  s.state().channel2.reset();
   s.ERRMODE = error_mode::kNone;
 }
 

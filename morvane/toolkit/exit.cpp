@@ -12,8 +12,10 @@
 #include "morvane/toolkit/exit.h"
 
 #include <cstdint>
+#include <utility>
 
 #include "morvane/platform/console/console.h"
+#include "morvane/platform/console/console_interpreter.h"
 #include "morvane/platform/cp437.h"
 #include "morvane/platform/files/files.h"
 #include "morvane/platform/lines/line.h"
@@ -25,6 +27,7 @@
 #include "morvane/toolkit/labels.h"
 #include "morvane/toolkit/node_lock.h"
 #include "morvane/toolkit/output.h"
+#include "morvane/toolkit/session_state.h"
 
 namespace morvane::toolkit {
 
@@ -41,7 +44,7 @@ void append_log_entry(Session& s) {
   s.WORKNAME_S = "MORVANE.ERR";
   Bytes middle = (s.RETRIES < 0 ? " Main Module Error " : " MORVNE35 Sub Error ") +
                  decimal_text(s.ERR) + " At Line " + decimal_text(s.ERL);
-  s.channel2.reset();
+  s.state().channel2.reset();
   Bytes entry;
   try {
     CLOCK_TEXT(s);
@@ -57,19 +60,40 @@ void append_log_entry(Session& s) {
     const std::string why = failure.detail().empty() ? failure.what() : failure.detail();
     s.pc.process.tell_standard_error(why + "; not logged: " + entry);
   }
-  s.failure_logged = true;
+  s.state().failure_logged = true;
   s.ABORTED = 1;
 }
 
 }  // namespace
 
+void run_end_hooks(Session& s, bool hang_up) {
+  SessionState& state = s.state();
+  for (std::function<void()>* hook : {hang_up ? &state.hang_up_hook : nullptr, &state.end_hook}) {
+    if (hook == nullptr || !*hook) continue;
+    std::function<void()> taken = std::exchange(*hook, nullptr);
+    taken();
+  }
+}
+
+void end_run(Session& s, int code) {
+  s.state().ended_with = code & 0xFF;
+  platform::end_program(code);
+}
+
+void again_if_ended(const Session& s) {
+  if (s.state().ended_with) platform::end_program(*s.state().ended_with);
+}
+
 void DOOR_EXIT(Session& s) {
   // A failure already logged (by the first entry, before a failure in the
   // exit's own steps sent the run here again) gets no second entry.
-  if (++s.door_exit_entries > 1) {
-    if (failure_current(s) && !s.failure_logged) append_log_entry(s);
-    platform::end_program(0);
+  if (++s.state().door_exit_entries > 1) {
+    if (failure_current(s) && !s.state().failure_logged) append_log_entry(s);
+    end_run(s, 0);
   }
+  // The door's hook, when the run ends here without the farewell before it
+  // (a failure that ends the run at once).
+  run_end_hooks(s, false);
   if (failure_current(s)) append_log_entry(s);
 
   // The modem registers are touched only when this run had the line open; a
@@ -95,9 +119,9 @@ void DOOR_EXIT(Session& s) {
       s.ABORTED = 1;
     }
   }
-  if (s.ABORTED == 0 && s.ERR == 0) s.channel1.reset();
+  if (s.ABORTED == 0 && s.ERR == 0) s.state().channel1.reset();
   release_node_lock(s, label::kDoorExitAndSysFields);
-  platform::end_program(0);
+  end_run(s, 0);
 }
 
 void startup_fail(Session& s, const Bytes& message, const std::string& why) {

@@ -19,10 +19,13 @@
 #include "morvane/toolkit/failure_trap.h"
 
 #include "morvane/platform/console/console.h"
+#include "morvane/platform/console/console_interpreter.h"
 #include "morvane/platform/process/process.h"
 #include "morvane/toolkit/closing.h"
+#include "morvane/toolkit/inner.h"
 #include "morvane/toolkit/labels.h"
 #include "morvane/toolkit/output.h"
+#include "morvane/toolkit/session_state.h"
 #include "morvane/toolkit/sysop_keys.h"
 
 namespace morvane::toolkit {
@@ -70,7 +73,7 @@ void tell(Session& s, int number, int step_label, const std::string& detail) {
 }
 
 [[noreturn]] void report(Session& s, int number, int step_label, const std::string& detail) {
-  s.reporting = true;
+  s.state().report_running = true;
   tell(s, number, step_label, detail);
   // Strictly inside the start-up range, unlike in_startup(): at its first and
   // last labels USEPUT is left as it stands. A port time-out, or a line error
@@ -116,19 +119,21 @@ void tell(Session& s, int number, int step_label, const std::string& detail) {
   // the end of the closing: the farewell is said already, and a second
   // closing would only say it again and meet the same file.
   const bool in_write_back =
-      s.door_close_entries > 0 &&
+      s.state().door_close_entries > 0 &&
       (step_label == label::kCloseWriteBack || step_label == label::kDoorExitAndSysFields);
-  if (ends_at_once || s.door_exit_entries > 0 || in_write_back) DOOR_EXIT(s);
+  if (ends_at_once || s.state().door_exit_entries > 0 || in_write_back) DOOR_EXIT(s);
   DOOR_CLOSE(s);
 }
 
 }  // namespace
 
 TrapOutcome ERROR_TRAP(Session& s, int number, int step_label, const std::string& detail) {
-  if (s.reporting) DOOR_EXIT(s);  // no second report: end with the failure being reported
+  again_if_ended(s);  // after the end, a failure is no longer the run's
+  if (s.state().report_running)
+    DOOR_EXIT(s);  // no second report: end with the failure being reported
   s.ERR = number;
   s.ERL = step_label;
-  s.failure_logged = false;
+  s.state().failure_logged = false;
   auto cured = [&s](TrapOutcome outcome) {
     s.ERR = 0;  // a repeated or skipped operation leaves no failure current
     s.ERL = 0;

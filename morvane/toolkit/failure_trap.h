@@ -26,9 +26,9 @@ enum class TrapOutcome { Repeat, Skip };
 // pause) or Skip; a report never returns. `detail` is what failed, for the
 // line on standard error. Reads: ERRMODE (kRetryLocks: lock conflicts are
 // repeated; kSkipMissing: a missing file is skipped), RETRIES, USEPUT,
-// reporting. Sets: ERR and ERL (the failure, 0 again when cured), RETRIES
-// (counted up to 75), ERRMODE (kSkipped after a skip), OUTTEXT_S,
-// failure_logged, reporting.
+// whether a report runs already. Sets: ERR and ERL (the failure, 0 again
+// when cured), RETRIES (counted up to 75), ERRMODE (kSkipped after a skip),
+// OUTTEXT_S.
 TrapOutcome ERROR_TRAP(Session& s, int number, int step_label, const std::string& detail = {});
 // Shows OUTTEXT_S as one report line (through OUT_PUT when USEPUT is 1,
 // else with a plain screen print). Reads: OUTTEXT_S, USEPUT. Sets: OUTTEXT_S

@@ -18,7 +18,7 @@ namespace morvane::toolkit {
 
 // INITIALIZE step 4: the start values and fixed texts. Reads: SECSNOW. Sets:
 // STARTSECS, DOORSTART, LASTKEYSECS, TABCOL, BOLD, INCASE, STATUSPAGE,
-// USEPUT, DATABITS, GRAPHICS, SYSOPUSER, CHATSECS, SCREENON, WINBOTTOM, CR_S,
+// USEPUT, the data bits, GRAPHICS, SYSOPUSER, CHATSECS, SCREENON, WINBOTTOM, CR_S,
 // LF_S, ESC_S, CLS_S, GRTAG_S, REVERSE_S, REVBLINK_S, ALERT_S, TOOLVER_S,
 // TOOLDATE_S, TOOLNAME_S, CREDIT_S.
 void set_start_values(Session& s);
@@ -47,6 +47,22 @@ void check_chat_time(Session& s);
 // act on the sysop's terminal.
 std::string quoted_as_shown(BytesView text);
 
+// --- The end of the run (exit.cpp) ------------------------------------------------
+//
+// Every end the toolkit makes itself (DOOR_EXIT, a lost carrier) goes
+// through end_run, which keeps the exit code: from then on every byte the
+// channels would send and every wait throws the end again (again_if_ended),
+// so a door that swallowed it sends nothing more.
+
+// Runs the door's hooks, each at most once in the run: the hang-up's first
+// when `hang_up`, then the end's. A hook cut short by the end of the run
+// inside it passes that end on. Reads and sets: the hooks.
+void run_end_hooks(Session& s, bool hang_up);
+// Keeps `code` as the run's end and ends the run with it. Sets: the end.
+[[noreturn]] void end_run(Session& s, int code);
+// Throws the run's end again once it has come; nothing before. Reads: the end.
+void again_if_ended(const Session& s);
+
 // --- The console cursor (colours.cpp) ------------------------------------------
 
 // The console cursor back where the caller's text goes on. Reads: CURROW,
@@ -73,7 +89,11 @@ void sysop_time_down(Session& s);
 // last part of the path.
 Bytes graphics_name(const Bytes& name);
 
-// --- Caller input (char_in.cpp) ------------------------------------------------
+// --- Caller input (input.cpp, char_in.cpp) -------------------------------------
+
+// INCASE applied to ANSWER_S: 1 letters a to z made upper case, -1 A to Z
+// made lower case, any other value as typed. Reads: INCASE. Sets: ANSWER_S.
+void apply_answer_case(Session& s);
 
 // Bytes a remote caller's line took in together that CHAR_IN has not yet
 // taken: read without a look at the device. Reads: LOCALMODE.
@@ -90,7 +110,7 @@ struct Tune {
 Tune parse_tune(const Bytes& music);
 // Starts the notes whose time has come and gives the moment the sounding
 // note is over (kNoDeadline when nothing plays). The wait step calls it.
-// Reads and sets: the tune's state (tune, tone_ends_ms, tone_sounding,
+// Reads and sets: the tune's state (tune_notes, tone_ends_ms, tone_sounding,
 // tone_hertz).
 std::int64_t play_due_tones(Session& s);
 

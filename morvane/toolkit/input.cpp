@@ -64,14 +64,14 @@ bool finished(const Session& s) {
          !s.ANSWER_S.empty();
 }
 
-void apply_case(Session& s) {
+}  // namespace
+
+void apply_answer_case(Session& s) {
   for (char& c : s.ANSWER_S) {
     if (s.INCASE == 1 && c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
     if (s.INCASE == -1 && c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
   }
 }
-
-}  // namespace
 
 void IN_PUT(Session& s) {
   if (s.INMODE == input_mode::kNone) s.INMODE = input_mode::kLine;
@@ -116,7 +116,7 @@ void IN_PUT(Session& s) {
   prim::place_cursor(screen, s.CURROW, s.CURCOL, 0, s.CURSTART, s.CURSTOP);
   prim::CURSOR_POS(screen, s.CURROW, s.CURCOL, s.CURPAGE);
   if (asks(s)) {
-    apply_case(s);
+    apply_answer_case(s);
     if (s.INMODE == input_mode::kLine) {
       s.OUTTEXT_S.clear();
       OUT_PUT(s);

@@ -7,6 +7,7 @@
 
 #include "morvane/toolkit/inner.h"
 #include "morvane/toolkit/output.h"
+#include "morvane/toolkit/session_state.h"
 #include "morvane/toolkit/wait.h"
 
 namespace morvane::toolkit {
@@ -131,23 +132,23 @@ Tune parse_tune(const Bytes& music) {
 
 std::int64_t play_due_tones(Session& s) {
   const std::int64_t now = s.pc.clock.monotonic_ms();
-  if (!s.tone_sounding || now < s.tone_ends_ms)
-    return s.tone_sounding ? s.tone_ends_ms : platform::kNoDeadline;
-  if (s.tune.empty()) {
-    if (s.tone_hertz != 0) s.pc.speaker.sound(0);  // the last note is over
-    s.tone_sounding = false;
+  if (!s.state().tone_sounding || now < s.state().tone_ends_ms)
+    return s.state().tone_sounding ? s.state().tone_ends_ms : platform::kNoDeadline;
+  if (s.state().tune_notes.empty()) {
+    if (s.state().tone_hertz != 0) s.pc.speaker.sound(0);  // the last note is over
+    s.state().tone_sounding = false;
     return platform::kNoDeadline;
   }
-  const platform::Tone tone = s.tune.front();
-  s.tune.pop_front();
+  const platform::Tone tone = s.state().tune_notes.front();
+  s.state().tune_notes.pop_front();
   if (!s.pc.speaker.sound(tone.hertz)) {
-    s.tune.clear();  // no speaker: the tune is skipped
-    s.tone_sounding = false;
+    s.state().tune_notes.clear();  // no speaker: the tune is skipped
+    s.state().tone_sounding = false;
     return platform::kNoDeadline;
   }
-  s.tone_hertz = tone.hertz;
-  s.tone_ends_ms = now + tone.milliseconds;
-  return s.tone_ends_ms;
+  s.state().tone_hertz = tone.hertz;
+  s.state().tone_ends_ms = now + tone.milliseconds;
+  return s.state().tone_ends_ms;
 }
 
 void PLAY_MUSIC(Session& s) {
@@ -156,24 +157,25 @@ void PLAY_MUSIC(Session& s) {
       if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
     s.MUSIC_S = s.ESC_S + "[MB" + s.MUSIC_S + kShiftOut;
     OUT_NOCR(s);
+    // ESC [m also sets the caller's colours back to the terminal's own. The
+    // last-built look is kept as it was: the next line carries a colour
+    // sequence only when its look differs from the line before the tune.
     s.MUSIC_S = s.ESC_S + "[m";
     OUT_NOCR(s);
-    // ESC [m also resets the caller's colours: the next line sends its own again.
-    s.LASTFORE = -1;
     return;
   }
   if (s.NETWORK == 1) return;  // a multi-node board: the tune stays where it is
   const Tune tune = parse_tune(s.MUSIC_S);
   s.MUSIC_S.clear();
-  s.tune.insert(s.tune.end(), tune.tones.begin(), tune.tones.end());
-  if (!s.tone_sounding) {  // a tune of its own, not one after another still playing
-    s.tone_sounding = true;
-    s.tone_ends_ms = s.pc.clock.monotonic_ms();
-    s.tone_hertz = 0;
+  s.state().tune_notes.insert(s.state().tune_notes.end(), tune.tones.begin(), tune.tones.end());
+  if (!s.state().tone_sounding) {  // a tune of its own, not one after another still playing
+    s.state().tone_sounding = true;
+    s.state().tone_ends_ms = s.pc.clock.monotonic_ms();
+    s.state().tone_hertz = 0;
   }
   play_due_tones(s);
   if (!tune.foreground) return;
-  while (s.tone_sounding || !s.tune.empty()) {
+  while (s.state().tone_sounding || !s.state().tune_notes.empty()) {
     // The keys wait for whoever reads them next; only the notes wake this.
     wait_step(s, {.local_keys = false});
   }

@@ -55,16 +55,12 @@ std::vector<Bytes> lines_of(const Bytes& contents) {
 }
 
 // Line 3 of a file a live run holds: the node holding the lock. A file short
-// of its three lines is one another node is still making in place, and one
-// that names this node is held by this node's previous run, still ending:
-// both are lock conflicts, retried until the file is whole or free.
-Bytes holder_of(const Session& s, const Bytes& name, const Bytes& contents) {
+// of its three lines is one another node is still making in place: a lock
+// conflict, retried until the file is whole or free.
+Bytes holder_of(const Bytes& name, const Bytes& contents) {
   const std::vector<Bytes> lines = lines_of(contents);
   if (lines.size() < 3)
     throw platform::Failure(platform::failure::kPermissionDenied, name + ": still being written");
-  if (lines[2] == s.NODE_S)
-    throw platform::Failure(platform::failure::kPermissionDenied,
-                            name + ": still held by this node's run before this one");
   return lines[2];
 }
 
@@ -90,6 +86,11 @@ void tell_taken_over(Session& s, const Bytes& left) {
                                    " run, which has ended; this run takes the door");
 }
 
+void tell_taken_from_live_run(Session& s) {
+  s.pc.process.tell_standard_error(node_lock_name(s) + ": held by this node's run before this " +
+                                   "one, which still runs; this run takes the door");
+}
+
 }  // namespace
 
 Bytes node_lock_name(const Session& s) {
@@ -111,14 +112,23 @@ void take_node_lock(Session& s) {
     expect_lock_conflicts(s);
     platform::FileClaim claim;
     Bytes holder;
+    bool from_live_run = false;
     run_step(s, label::kPortAndLock, [&] {
       claim = s.pc.files.claim(name, contents);
-      if (claim.outcome == Outcome::kHeldElsewhere) holder = holder_of(s, name, claim.contents);
+      if (claim.outcome == Outcome::kHeldElsewhere) holder = holder_of(name, claim.contents);
+      // This node's earlier run, still on its way out or not: this run goes on.
+      from_live_run = claim.outcome == Outcome::kHeldElsewhere && holder == s.NODE_S;
+      if (from_live_run) claim = s.pc.files.supplant(name, contents, claim.contents);
       if (claim.outcome == Outcome::kGone && tries == kClaimTries)
         throw platform::Failure(platform::failure::kFileNotFound, name + ": made and gone again");
     });
     switch (claim.outcome) {
-      case Outcome::kTakenOver: tell_taken_over(s, claim.contents); [[fallthrough]];
+      case Outcome::kTakenOver:
+        if (from_live_run)
+          tell_taken_from_live_run(s);
+        else
+          tell_taken_over(s, claim.contents);
+        [[fallthrough]];
       case Outcome::kCreated: s.NODESTATE = node_state::kLockHeld; return;
       case Outcome::kHeldElsewhere: refuse(s, holder);
       case Outcome::kGone: break;

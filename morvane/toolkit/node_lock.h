@@ -17,8 +17,12 @@
 // - A file held by a live run of another node (line 3): the caller is told
 //   that the other node is using the door, and the door closes.
 // - A file held by a live run of this same node (its previous caller's run,
-//   still on its way out), or one short of its three lines (being made in
-//   place): a lock conflict, retried, until the file is free or whole.
+//   still on its way out, or one the board started twice): this run goes on
+//   at once. A new file of its own takes the name's place; the earlier run
+//   keeps the file it had, under no name, so its end removes nothing of this
+//   run's. Told on standard error.
+// - A file short of its three lines (being made in place): a lock conflict,
+//   retried, until the file is whole or free.
 //
 // The file goes at every end of the run that holds it: DOOR_EXIT, a lost
 // carrier, SIGTERM, SIGINT or SIGHUP; a run that cannot remove it (SIGKILL)

@@ -15,6 +15,7 @@
 #include "morvane/toolkit/failure_trap.h"
 #include "morvane/toolkit/labels.h"
 #include "morvane/toolkit/layout.h"
+#include "morvane/toolkit/session_state.h"
 #include "morvane/toolkit/time_limits.h"
 #include "morvane/toolkit/wait.h"
 
@@ -40,7 +41,7 @@ void local_line(Session& s, bool line_end, int step_label) {
     }
     run_step(s, step_label, [&] {
       Bytes out;
-      if (s.TABCOL > 1) out += s.console_column.tab_to(s.TABCOL);
+      if (s.TABCOL > 1) out += s.state().console_column.tab_to(s.TABCOL);
       out += s.LOCALSEQ_S;
       out += s.LOCALTEXT_S;
       if (line_end) out += "\r\n";
@@ -76,7 +77,7 @@ bool prepare_line(Session& s) {
 void port_line(Session& s, bool line_end, int step_label) {
   run_step(s, step_label, [&] {
     Bytes out;
-    if (s.TABCOL > 1) out += s.port_column.tab_to(s.TABCOL);
+    if (s.TABCOL > 1) out += s.state().port_column.tab_to(s.TABCOL);
     if (!line_end) out += s.MUSIC_S;
     out += s.COLORSEQ_S;
     out += s.OUTTEXT_S;

@@ -8,6 +8,7 @@
 #include "morvane/toolkit/failure_trap.h"
 #include "morvane/toolkit/labels.h"
 #include "morvane/toolkit/output.h"
+#include "morvane/toolkit/session_state.h"
 
 namespace morvane::toolkit {
 
@@ -23,10 +24,12 @@ void PROMPT_PUT(Session& s) {
   if (s.TABCOL > 1) {
     if (s.LOCALMODE != 1) {
       CARRIER_CHECK(s);
-      run_step(s, label::kPromptPut, [&] { port_write(s, s.port_column.tab_to(s.TABCOL)); });
+      run_step(s, label::kPromptPut,
+               [&] { port_write(s, s.state().port_column.tab_to(s.TABCOL)); });
     }
     if (s.SCREENON == 1) {
-      run_step(s, label::kPromptPut, [&] { console_write(s, s.console_column.tab_to(s.TABCOL)); });
+      run_step(s, label::kPromptPut,
+               [&] { console_write(s, s.state().console_column.tab_to(s.TABCOL)); });
       WINDOW_SCROLL(s);
     }
   }

@@ -1,7 +1,14 @@
-// The channel column of the door session's output channels.
+// The session record with its bookkeeping, and the channel column.
 #include "morvane/toolkit/session.h"
 
+#include "morvane/toolkit/session_state.h"
+
 namespace morvane::toolkit {
+
+Session::Session(platform::Machine& machine)
+    : pc(machine), state_(std::make_unique<SessionState>()) {}
+
+Session::~Session() = default;
 
 void ChannelColumn::advance(BytesView bytes) {
   // A line end (CR or LF) brings the column back to 1 and every other byte

@@ -9,52 +9,43 @@
 // given below; INITIALIZE sets the rest. Integers are 16-bit signed as the
 // board counts them; times are whole seconds of the day held in doubles.
 //
-// Channels: #1 the configuration file (and later the text files shown), #2 one
-// board or toolkit file at a time, #3 the caller's line, #4 the console
-// device "CONS:". The fields are grouped by the subsystem that owns them.
+// The channels (#1 the configuration file, #2 one board or toolkit file at a
+// time, #3 the caller's line, #4 the console device "CONS:") and the rest of
+// what the toolkit keeps for itself between its routines are its own
+// bookkeeping, no part of this record's promise: state() holds them, a type
+// the toolkit defines inside. The fields are grouped by the subsystem that
+// owns them.
 #pragma once
 
 #include <array>
-#include <cstdint>
-#include <deque>
 #include <memory>
 
 #include "morvane/platform/bytes.h"
-#include "morvane/platform/files/files.h"
 #include "morvane/platform/machine.h"
-#include "morvane/platform/speaker.h"
 #include "morvane/prim/text.h"
 #include "morvane/toolkit/session_values.h"
 
 namespace morvane::toolkit {
 
-// The current column of an output channel, for tabs: 1 after a line end,
-// advanced by every other byte written since (escape bytes included).
-struct ChannelColumn {
-  int column = 1;
-  void advance(BytesView bytes);
-  // The bytes of a tab to column n: blanks up to n, after a CR LF first when
-  // the column is already beyond n.
-  Bytes tab_to(int n) const;
-};
-
 // A number as the board writes it in reports and the log (" 57", "-3").
 using prim::decimal_text;
 
+// The toolkit's bookkeeping of a run, defined inside the toolkit.
+struct SessionState;
+
 struct Session {
-  explicit Session(platform::Machine& machine) : pc(machine) {}
+  explicit Session(platform::Machine& machine);
+  ~Session();
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
 
+  // The PC the door runs on: its screen, keyboard, line, clock, files.
   platform::Machine& pc;
 
-  // --- Channels -----------------------------------------------------------
-  std::unique_ptr<platform::File> channel1;  // #1 configuration file
-  std::unique_ptr<platform::File> channel2;  // #2 one file at a time
-  ChannelColumn port_column;                 // #3, the line itself is pc.line
-  ChannelColumn console_column;              // #4, the console is pc.console
-  Bytes port_queue;                          // #3 bytes held to go out in one write
-  int port_queue_label = 0;                  // the step they belong to
+  // The toolkit's own bookkeeping (its channels, queues and counts): for the
+  // toolkit's routines, no door's business.
+  SessionState& state() { return *state_; }
+  const SessionState& state() const { return *state_; }
 
   // --- Identity, set by the door program before INITIALIZE -----------------
   Bytes PROGNAME_S;
@@ -120,8 +111,7 @@ struct Session {
   int LOCALFORE = 0;
   int ROW24SHOWN = 0;
   int STATUSBUSY = 0;
-  int FLAGCOL = 0;                 // column of the flag group on the standard status page
-  bool status_rows_drawn = false;  // STATUS_DRAW has drawn them once in this run
+  int FLAGCOL = 0;  // column of the flag group on the standard status page
   Bytes FIELD_S;
 
   // --- Clock and time limits ------------------------------------------------
@@ -164,7 +154,6 @@ struct Session {
   Bytes USERSPATH_S;
   int SYSREAD = 0;
   int SYSLEN = 0;
-  int DATABITS = 8;  // serial data format: 8, or 7 with even parity
 
   // --- Caller, from PCBOARD.SYS (field images unless noted) -----------------
   Bytes DISPLAY_S, PRINTER_S, PAGEBELL_S, ALARM_S, SYSOPFLAG_S, ERRCORR_S, GRMODE_S, NODECHAT_S,
@@ -196,24 +185,11 @@ struct Session {
   int RETRIES = 0;
   int ABORTED = 0;
   int PAUSE = 0;
-  int ERR = 0;                  // the current failure number, 0 when none
-  int ERL = 0;                  // the step label of the current failure
-  bool failure_logged = false;  // the current failure has its MORVANE.ERR entry
-  bool reporting = false;       // a report, or the closing after it, is running
-  int door_close_entries = 0;   // how often DOOR_CLOSE has been entered
-  int door_exit_entries = 0;    // how often DOOR_EXIT has been entered
-
-  // --- Closing: values that persist for the run ------------------------------
-  double last_dot_elapsed = 0;
+  int ERR = 0;  // the current failure number, 0 when none
+  int ERL = 0;  // the step label of the current failure
 
   // --- Sysop keys ------------------------------------------------------------
   Bytes KEYLETTER_S;  // "N" or "X": the Alt key just pressed
-
-  // --- Music on the local speaker, played while the door goes on ----------------
-  std::deque<platform::Tone> tune;  // the notes still to come
-  std::int64_t tone_ends_ms = 0;    // when the sounding note is over (monotonic clock)
-  bool tone_sounding = false;       // a note (or a rest) of a tune is under way
-  int tone_hertz = 0;               // the speaker's tone now
 
   // --- Caller input and chat ---------------------------------------------------
   Bytes ONEKEY_S;    // the key of the last IN_POLL / IN_POLLECHO turn, or empty
@@ -224,6 +200,9 @@ struct Session {
   int INCASE = 0;
   int INMODE = input_mode::kNone;
   double FREEMEM = 0;
+
+ private:
+  std::unique_ptr<SessionState> state_;
 };
 
 }  // namespace morvane::toolkit

@@ -4,8 +4,9 @@
 // console, the start values, the PROGB_S checks, the screen, the command line,
 // the configuration file, then the board's files (drop_file.cpp,
 // board_files.cpp; the node's watch socket opens once PCBOARD.SYS has named
-// the node), the line (port_open.cpp) and the node lock (node_lock.cpp), the
-// start-up screen and the chat-time check. Every file step runs inside
+// the node), the line (port_open.cpp), the caller's character set when the
+// sysop asks for it to be found (charset_probe.cpp) and the node lock
+// (node_lock.cpp), the start-up screen and the chat-time check. Every file step runs inside
 // run_step with the label of its group, so its failures reach the trap with
 // that label.
 #include "morvane/toolkit/startup.h"
@@ -17,6 +18,7 @@
 #include "morvane/prim/text.h"
 #include "morvane/toolkit/board_files.h"
 #include "morvane/toolkit/carrier.h"
+#include "morvane/toolkit/charset_probe.h"
 #include "morvane/toolkit/clock.h"
 #include "morvane/toolkit/closing.h"
 #include "morvane/toolkit/colours.h"
@@ -30,6 +32,7 @@
 #include "morvane/toolkit/node_lock.h"
 #include "morvane/toolkit/output.h"
 #include "morvane/toolkit/port_open.h"
+#include "morvane/toolkit/session_state.h"
 #include "morvane/toolkit/status.h"
 #include "morvane/toolkit/wait.h"
 
@@ -103,13 +106,14 @@ Bytes read_command_line(Session& s) {
 // Step 8: lines 1 to 4 of the configuration file on channel #1, left open.
 void read_configuration(Session& s, const Bytes& name) {
   run_step(s, label::kStartup, [&] {
-    s.channel1 = s.pc.files.open(name, {platform::FileMode::Input, platform::FileAccess::Read});
+    s.state().channel1 =
+        s.pc.files.open(name, {platform::FileMode::Input, platform::FileAccess::Read});
   });
   Bytes* lines[] = {&s.PCBSYS_S, &s.BBSNAME_S, &s.SYSOPFIRST_S, &s.SYSOPLAST_S};
   for (Bytes* line : lines) {
     run_step(s, label::kStartup, [&] {
-      if (!s.channel1) throw Failure(failure::kBadFileMode, name + ": not open");
-      *line = s.channel1->read_line();
+      if (!s.state().channel1) throw Failure(failure::kBadFileMode, name + ": not open");
+      *line = s.state().channel1->read_line();
     });
   }
   s.PCBSYS_S = trim_blanks(s.PCBSYS_S);
@@ -154,7 +158,7 @@ void set_start_values(Session& s) {
   s.INCASE = 1;
   s.BOLD = 1;
   s.DOORSTART = s.STARTSECS;
-  s.DATABITS = 8;
+  s.state().data_bits = 8;
   s.GRAPHICS = 0;
   s.SYSOPUSER = 0;
   s.CHATSECS = 0;
@@ -199,9 +203,25 @@ void INITIALIZE(Session& s) {
   read_users_record(s);
   open_port(s);
   serve_sysop_while_line_stalls(s);
+  find_callers_character_set(s);
   take_node_lock(s);
   draw_start_screen(s);
   check_chat_time(s);
+}
+
+bool read_configuration_line(Session& s, Bytes& line) {
+  bool read = false;
+  run_step(s, label::kConfigFile, [&] {
+    std::unique_ptr<platform::File>& file = s.state().channel1;
+    if (!file || file->at_end()) return;
+    line = file->read_line();
+    read = true;
+  });
+  return read;
+}
+
+void close_configuration(Session& s) {
+  s.state().channel1.reset();
 }
 
 }  // namespace morvane::toolkit

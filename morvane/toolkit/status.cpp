@@ -19,6 +19,7 @@
 #include "morvane/toolkit/inner.h"
 #include "morvane/toolkit/layout.h"
 #include "morvane/toolkit/output.h"
+#include "morvane/toolkit/session_state.h"
 #include "morvane/toolkit/time_limits.h"
 
 namespace morvane::toolkit {
@@ -197,7 +198,7 @@ void STATUS_DRAW(Session& s) {
   }
   STATUS_ROW24(s);
   STATUS_PAGE(s);
-  s.status_rows_drawn = true;
+  s.state().status_rows_drawn = true;
   s.WINBOTTOM = layout::kWindowBottom;
   s.FORECOLOR = fore;
   s.BACKCOLOR = back;

@@ -20,6 +20,7 @@
 #include "morvane/toolkit/labels.h"
 #include "morvane/toolkit/layout.h"
 #include "morvane/toolkit/output.h"
+#include "morvane/toolkit/session_state.h"
 #include "morvane/toolkit/status.h"
 #include "morvane/toolkit/time_limits.h"
 #include "morvane/toolkit/wait.h"
@@ -266,7 +267,7 @@ void SYSOP_KEYS(Session& s) {
     case scan::kF8:
       // Refused after an earlier F8, and while the closing sequence runs:
       // the caller is on the way back already.
-      if (s.STATUSBUSY == 0 && s.door_close_entries == 0) back_to_the_board(s);
+      if (s.STATUSBUSY == 0 && s.state().door_close_entries == 0) back_to_the_board(s);
       break;
     case scan::kF9: return local_display(s);
     case scan::kF10: SYSOP_CHAT(s); break;

@@ -26,6 +26,7 @@
 #include "morvane/toolkit/layout.h"
 #include "morvane/toolkit/output.h"
 #include "morvane/toolkit/prompt.h"
+#include "morvane/toolkit/session_state.h"
 #include "morvane/toolkit/status.h"
 
 namespace morvane::toolkit {
@@ -63,7 +64,7 @@ void status_check(Session& s, Display& d) {
 // line and the status check.
 void next_line(Session& s, Display& d) {
   bool at_end = false;
-  run_step(s, label::kShowNextLine, [&] { at_end = s.channel1->at_end(); });
+  run_step(s, label::kShowNextLine, [&] { at_end = s.state().channel1->at_end(); });
   if (at_end) {
     d.done = true;
     s.TIMEHOLD = 0;
@@ -71,7 +72,7 @@ void next_line(Session& s, Display& d) {
     status_check(s, d);
     return;
   }
-  run_step(s, label::kShowNextLine, [&] { s.OUTTEXT_S = s.channel1->read_line(); });
+  run_step(s, label::kShowNextLine, [&] { s.OUTTEXT_S = s.state().channel1->read_line(); });
 }
 
 void page_step(Session& s, Display& d) {
@@ -130,7 +131,8 @@ bool exists(Session& s, const Bytes& name) {
 bool open_for_display(Session& s, const Bytes& name, int step_label) {
   bool opened = false;
   run_step(s, step_label, [&] {
-    s.channel1 = s.pc.files.open(name, {platform::FileMode::Input, platform::FileAccess::Read});
+    s.state().channel1 =
+        s.pc.files.open(name, {platform::FileMode::Input, platform::FileAccess::Read});
     opened = true;
   });
   return opened;
@@ -186,7 +188,7 @@ bool SHOW_FILE(Session& s, const Bytes& name) {
   s.OUTTEXT_S.clear();
   next_line(s, d);
   while (!d.done) run_step(s, label::kShowFile, [&] { show_line(s, d); });
-  run_step(s, label::kShowFile, [&] { s.channel1.reset(); });
+  run_step(s, label::kShowFile, [&] { s.state().channel1.reset(); });
   return true;
 }
 

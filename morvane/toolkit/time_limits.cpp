@@ -19,6 +19,7 @@
 #include "morvane/toolkit/layout.h"
 #include "morvane/toolkit/output.h"
 #include "morvane/toolkit/prompt.h"
+#include "morvane/toolkit/session_state.h"
 #include "morvane/toolkit/status.h"
 
 namespace morvane::toolkit {
@@ -132,6 +133,7 @@ void TIME_CHECK(Session& s) {
     OUT_PUT(s);
     OUT_PUT(s);
     s.ABORTED = 1;
+    s.state().cut_off_by = SessionState::CutOff::inactivity;
     DOOR_CLOSE(s);
   }
 
@@ -152,6 +154,7 @@ void TIME_CHECK(Session& s) {
   if (s.WARNPENDING == 1 && s.WARNLEVEL == 4) WARN_SHOW(s);
   if (s.WARNPENDING == 1 && s.WARNLEVEL == 5) {
     WARN_SHOW(s);
+    s.state().cut_off_by = SessionState::CutOff::time_limit;
     DOOR_CLOSE(s);
   }
 }

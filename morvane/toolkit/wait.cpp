@@ -6,6 +6,7 @@
 #include "morvane/toolkit/field_image.h"
 #include "morvane/toolkit/inner.h"
 #include "morvane/toolkit/music.h"
+#include "morvane/toolkit/session_state.h"
 #include "morvane/toolkit/sysop_keys.h"
 #include "morvane/toolkit/time_limits.h"
 
@@ -57,9 +58,10 @@ bool extended_key_next(Session& s) {
 }  // namespace
 
 void wait_step(Session& s, const platform::WaitRequest& request) {
+  again_if_ended(s);  // a door that swallowed the end waits for nothing more
   // Before the status rows exist (a refusal's pause at start-up) there are
   // no time fields to bring up to date: they would land under its message.
-  if (s.status_rows_drawn) TIME_UPDATE(s);
+  if (s.state().status_rows_drawn) TIME_UPDATE(s);
   s.pc.watch.describe({s.FULLNAME_S, trim_blanks(s.PROGNAME_S + " " + s.PROGVER_S), s.REMAIN_S});
   platform::WaitRequest wait = request;
   // A minute change that TIME_CHECK has still to act on (it came during the
@@ -73,8 +75,8 @@ void wait_step(Session& s, const platform::WaitRequest& request) {
   play_due_tones(s);
 }
 
-void wait_for_caller(Session& s, bool clock_minutes) {
-  wait_step(s, {.caller_input = true, .clock_minutes = clock_minutes});
+void wait_for_caller(Session& s, bool clock_minutes, std::int64_t deadline_ms) {
+  wait_step(s, {.caller_input = true, .deadline_ms = deadline_ms, .clock_minutes = clock_minutes});
   if (s.LOCALMODE == 0) CARRIER_CHECK(s);
 }
 

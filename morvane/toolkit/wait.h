@@ -27,8 +27,9 @@ namespace morvane::toolkit {
 
 // One wait, until what `request` asks for or the next clock second (or
 // minute). Reads: FULLNAME_S, PROGNAME_S, PROGVER_S, REMAIN_S (for the
-// watchers), status_rows_drawn and what TIME_UPDATE reads. Sets: what
-// TIME_UPDATE sets (once the status rows are drawn), and the tune's state.
+// watchers), whether the status rows are drawn yet, and what TIME_UPDATE
+// reads. Sets: what TIME_UPDATE sets (once the status rows are drawn), and
+// the tune's state.
 void wait_step(Session& s, const platform::WaitRequest& request = {});
 
 // The wait of a loop that reads the caller (the input engine, the chat):
@@ -42,10 +43,12 @@ void wait_step(Session& s, const platform::WaitRequest& request = {});
 // turn, which acts at a minute change (IN_PUT's and SYSOP_CHAT's loops); a
 // minute change TIME_CHECK has not yet acted on (MINUTETICK 1) ends the wait
 // at once, for that turn's TIME_CHECK. A loop that counts its turns as
-// seconds leaves it false.
+// seconds leaves it false. A deadline (on the clock's monotonic count) ends
+// the wait by then at the latest.
 // Reads: LOCALMODE, MINUTETICK and what wait_step reads. Sets: what
 // wait_step sets.
-void wait_for_caller(Session& s, bool clock_minutes = false);
+void wait_for_caller(Session& s, bool clock_minutes = false,
+                     std::int64_t deadline_ms = platform::kNoDeadline);
 
 // The sysop's keyboard, looked at once: KEY_S = one blank and KEY_POLL. No
 // key: KEY_S empty. An extended key: SYSOP_KEYS, then KEY_S as it left it

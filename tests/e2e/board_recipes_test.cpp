@@ -1,14 +1,17 @@
-// The board recipes of examples/boards, each launched as its board launches
-// it: the README's door entry and the board's environment, the drop files
-// the board writes where it writes them, the caller on the line that board
-// hands over, and the hang-up as that board does it. Two callers on two
-// nodes at once, exactly one of them in the example door; each board's
-// hang-up; the busy door by default; and the messages for the sysop that
-// must not reach the caller. Judged by the callers' screens (libvterm), the
-// files afterwards, the exit codes, and no process of a run left behind.
+// The board recipes of examples/boards, each row of the README's table of
+// boards launched as that board launches a door: the README's door entries,
+// links and environment, the drop files the board writes where it writes
+// them, the caller on the line that board hands over (its terminal answering
+// the door's question), and the hang-up as that board does it. Two callers
+// on two nodes at once, exactly one of them in the example door, the other
+// then in the busy door's own entry; each board's hang-up; the busy door by
+// default; a door's link of the wrong name; and the messages for the sysop
+// that must not reach the caller. Judged by the callers' screens (libvterm),
+// the files afterwards, the exit codes, and no process of a run left behind.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -28,26 +31,38 @@ using morvane::testing_support::BoardLaunch;
 using morvane::testing_support::CallerLine;
 using morvane::testing_support::changed;
 using morvane::testing_support::text_file;
+using morvane::testing_support::VtermScreen;
 
 const std::string kRecipes = MORVANE_SOURCE_DIR "/examples/boards/";
 const std::string kPrograms = std::filesystem::path(MORVANE_DEMO).parent_path().string();
 const std::string kMenu = "Your choice (B,D,M,N,Q)?";
 const std::string kRefused = "The other node is using this DOOR . . .";
 
-// A recipe and its board, as the README's table tells them.
+// A row of the README's table of boards: the heading of its door entries,
+// its recipe, the line the board hands the caller over on, and how it runs
+// a door.
 struct Recipe {
+  std::string heading;
   std::string name;
   CallerLine line;
   bool errors_to_a_log;  // standard error is the caller's: the recipe keeps a log
 };
 
 const Recipe kBoards[] = {
-    {"pty-node.sh", CallerLine::kStdio, true},
-    {"telnet-socket.sh", CallerLine::kSocket, false},
-    {"telnet-socket-decoded.sh", CallerLine::kSocket, false},
-    {"stdio.sh", CallerLine::kStdio, true},
-    {"xinetd.sh", CallerLine::kSocketOnStdio, true},
+    {"Envy", "pty-node.sh", CallerLine::kStdio, true},
+    {"WWIV 5.9", "stdio.sh", CallerLine::kStdio, true},
+    {"telnet-socket.sh", "telnet-socket.sh", CallerLine::kSocket, false},
+    {"telnet-socket-decoded.sh", "telnet-socket-decoded.sh", CallerLine::kSocket, false},
+    {"stdio.sh", "stdio.sh", CallerLine::kStdio, true},
+    {"xinetd.sh", "xinetd.sh", CallerLine::kSocketOnStdio, true},
 };
+
+void PrintTo(const Recipe& recipe, std::ostream* out) {
+  *out << recipe.heading;
+}
+
+// The two doors of each board's entries, in the README's order.
+enum class Door { kDemo, kBusy };
 
 std::string replaced(std::string text, const std::string& from, const std::string& to) {
   for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + 1))
@@ -55,56 +70,99 @@ std::string replaced(std::string text, const std::string& from, const std::strin
   return text;
 }
 
-// One board: the example door installed in its folder with its bulletins,
-// as the README says, and a folder for each node.
+// The README's block after `heading`, line by line, each without its comment.
+std::vector<std::string> readme_lines(const std::string& heading) {
+  std::vector<std::string> lines;
+  std::istringstream block(morvane::testing_support::readme_block(MORVANE_SOURCE_DIR, heading));
+  for (std::string line; std::getline(block, line);) lines.push_back(line);
+  return lines;
+}
+
+// One board: the doors' folders set up as the README says (the bulletins,
+// the links), the board's environment as the README gives it, and a folder
+// for each node where the board writes its drop files.
 class Board {
  public:
   Board() {
-    std::filesystem::create_directories(dir_.path() / "doors" / "demo");
-    for (const char* name : {"BULL1.TXT", "BULL2.TXT", "BULL2G.TXT"})
-      std::filesystem::copy_file(std::string(MORVANE_SOURCE_DIR) + "/examples/demo/board/" + name,
-                                 dir_.path() / "doors" / "demo" / name);
+    const std::string setup = here(
+        morvane::testing_support::readme_block(MORVANE_SOURCE_DIR, "The doors' folders are made"));
+    EXPECT_NE(setup, "");
+    morvane::testing_support::ChildSetup shell;
+    shell.arguments = {"/bin/sh", "-e", "-c", setup};
+    shell.environment = {"PATH=/usr/bin:/bin"};
+    morvane::testing_support::ChildProcess run(shell);
+    morvane::testing_support::expect_exit(run.wait(morvane::testing_support::kRunTimeoutMs), 0);
   }
   const morvane::testing::TempDir& dir() const { return dir_; }
 
   // The README's paths made this board's.
   std::string here(const std::string& text) const {
     std::string result = replaced(text, "/usr/share/morvane/boards/", kRecipes);
-    result = replaced(result, "/srv/bbs/doors/demo", dir_.file("doors/demo"));
-    return replaced(result, "/srv/bbs/temp", dir_.file("temp"));
+    result = replaced(result, "/usr/share/morvane/demo/board",
+                      std::string(MORVANE_SOURCE_DIR) + "/examples/demo/board");
+    return replaced(result, "/srv/bbs/", dir_.path().string() + "/");
   }
 
-  // The node's folder as `recipe`'s board names it, with the drop files the
-  // board writes there for a caller on node `node`; its path.
-  std::string node_folder(const Recipe& recipe, int node) const {
+  // The node's folder where the board of `recipe` writes its drop files for
+  // a caller on node `node`, by its path from the board's: Envy's temp path
+  // and the node, WWIV's e/<node>/temp.
+  static std::string node_folder(const Recipe& recipe, int node) {
     const std::string n = std::to_string(node);
-    const bool pty_node = recipe.name == "pty-node.sh";
-    const std::string folder = pty_node ? "temp/node" + n : "node" + n;
+    return recipe.heading == "Envy"       ? "temp/" + n
+           : recipe.heading == "WWIV 5.9" ? "wwiv/e/" + n + "/temp"
+                                          : "node" + n;
+  }
+
+  // The drop files the board of `recipe` writes for a caller on node `node`,
+  // written; the node's folder, by its path from the board's.
+  std::string write_drop_files(const Recipe& recipe, int node) const {
+    const std::string n = std::to_string(node);
+    const std::string folder = node_folder(recipe, node);
     std::filesystem::create_directories(dir_.file(folder));
     const auto door32 = changed(morvane::testing_support::door32_sys_lines(), {{11, n}});
-    if (pty_node) {
-      dir_.write(folder + "/door.sys",
-                 text_file(changed(morvane::testing_support::door_sys_lines(), {{4, n}})));
+    const auto door_sys = changed(morvane::testing_support::door_sys_lines(), {{4, n}});
+    if (recipe.heading == "Envy") {
+      dir_.write(folder + "/door.sys", text_file(door_sys));
       dir_.write(folder + "/door32.sys", text_file(changed(door32, {{1, "0"}})));
+      dir_.write(folder + "/chain.txt", text_file({"7", "mazza", "Mary Ann Smith"}));
+      dir_.write(folder + "/dorinfo1.def", text_file({"Example Board", "Sam", "Sysop", "COM1"}));
+    } else if (recipe.heading == "WWIV 5.9") {
+      dir_.write(folder + "/DOOR32.SYS", text_file(changed(door32, {{1, "0"}})));
+      dir_.write(folder + "/DOOR.SYS", text_file(changed(door_sys, {{1, "COM1"}})));
     } else {
       const bool local = recipe.name == "stdio.sh";  // as that board writes it for its pty
       dir_.write(folder + "/DOOR32.SYS", text_file(local ? changed(door32, {{1, "0"}}) : door32));
     }
-    return dir_.file(folder);
+    return folder;
   }
 
-  // The board's launch of `recipe` for a caller on node `node`: its door
-  // entry from the README, the board's environment from the README.
-  morvane::testing_support::BoardCommand launch(const Recipe& recipe, int node) const {
+  // The files the board of `recipe` writes into the node's folder.
+  static std::vector<std::string> drop_files(const Recipe& recipe) {
+    if (recipe.heading == "Envy") return {"chain.txt", "door.sys", "door32.sys", "dorinfo1.def"};
+    if (recipe.heading == "WWIV 5.9") return {"DOOR.SYS", "DOOR32.SYS"};
+    return {"DOOR32.SYS"};
+  }
+
+  // The board's launch of `door`'s entry for a caller on node `node`, as
+  // the table says; the entry and the environment from the README.
+  morvane::testing_support::BoardCommand launch(
+      const Recipe& recipe, int node, Door door = Door::kDemo,
+      VtermScreen::Encoding terminal = VtermScreen::Encoding::Cp437) const {
     morvane::testing_support::BoardCommand command;
-    const std::string folder = node_folder(recipe, node);
+    const std::string folder = dir_.file(write_drop_files(recipe, node));
     command.settings = environment();
     command.programs = kPrograms;
     command.line = recipe.line;
-    const std::string entry = entry_of(recipe);
-    if (recipe.name == "pty-node.sh") {
-      // "SCRIPT NODE", the script leading its session on the pseudo-terminal.
+    command.caller_encoding = terminal;
+    const std::string entry = entry_of(recipe, door);
+    if (recipe.heading == "Envy") {
+      // "SCRIPT NODE" on a new pseudo-terminal of 80x24, the script leading
+      // its session there.
       command.arguments = {entry, std::to_string(node)};
+      command.controlling_terminal = true;
+      command.rows = 24;
+    } else if (recipe.heading == "WWIV 5.9") {
+      command.arguments = {"/bin/bash", "-c", replaced(entry, "%E", folder + "/DOOR32.SYS")};
       command.controlling_terminal = true;
     } else {
       command.command = entry;
@@ -115,35 +173,38 @@ class Board {
   }
 
  private:
-  // The README's door entry for the recipe, its comment left out.
-  std::string entry_of(const Recipe& recipe) const {
-    std::istringstream lines(
-        morvane::testing_support::readme_block(MORVANE_SOURCE_DIR, "The door entries to write"));
-    for (std::string line; std::getline(lines, line);) {
-      line = line.substr(0, line.find("  #"));
-      if (line.find("/" + recipe.name) != std::string::npos) return here(line);
+  // The README's door entry for the door on the recipe's board.
+  std::string entry_of(const Recipe& recipe, Door door) const {
+    std::vector<std::string> entries;
+    bool in_heading = false;
+    for (const std::string& line : readme_lines("The door entries to write")) {
+      if (line.rfind("# ", 0) == 0) {
+        in_heading = line.substr(2, line.find(':') - 2) == recipe.heading;
+        continue;
+      }
+      if (in_heading) entries.push_back(here(line));
     }
-    ADD_FAILURE() << "no door entry for " << recipe.name << " in the README";
+    if (entries.size() == 2) return entries[door == Door::kDemo ? 0 : 1];
+    ADD_FAILURE() << "no door entries for " << recipe.heading << " in the README";
     return "";
   }
 
   // The README's settings for the board's environment, NAME=value each.
   std::vector<std::string> environment() const {
     std::vector<std::string> settings;
-    std::istringstream words(here(morvane::testing_support::readme_block(
-        MORVANE_SOURCE_DIR, "with the door's folder in the board's environment")));
-    for (std::string word; words >> word;) {
-      if (word == "#") break;
-      if (word == "export" || word.find('=') == std::string::npos) continue;
-      settings.push_back(replaced(word, "'", ""));
+    for (std::string line : readme_lines("the board's environment holds the settings")) {
+      std::istringstream words(here(line.substr(0, line.find('#'))));
+      for (std::string word; words >> word;)
+        if (word != "export") settings.push_back(replaced(word, "'", ""));
     }
+    EXPECT_FALSE(settings.empty());
     return settings;
   }
 
   morvane::testing::TempDir dir_;
 };
 
-// The files of the folder by name, the bulletins left out.
+// The files of the folder by name, the bulletins and the doors' links left out.
 std::vector<std::string> names_in(const morvane::testing::TempDir& dir, const std::string& folder) {
   std::vector<std::string> names;
   for (const auto& [name, bytes] : morvane::testing_support::folder_snapshot(dir))
@@ -158,52 +219,79 @@ void expect_nothing_left(BoardLaunch& launch) {
       << "a process of the run is left";
 }
 
+// The caller and board names the busy door's farewell shows for `recipe`'s
+// drop file: DOOR32.SYS's caller and board software, or DOOR.SYS's caller
+// on a board it does not name (and the board name the door entry gives).
+std::pair<std::string, std::string> names_shown(const Recipe& recipe) {
+  if (recipe.heading == "Envy") return {"JOHN", "the board"};
+  if (recipe.heading == "telnet-socket.sh") return {"Mary", "The Night Owl"};
+  return {"Mary", "Example Board 2.1"};
+}
+
+// Each row of the table is a test of its own, so that the rows run side by side.
+class BoardRow : public ::testing::TestWithParam<Recipe> {};
+
 // Two callers on nodes 1 and 2 at the same moment: exactly one is in the
 // example door, the other is told that the other node is using it and goes
-// back to the board; after the first has left, the second gets in. The
-// door's folder holds nothing of theirs afterwards.
-TEST(BoardRecipes, TwoCallersOnTwoNodesAtOnceOneIsInTheDoor) {
-  for (const Recipe& recipe : kBoards) {
-    SCOPED_TRACE(recipe.name);
-    Board board;
-    BoardLaunch one(board.launch(recipe, 1));
-    BoardLaunch two(board.launch(recipe, 2));
-    if (one.skipped() || two.skipped()) GTEST_SKIP() << "no pseudo-terminal or socket";
-    for (BoardLaunch* launch : {&one, &two})
-      ASSERT_TRUE(launch->process().read_until(
-          [&] {
-            const std::string shown = launch->caller().text();
-            return shown.find(kMenu) != std::string::npos ||
-                   shown.find(kRefused) != std::string::npos;
-          },
-          morvane::testing_support::kRunTimeoutMs))
-          << launch->caller().text();
-    const bool first_in = one.caller().text().find(kMenu) != std::string::npos;
-    BoardLaunch& in = first_in ? one : two;
-    BoardLaunch& out = first_in ? two : one;
-    const int out_node = first_in ? 2 : 1;
-    EXPECT_EQ(in.caller().text().find(kRefused), std::string::npos);
-    ASSERT_NE(out.caller().text().find(kRefused), std::string::npos) << "both are in the door";
-    EXPECT_EQ(out.caller().text().find(kMenu), std::string::npos);
-    // The one in leaves while the other hears its farewell.
-    in.caller_types("q");
-    morvane::testing_support::BoardRun refused = out.finish();
-    morvane::testing_support::expect_exit(refused.status, 0);
-    EXPECT_GT(morvane::testing_support::row_of(*refused.caller, "Returning to "), 0)
-        << refused.caller->text();
-    expect_nothing_left(out);
-    morvane::testing_support::BoardRun left = in.finish();
-    morvane::testing_support::expect_exit(left.status, 0);
-    expect_nothing_left(in);
+// back to the board, then runs the busy door's entry (a door entry of its
+// own, no script around it) and sees its notice and farewell. After the
+// first has left, the second gets into the example door, on a terminal that
+// speaks UTF-8, and its ANSI bulletin's box shows. The door's folder holds
+// nothing of theirs afterwards.
+TEST_P(BoardRow, TwoCallersOnTwoNodesAtOnceOneIsInTheDoor) {
+  const Recipe& recipe = GetParam();
+  Board board;
+  BoardLaunch one(board.launch(recipe, 1));
+  BoardLaunch two(board.launch(recipe, 2));
+  if (one.skipped() || two.skipped()) GTEST_SKIP() << "no pseudo-terminal or socket";
+  for (BoardLaunch* launch : {&one, &two})
+    ASSERT_TRUE(launch->process().read_until(
+        [&] {
+          const std::string shown = launch->caller().text();
+          return shown.find(kMenu) != std::string::npos ||
+                 shown.find(kRefused) != std::string::npos;
+        },
+        morvane::testing_support::kRunTimeoutMs))
+        << launch->caller().text();
+  const bool first_in = one.caller().text().find(kMenu) != std::string::npos;
+  BoardLaunch& in = first_in ? one : two;
+  BoardLaunch& out = first_in ? two : one;
+  const int out_node = first_in ? 2 : 1;
+  EXPECT_EQ(in.caller().text().find(kRefused), std::string::npos);
+  ASSERT_NE(out.caller().text().find(kRefused), std::string::npos) << "both are in the door";
+  EXPECT_EQ(out.caller().text().find(kMenu), std::string::npos);
+  morvane::testing_support::BoardRun refused = out.finish();
+  morvane::testing_support::expect_exit(refused.status, 0);
+  EXPECT_GT(morvane::testing_support::row_of(*refused.caller, "Returning to "), 0)
+      << refused.caller->text();
+  expect_nothing_left(out);
 
-    BoardLaunch again(board.launch(recipe, out_node));
-    ASSERT_TRUE(again.caller_sees(kMenu)) << again.caller().text();
-    EXPECT_EQ(morvane::testing_support::row_of(again.caller(), "The Morvane Example Door"), 1);
-    again.hang_up();  // no farewell to wait for
-    morvane::testing_support::expect_exit(again.finish().status, 0);
-    expect_nothing_left(again);
-    EXPECT_EQ(names_in(board.dir(), "doors/demo"), std::vector<std::string>{});
-  }
+  // The busy door's entry, on the node refused, while the other is in the
+  // example door.
+  BoardLaunch busy(board.launch(recipe, out_node, Door::kBusy));
+  morvane::testing_support::BoardRun notice = busy.finish();
+  morvane::testing_support::expect_exit(notice.status, 0);
+  const auto [caller_name, board_name] = names_shown(recipe);
+  morvane::testing_support::expect_notice_and_farewell(*notice.caller, caller_name, board_name);
+  expect_nothing_left(busy);
+  EXPECT_EQ(names_in(board.dir(), "doors/busy"), std::vector<std::string>{});
+
+  in.caller_types("q");
+  morvane::testing_support::BoardRun left = in.finish();
+  morvane::testing_support::expect_exit(left.status, 0);
+  expect_nothing_left(in);
+
+  BoardLaunch again(board.launch(recipe, out_node, Door::kDemo, VtermScreen::Encoding::Utf8));
+  ASSERT_TRUE(again.caller_sees(kMenu)) << again.caller().text();
+  EXPECT_EQ(morvane::testing_support::row_of(again.caller(), "The Morvane Example Door"), 1);
+  again.caller_types("b");
+  ASSERT_TRUE(again.caller_sees("Which bulletin, (1) or (2)?")) << again.caller().text();
+  again.caller_types("2");
+  EXPECT_TRUE(again.caller_sees("\u2554\u2550\u2550")) << again.caller().text();
+  again.hang_up();  // no farewell to wait for
+  morvane::testing_support::expect_exit(again.finish().status, 0);
+  expect_nothing_left(again);
+  EXPECT_EQ(names_in(board.dir(), "doors/demo"), std::vector<std::string>{});
 }
 
 // The caller hangs up at the example door's menu, and the board hangs up as
@@ -213,38 +301,43 @@ TEST(BoardRecipes, TwoCallersOnTwoNodesAtOnceOneIsInTheDoor) {
 // no process, no node-lock file, PCBOARD.SYS as the adapter wrote it (no
 // write-back), the node's files and, where standard error is the caller's,
 // a log with the adapter's word on the drop file alone.
-TEST(BoardRecipes, EachBoardsHangUpEndsTheDoorAndLeavesNothing) {
-  for (const Recipe& recipe : kBoards) {
-    SCOPED_TRACE(recipe.name);
-    Board board;
-    BoardLaunch launch(board.launch(recipe, 3));
-    if (launch.skipped()) GTEST_SKIP() << "no pseudo-terminal or socket";
-    ASSERT_TRUE(launch.caller_sees(kMenu)) << launch.caller().text();
-    const std::string node = recipe.name == "pty-node.sh" ? "temp/node3" : "node3";
-    const std::string drop_file = board.dir().read(node + "/PCBOARD.SYS");
-    EXPECT_TRUE(board.dir().exists("doors/demo/MORVDEMO.NET"));
-    launch.hang_up();
-    morvane::testing_support::BoardRun run = launch.finish();
-    morvane::testing_support::expect_exit(run.status, 0);
-    expect_nothing_left(launch);
-    EXPECT_EQ(names_in(board.dir(), "doors/demo"), std::vector<std::string>{});
-    EXPECT_EQ(board.dir().read(node + "/PCBOARD.SYS"), drop_file);
-    std::vector<std::string> files = {"MORVANE.CFG", "PCBOARD.DAT", "PCBOARD.SYS", "USERS"};
-    files.insert(files.begin(), recipe.name == "pty-node.sh" ? "door.sys" : "DOOR32.SYS");
-    if (recipe.name == "pty-node.sh") files.push_back("door32.sys");
-    if (recipe.errors_to_a_log) files.insert(files.begin() + 1, "errors.log");
-    std::sort(files.begin(), files.end());
-    EXPECT_EQ(names_in(board.dir(), node), files);
-    if (recipe.errors_to_a_log) {
-      const std::string log = board.dir().read(node + "/errors.log");
-      EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
-      EXPECT_EQ(log.rfind("morvane-dropfile: ", 0), 0u) << log;
-      EXPECT_NE(log.find("with --stdio the caller is"), std::string::npos) << log;
-    } else {
-      EXPECT_EQ(run.errors, "");
-    }
+TEST_P(BoardRow, TheBoardsHangUpEndsTheDoorAndLeavesNothing) {
+  const Recipe& recipe = GetParam();
+  Board board;
+  BoardLaunch launch(board.launch(recipe, 3));
+  if (launch.skipped()) GTEST_SKIP() << "no pseudo-terminal or socket";
+  ASSERT_TRUE(launch.caller_sees(kMenu)) << launch.caller().text();
+  const std::string node = Board::node_folder(recipe, 3);
+  const std::string drop_file = board.dir().read(node + "/PCBOARD.SYS");
+  EXPECT_TRUE(board.dir().exists("doors/demo/MORVDEMO.NET"));
+  launch.hang_up();
+  morvane::testing_support::BoardRun run = launch.finish();
+  morvane::testing_support::expect_exit(run.status, 0);
+  expect_nothing_left(launch);
+  EXPECT_EQ(names_in(board.dir(), "doors/demo"), std::vector<std::string>{});
+  EXPECT_EQ(board.dir().read(node + "/PCBOARD.SYS"), drop_file);
+  std::vector<std::string> files = Board::drop_files(recipe);
+  files.insert(files.end(), {"MORVANE.CFG", "PCBOARD.DAT", "PCBOARD.SYS", "USERS"});
+  if (recipe.errors_to_a_log) files.push_back("errors.log");
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(names_in(board.dir(), node), files);
+  if (recipe.errors_to_a_log) {
+    const std::string log = board.dir().read(node + "/errors.log");
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+    EXPECT_EQ(log.rfind("morvane-dropfile: ", 0), 0u) << log;
+    EXPECT_NE(log.find("with --stdio the caller is"), std::string::npos) << log;
+  } else {
+    EXPECT_EQ(run.errors, "");
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(BoardRecipes, BoardRow, ::testing::ValuesIn(kBoards),
+                         [](const ::testing::TestParamInfo<Recipe>& row) {
+                           std::string name = row.param.heading;
+                           for (char& c : name)
+                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                           return name;
+                         });
 
 // Without a door named, a recipe runs the busy door in the folder the board
 // started it in, on the node's files: the notice and the farewell reach the
@@ -282,6 +375,29 @@ TEST(BoardRecipes, TheBusyDoorByDefault) {
   }
 }
 
+// A door's link runs the program of its name beside it, in the link's
+// folder, on the node's configuration file, though no such program is on
+// the PATH.
+TEST(BoardRecipes, ADoorsLinkRunsTheProgramBesideIt) {
+  morvane::testing::TempDir board;
+  std::filesystem::create_directories(board.file("node1"));
+  std::filesystem::create_directories(board.file("doors/own"));
+  board.write("node1/door.sys", text_file(morvane::testing_support::door_sys_lines()));
+  board.write("doors/own/own-door", "#!/bin/sh\nprintf 'in %s\\r\\non %s\\r\\n' \"$PWD\" \"$1\"\n");
+  std::filesystem::permissions(board.file("doors/own/own-door"), std::filesystem::perms::owner_all);
+  std::filesystem::create_symlink(kRecipes + "pty-node.sh", board.file("doors/own/own-door.sh"));
+  morvane::testing_support::BoardCommand command;
+  command.arguments = {board.file("doors/own/own-door.sh"), "1"};
+  command.settings = {"MORVANE_NODE_DIR=" + board.file("node%N")};
+  command.programs = kPrograms;
+  command.controlling_terminal = true;
+  morvane::testing_support::BoardRun run = morvane::testing_support::run_as_board(command);
+  if (run.skipped) GTEST_SKIP() << "no pseudo-terminal";
+  morvane::testing_support::expect_exit(run.status, 0);
+  EXPECT_EQ(run.caller->row_text(1), "in " + board.file("doors/own")) << run.caller->text();
+  EXPECT_EQ(run.caller->row_text(2), "on " + board.file("node1") + "/MORVANE.CFG");
+}
+
 // On the boards whose standard error is the caller's line, a bad command line
 // or the adapter's refusal of a drop file reaches the log and never the
 // caller; with no node's folder for a log, nothing is said at all.
@@ -307,6 +423,8 @@ TEST(BoardRecipes, MessagesForTheSysopNeverReachTheCaller) {
        "usage: xinetd.sh [OPTION]... DROPFILE [NODEDIR] [-- DOOR [ARGUMENT]...]\n"},
       {kRecipes + "stdio.sh nowhere/DOOR32.SYS", CallerLine::kStdio, "", ""},
       {kRecipes + "pty-node.sh 1", CallerLine::kStdio, "", ""},  // no MORVANE_NODE_DIR
+      {"ln -s " + kRecipes + "pty-node.sh demo && MORVANE_NODE_DIR=$PWD/node%N ./demo 1",
+       CallerLine::kStdio, "", "demo: a link to pty-node.sh is named after its door: DOOR.sh\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.command);

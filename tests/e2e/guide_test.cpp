@@ -6,7 +6,9 @@
 // and runs to exit code 0; and its commands, run in order as written on a
 // terminal, build the template both ways, run its unit test and run the door
 // on the installed sample board, the sysop typing the answer at the
-// terminal.
+// terminal, then as a caller would, the terminal the caller's: on a node
+// morvane-boardgen writes and through a board recipe with the sample
+// DOOR32.SYS.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -79,10 +81,11 @@ bool whole_program(const Block& block) {
 // programs of `first` (when given) before any other on the PATH.
 std::vector<std::string> author_settings(const std::string& prefix, const std::string& first = {}) {
   const char* path = std::getenv("PATH");
-  std::vector<std::string> settings = {"PATH=" + (first.empty() ? "" : first + ":") + prefix +
-                                           "/bin:" + (path ? path : "/usr/bin:/bin"),
-                                       "PKG_CONFIG_PATH=" + prefix + "/lib/pkgconfig",
-                                       "CMAKE_PREFIX_PATH=" + prefix};
+  std::vector<std::string> settings = {
+      "PATH=" + (first.empty() ? "" : first + ":") + prefix +
+          "/bin:" + (path ? path : "/usr/bin:/bin"),
+      "PKG_CONFIG_PATH=" + prefix + "/" MORVANE_INSTALL_LIBDIR "/pkgconfig",
+      "CMAKE_PREFIX_PATH=" + prefix};
   if (!first.empty()) settings.push_back("CXX=" + first + "/c++");
   return morvane::testing_support::door_author_environment(settings);
 }
@@ -202,6 +205,27 @@ TEST(DoorAuthorsGuide, CommandsRunAsWrittenOnATerminal) {
   EXPECT_TRUE(shows("Hello, John Smith!"));
   terminal.type("Zanzibar\r");
   ASSERT_TRUE(shows("You said \"Zanzibar\". A fine word.")) << screen.text();
+
+  // Then as a caller would: the terminal is the caller's, on the node
+  // morvane-boardgen writes and through the board recipe with the sample
+  // DOOR32.SYS. Each run clears the caller's screen first.
+  std::string before = "Zanzibar";
+  for (const std::string answer : {"Timbuktu", "Kalamazoo"}) {
+    SCOPED_TRACE(answer);
+    ASSERT_TRUE(commands.read_until(
+        [&] {
+          const std::string text = screen.text();
+          return text.find("Your favourite word?") != std::string::npos &&
+                 text.find(before) == std::string::npos;
+        },
+        morvane::testing_support::kTemplateBuildTimeoutMs))
+        << screen.text();
+    ASSERT_EQ(screen.row_text(1).rfind("Hello, John Smith!", 0), 0u) << screen.text();
+    EXPECT_EQ(screen.fg(1, 1), 6) << "the caller's terminal gets the colours";
+    terminal.type(answer + "\r");
+    ASSERT_TRUE(shows("You said \"" + answer + "\". A fine word.")) << screen.text();
+    before = answer;
+  }
   const std::optional<morvane::testing_support::ExitStatus> status =
       commands.wait(morvane::testing_support::kTemplateBuildTimeoutMs);
   morvane::testing_support::expect_exit(status, 0);
@@ -213,6 +237,10 @@ TEST(DoorAuthorsGuide, CommandsRunAsWrittenOnATerminal) {
             read_file(build.prefix() + "/share/morvane/board/PCBOARD.SYS"))
       << "written back as the board wrote it";
   EXPECT_FALSE(std::filesystem::exists(door + "/node1/MORVANE.ERR"));
+  EXPECT_FALSE(std::filesystem::exists(door + "/node2/MORVANE.ERR"));
+  EXPECT_FALSE(std::filesystem::exists(door + "/build/MORVANE.ERR")) << "node3's door folder";
+  EXPECT_TRUE(std::filesystem::exists(door + "/node3/MORVANE.CFG")) << "written by the adapter";
+  EXPECT_NE(read_file(door + "/node3/PCBOARD.SYS").find("John Smith"), std::string::npos);
 }
 
 }  // namespace

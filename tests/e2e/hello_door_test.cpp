@@ -4,7 +4,8 @@
 // once with pkg-config, its unit test run, and the door built so run on a
 // generated board with its own HELLO.CFG: a caller on a pseudo-terminal
 // modem answers its question, the sysop watches on the node's terminal,
-// both screens rendered by libvterm, PCBOARD.SYS read afterwards.
+// both screens rendered by libvterm, PCBOARD.SYS read afterwards; and its
+// --version and --help, which are its own.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -68,9 +69,26 @@ void built_door_runs_on_a_board(const TemplateBuild& build) {
   EXPECT_FALSE(run.dir.exists("MORVANE.ERR"));
 }
 
+// --version and --help are the door's own, from its Identity: its name,
+// version and line, beside the release of the kit it is built on.
+void built_door_tells_who_it_is(const TemplateBuild& build) {
+  const std::vector<std::string> environment = {"PATH=/usr/bin:/bin"};
+  const morvane::testing_support::ShellRun version =
+      morvane::testing_support::run_in_shell(build.door() + " --version", "", environment);
+  EXPECT_EQ(version.code, 0);
+  EXPECT_EQ(version.output, "hello-door 1.0 (Hello Door, Morvane 3.6)\n");
+  const morvane::testing_support::ShellRun help =
+      morvane::testing_support::run_in_shell(build.door() + " --help", "", environment);
+  EXPECT_EQ(help.code, 0);
+  EXPECT_EQ(help.output.substr(0, help.output.find('\n', help.output.find('\n') + 1) + 1),
+            "Usage: hello-door CONFIGFILE [WORD]...\n"
+            "Hello Door 1.0, greets the caller and asks for a favourite word.\n");
+}
+
 TEST(HelloDoorTemplate, BuiltWithCMakeOutsideTheTreeRunsOnABoard) {
   const TemplateBuild build("cmake");
   ASSERT_EQ(build.code, 0) << build.output;
+  built_door_tells_who_it_is(build);
   built_door_runs_on_a_board(build);
 }
 

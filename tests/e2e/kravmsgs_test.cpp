@@ -687,12 +687,16 @@ TEST(DoorPrograms, HelpAndVersionAreForAPerson) {
   struct Case {
     const char* program;
     const char* name;
+    const char* door;  // its own name and version, and what it is
   };
-  const Case programs[] = {{MORVANE_KRAVMSGS, "kravmsgs"}, {MORVANE_DEMO, "morvane-demo"}};
+  const Case programs[] = {{MORVANE_KRAVMSGS, "kravmsgs", "KravMsgs 1.0, the busy door: "},
+                           {MORVANE_DEMO, "morvane-demo", "Morvane Demo 1.0, the example door: "}};
   for (const Case& c : programs) {
+    const std::string door_name = std::string(c.door).substr(0, std::string(c.door).find(','));
     for (const auto& [word, expected] : std::vector<std::pair<std::string, std::string>>{
-             {"--help", std::string("Usage: ") + c.name + " CONFIGFILE [WORD]...\n"},
-             {"--version", std::string(c.name) + " (Morvane) 3.6\n"}}) {
+             {"--help", std::string("Usage: ") + c.name + " CONFIGFILE [WORD]...\n" + c.door},
+             {"--version", std::string(c.name) + " 1.0 (" +
+                               door_name.substr(0, door_name.rfind(' ')) + ", Morvane 3.6)\n"}}) {
       SCOPED_TRACE(std::string(c.name) + " " + word);
       morvane::testing::TempDir dir;
       Pipe output;
@@ -715,7 +719,7 @@ TEST(DoorPrograms, HelpAndVersionAreForAPerson) {
 
 // Every setting of the README's table is in the --help of the program that
 // reads it and in its man page: the flag's in kravchek's, the others in the
-// door's.
+// door's; and every one is in the overview, morvane(7).
 TEST(DoorPrograms, EverySettingIsInTheHelpAndTheManPage) {
   std::ifstream readme(MORVANE_SOURCE_DIR "/README.md");
   std::stringstream all;
@@ -746,20 +750,105 @@ TEST(DoorPrograms, EverySettingIsInTheHelpAndTheManPage) {
     return run.collected(output.read_end.get());
   };
   auto man_page = [](const std::string& name) {
-    std::ifstream page(std::string(MORVANE_SOURCE_DIR) + "/man/" + name + ".1");
+    std::ifstream page(std::string(MORVANE_SOURCE_DIR) + "/man/" + name);
     std::stringstream bytes;
     bytes << page.rdbuf();
     return bytes.str();
   };
   const std::string door_help = help_of(MORVANE_KRAVMSGS);
   const std::string flag_help = help_of(MORVANE_KRAVCHEK);
-  const std::string door_page = man_page("kravmsgs");
-  const std::string flag_page = man_page("kravchek");
+  const std::string door_page = man_page("kravmsgs.1");
+  const std::string flag_page = man_page("kravchek.1");
+  const std::string overview = man_page("morvane.7");
   for (const std::string& setting : settings) {
     SCOPED_TRACE(setting);
     const bool flag = setting.rfind("MORVANE_FLAG", 0) == 0;
     EXPECT_NE((flag ? flag_help : door_help).find(setting), std::string::npos);
     EXPECT_NE((flag ? flag_page : door_page).find(setting), std::string::npos);
+    EXPECT_NE(overview.find(setting), std::string::npos);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The words a man page's roff lines say, as man shows them: .B and .I a
+// word each, .BR .RB .IR .RI their words joined, quotes kept as blanks, a
+// line ended by \c joined to the next.
+std::string rendered(const std::vector<std::string>& lines) {
+  std::string text;
+  bool joined = false;
+  for (std::string line : lines) {
+    std::string words;
+    const bool alternating = line.rfind(".BR ", 0) == 0 || line.rfind(".RB ", 0) == 0 ||
+                             line.rfind(".IR ", 0) == 0 || line.rfind(".RI ", 0) == 0;
+    line = line.substr(line.find(' ') + 1);
+    const bool ends_joined = line.size() >= 2 && line.substr(line.size() - 2) == "\\c";
+    if (ends_joined) line.resize(line.size() - 2);
+    for (std::size_t at = 0; at < line.size();) {
+      if (line[at] == '"') {
+        const std::size_t end = line.find('"', at + 1);
+        words += line.substr(at + 1, end - at - 1);
+        at = end + 1;
+      } else if (line[at] == ' ') {
+        if (!alternating) words += ' ';
+        ++at;
+      } else if (line.compare(at, 2, "\\-") == 0) {
+        words += '-';
+        at += 2;
+      } else {
+        words += line[at++];
+      }
+    }
+    text += (text.empty() || joined ? "" : " ") + words;
+    joined = ends_joined;
+  }
+  return text;
+}
+
+std::string lower(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// Each program's man page gives, as its SYNOPSIS, the usage line its --help
+// prints (the metavariables in italics there, in capitals here), and the
+// --help | --version form.
+TEST(DoorPrograms, EveryManPagesSynopsisIsItsHelpsUsage) {
+  const std::pair<const char*, const char*> programs[] = {
+      {MORVANE_KRAVMSGS, "kravmsgs"},         {MORVANE_KRAVCHEK, "kravchek"},
+      {MORVANE_DROPFILE, "morvane-dropfile"}, {MORVANE_DEMO, "morvane-demo"},
+      {MORVANE_WATCH, "morvane-watch"},       {MORVANE_BOARDGEN, "morvane-boardgen"},
+  };
+  for (const auto& [program, name] : programs) {
+    SCOPED_TRACE(name);
+    morvane::testing::TempDir dir;
+    Pipe output;
+    ChildProcess run(morvane::testing_support::door_setup(
+        program, dir, {}, {{1, output.write_end.get()}}, {"--help"}));
+    output.write_end.reset();
+    run.collect(output.read_end.get());
+    expect_exit(run.wait(kRunTimeoutMs), 0);
+    const std::string help = run.collected(output.read_end.get());
+    const std::string usage = help.substr(0, help.find('\n'));
+    ASSERT_EQ(usage.rfind("Usage: ", 0), 0u) << help;
+
+    std::ifstream page(std::string(MORVANE_SOURCE_DIR) + "/man/" + name + ".1");
+    std::vector<std::vector<std::string>> forms(1);
+    bool synopsis = false;
+    for (std::string line; std::getline(page, line);) {
+      if (line.rfind(".SH", 0) == 0) synopsis = line == ".SH SYNOPSIS";
+      if (!synopsis || line.rfind(".SH", 0) == 0) continue;
+      if (line == ".br") {
+        forms.emplace_back();
+      } else {
+        forms.back().push_back(line);
+      }
+    }
+    ASSERT_EQ(forms.size(), 2u) << "a synopsis of two forms";
+    EXPECT_EQ(lower(rendered(forms[0])), lower(usage.substr(7)));
+    EXPECT_EQ(rendered(forms[1]), std::string(name) + " --help | --version");
   }
 }
 

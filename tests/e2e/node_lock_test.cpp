@@ -260,6 +260,44 @@ TEST(NodeLockAcrossNodes, EveryEndOfTheHoldersRunLetsTheNextNodeIn) {
           [](Pair& pair) { pair.judge(); });
 }
 
+// The board starts the door on node 1 while node 1's earlier run is still in
+// it (its caller's hang-up not yet seen, or started twice): the second run
+// reaches its menu at once, not after the lock's retries, and says on
+// standard error that it takes the door. The earlier run goes on with its
+// caller and leaves; the door stays the second run's, so node 2 is refused;
+// once the second leaves, nothing is left in the door's folder.
+TEST(NodeLockAcrossNodes, ASecondRunOfTheSameNodeGoesOnAtOnce) {
+  std::deque<TempDir> folders(5);  // the door's, then one for each run's node files
+  NodeRun earlier(folders[0], folders[1], 1, false);
+  if (!earlier.door().started()) GTEST_SKIP() << "no socket here";
+  ASSERT_TRUE(earlier.door().read_until([&] { return earlier.shows(kPrompt); }, kRunTimeoutMs))
+      << earlier.stream();
+  NodeRun second(folders[0], folders[2], 1, false);
+  ASSERT_TRUE(second.door().read_until(
+      [&] { return second.shows(kPrompt) && !second.errors().empty(); }, kRunTimeoutMs))
+      << second.stream();
+  EXPECT_FALSE(second.shows(kRefused));
+  EXPECT_EQ(second.errors(),
+            "morvane-demo: MORVDEMO.NET: held by this node's run before this one, which still "
+            "runs; this run takes the door\n");
+
+  earlier.type("Q");
+  ASSERT_TRUE(earlier.door().read_until([&] { return earlier.shows(kFarewellEnd); }, kRunTimeoutMs))
+      << earlier.stream();
+  morvane::testing_support::expect_exit(earlier.door().wait(kRunTimeoutMs), 0);
+  EXPECT_EQ(earlier.errors(), "");
+  NodeRun other(folders[0], folders[3], 2, false);
+  morvane::testing_support::expect_exit(other.door().wait(kRunTimeoutMs), 0);
+  EXPECT_TRUE(other.shows(kRefused)) << other.stream();
+
+  second.type("Q");
+  morvane::testing_support::expect_exit(second.door().wait(kRunTimeoutMs), 0);
+  EXPECT_TRUE(second.shows(kFarewellEnd)) << second.stream();
+  for (const auto& [name, bytes] : morvane::testing_support::folder_snapshot(folders[0]))
+    ADD_FAILURE() << "left in the door folder: " << name;
+  while (!folders.empty()) folders.pop_back();
+}
+
 // SIGKILL after every 31st byte of node 1's whole run (its start, the node
 // lock, the menu, the caller's Q and the farewell), and at once.
 TEST(NodeLockAcrossNodes, AKilledHoldersFileIsTakenOverByTheNextNode) {

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -27,19 +28,24 @@ using morvane::testing_support::CallerLine;
 
 const std::string kPrograms = std::filesystem::path(MORVANE_KRAVMSGS).parent_path().string();
 
-// morvane-boardgen run with `arguments`; its exit status and standard error.
+// morvane-boardgen run with `arguments`; its exit status and standard error
+// (and standard output into `output`, when given).
 std::pair<std::optional<morvane::testing_support::ExitStatus>, std::string> boardgen(
-    const std::vector<std::string>& arguments) {
+    const std::vector<std::string>& arguments, std::string* output = nullptr) {
   morvane::testing_support::Pipe errors;
+  morvane::testing_support::Pipe out;
   morvane::testing_support::ChildSetup setup;
   setup.arguments = {MORVANE_BOARDGEN};
   setup.arguments.insert(setup.arguments.end(), arguments.begin(), arguments.end());
   setup.environment = morvane::testing_support::door_environment({});
-  setup.descriptors = {{2, errors.write_end.get()}};
+  setup.descriptors = {{1, out.write_end.get()}, {2, errors.write_end.get()}};
   morvane::testing_support::ChildProcess child(setup);
   errors.write_end.reset();
+  out.write_end.reset();
   child.collect(errors.read_end.get());
+  child.collect(out.read_end.get());
   auto status = child.wait(morvane::testing_support::kRunTimeoutMs);
+  if (output != nullptr) *output = child.collected(out.read_end.get());
   return {status, child.collected(errors.read_end.get())};
 }
 
@@ -72,9 +78,43 @@ TEST(SampleBoards, FilesInTheTreeAreWhatBoardgenWrites) {
     }
     EXPECT_EQ(names, c.written);
   }
-  auto [status, errors] = boardgen({"--caller=modem", "folder"});
-  morvane::testing_support::expect_exit(status, 2);
-  EXPECT_EQ(errors.rfind("usage: morvane-boardgen", 0), 0u) << errors;
+  for (const char* wrong : {"--caller=modem", "--config=../HELLO.CFG", "--config="}) {
+    SCOPED_TRACE(wrong);
+    auto [status, errors] = boardgen({wrong, "folder"});
+    morvane::testing_support::expect_exit(status, 2);
+    EXPECT_EQ(errors.rfind("usage: morvane-boardgen", 0), 0u) << errors;
+  }
+}
+
+// A door author's own configuration file: the sample board's, by its name.
+TEST(SampleBoards, BoardgenNamesTheConfigurationFileAsTheDoorWants) {
+  TempDir scratch;
+  auto [status, errors] =
+      boardgen({"--caller=stdio", "--config=HELLO.CFG", scratch.path().string()});
+  morvane::testing_support::expect_exit(status, 0);
+  EXPECT_EQ(errors, "");
+  std::ifstream in(std::string(MORVANE_SOURCE_DIR) + "/examples/board/KRAVMSGS.CFG",
+                   std::ios::binary);
+  std::stringstream sample;
+  sample << in.rdbuf();
+  EXPECT_EQ(scratch.read("HELLO.CFG"), sample.str());
+  EXPECT_FALSE(scratch.exists("KRAVMSGS.CFG"));
+  EXPECT_TRUE(scratch.exists("PCBOARD.SYS"));
+}
+
+TEST(SampleBoards, BoardgenAnswersHelpAndVersionForAPerson) {
+  for (const auto& [word, expected] : std::vector<std::pair<std::string, std::string>>{
+           {"--help", "Usage: morvane-boardgen [--demo] [--caller=KIND] [--config=NAME] FOLDER\n"},
+           {"--version", "morvane-boardgen (Morvane) 3.6\n"}}) {
+    SCOPED_TRACE(word);
+    TempDir scratch;
+    std::string shown;
+    auto [status, errors] = boardgen({word, scratch.path().string()}, &shown);
+    morvane::testing_support::expect_exit(status, 0);
+    EXPECT_EQ(shown.substr(0, expected.size()), expected);
+    EXPECT_EQ(errors, "");
+    EXPECT_TRUE(morvane::testing_support::folder_snapshot(scratch).empty()) << "nothing written";
+  }
 }
 
 // Each command of the README's examples of each transport, in a board folder
@@ -127,9 +167,11 @@ namespace {
 
 // The README's first command, ./run.sh, as written, from a tree of its own:
 // run.sh, scripts/ and examples/ of the source tree, and a cmake on the PATH
-// that stands in for the build by linking this build's busy door where
-// run.sh runs it. The door runs for a local caller on this terminal (a
-// pseudo-terminal) on a scratch copy of the sample board.
+// that stands in for the build, noting what it is asked, by linking this
+// build's busy door where run.sh runs it. A first build is configured with
+// the tests off, and every program is built; the door runs for a local
+// caller on this terminal (a pseudo-terminal) on a scratch copy of the sample
+// board.
 TEST(RunSh, BuildsAndRunsTheBusyDoorOnTheSampleBoard) {
   std::istringstream block(
       morvane::testing_support::readme_block(MORVANE_SOURCE_DIR, "## The two commands"));
@@ -149,6 +191,7 @@ TEST(RunSh, BuildsAndRunsTheBusyDoorOnTheSampleBoard) {
   tree.write("tools/cmake",
              "#!/bin/sh\n"
              "# Stands in for cmake: configuring does nothing, building links the test's door.\n"
+             "echo \"$*\" >>\"$0.asked\"\n"
              "if [ \"$1\" = --build ]; then\n"
              "  mkdir -p \"$2\" && ln -sf '" MORVANE_KRAVMSGS
              "' \"$2/kravmsgs\"\n"
@@ -185,7 +228,17 @@ TEST(RunSh, BuildsAndRunsTheBusyDoorOnTheSampleBoard) {
   EXPECT_TRUE(farewell);
   // The build's progress, and where the board ran.
   const std::string& bytes = run.collected(terminal.controller());
-  EXPECT_NE(bytes.find("run.sh: building kravmsgs and kravchek"), std::string::npos) << bytes;
+  EXPECT_NE(bytes.find("run.sh: building kravmsgs"), std::string::npos) << bytes;
+  const std::string asked = tree.read("tools/cmake.asked");
+  EXPECT_NE(asked.find("-DMORVANE_TESTS=OFF"), std::string::npos) << asked;
+  const std::size_t targets_at = asked.find("--target ", asked.find("--build "));
+  ASSERT_NE(targets_at, std::string::npos) << asked;
+  std::istringstream targets(asked.substr(targets_at + 9));
+  std::set<std::string> built;
+  for (std::string word; targets >> word;) built.insert(word);
+  for (const char* program : {"kravmsgs", "kravchek", "morvane-dropfile", "morvane-demo",
+                              "morvane-watch", "morvane-boardgen"})
+    EXPECT_EQ(built.count(program), 1u) << program << " is not built: " << asked;
   EXPECT_NE(bytes.find("The sample board ran in " + tree.file("scratch") + "/morvane-sample-"),
             std::string::npos)
       << bytes;

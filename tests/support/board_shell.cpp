@@ -94,10 +94,8 @@ BoardLaunch::BoardLaunch(const BoardCommand& c) : command_(c) {
   // stays open until the door has it, or it would hang up.
   if (c.line != CallerLine::kSerialDevice) terminal_.close_terminal();
 
-  screen_ = std::make_unique<VtermScreen>(25, 80, c.caller_encoding);
-  child_->collect(caller_fd_, [this](std::string_view bytes) {
-    if (!on_socket_) screen_->feed(bytes);
-  });
+  screen_ = std::make_unique<VtermScreen>(c.rows, 80, c.caller_encoding);
+  child_->collect(caller_fd_, [this](std::string_view bytes) { caller_receives(bytes); });
   if (c.line != CallerLine::kSocketOnStdio) child_->collect(errors_.read_end.get());
   if (c.line == CallerLine::kSerialDevice) {
     child_->read_until([&] { return !child_->collected(caller_fd_).empty(); }, kRunTimeoutMs);
@@ -109,11 +107,16 @@ const std::string& BoardLaunch::wire() const {
   return child_->collected(caller_fd_);
 }
 
-const VtermScreen& BoardLaunch::caller() {
-  if (!on_socket_) return *screen_;
-  socket_screen_ = std::make_unique<VtermScreen>(25, 80, command_.caller_encoding);
-  socket_screen_->feed(telnet_data_and_commands(wire()).first);
-  return *socket_screen_;
+void BoardLaunch::caller_receives(std::string_view bytes) {
+  if (on_socket_) {
+    const std::string data = telnet_data_and_commands(wire()).first;
+    screen_->feed(std::string_view(data).substr(telnet_data_fed_));
+    telnet_data_fed_ = data.size();
+  } else {
+    screen_->feed(bytes);
+  }
+  const std::string answers = screen_->take_answers();
+  if (!answers.empty()) caller_types(answers);
 }
 
 bool BoardLaunch::caller_sees(const std::string& text) {
@@ -144,7 +147,7 @@ BoardRun BoardLaunch::finish() {
   run.wire = wire();
   if (command_.line != CallerLine::kSocketOnStdio)
     run.errors = child_->collected(errors_.read_end.get());
-  run.caller = std::make_unique<VtermScreen>(25, 80, command_.caller_encoding);
+  run.caller = std::make_unique<VtermScreen>(command_.rows, 80, command_.caller_encoding);
   run.caller->feed(on_socket_ ? telnet_data_and_commands(run.wire).first : run.wire);
   return run;
 }

@@ -1,9 +1,10 @@
 // A command run the way a board runs its door command, in end-to-end tests
 // of the board recipes and the README's examples: the caller on one of the
 // lines a board hands over, the built programs first on the PATH; the caller
-// typing and hanging up as that board's caller does; and afterwards the exit
-// status, what reached standard error, what the caller's terminal shows
-// (rendered by libvterm), and whether any process of the run is left.
+// typing and hanging up as that board's caller does, the caller's terminal
+// answering what the door asks it; and afterwards the exit status, what
+// reached standard error, what the caller's terminal shows (rendered by
+// libvterm), and whether any process of the run is left.
 #pragma once
 
 #include <functional>
@@ -43,7 +44,10 @@ struct BoardCommand {
   // kStdio: the pseudo-terminal is the run's controlling terminal (it leads
   // its session there), so that the board's closing it sends it SIGHUP.
   bool controlling_terminal = false;
+  // The caller's terminal, which answers what the door asks it (where its
+  // cursor is) as libvterm does, in this encoding and size.
   VtermScreen::Encoding caller_encoding = VtermScreen::Encoding::Cp437;
+  int rows = 25;  // the pseudo-terminal's and the caller's screen's; 80 columns
   // Must come true on the caller's screen while the command runs, if given.
   std::function<bool(const VtermScreen&)> while_running;
 };
@@ -66,7 +70,7 @@ class BoardLaunch {
   ChildProcess& process() { return *child_; }
 
   // The caller's screen now (over a socket, the telnet data of the wire).
-  const VtermScreen& caller();
+  const VtermScreen& caller() const { return *screen_; }
   const std::string& wire() const;
   // Reads until the caller's screen shows `text`; false after the time-out.
   bool caller_sees(const std::string& text);
@@ -79,18 +83,22 @@ class BoardLaunch {
   BoardRun finish();
 
  private:
+  // The caller's terminal takes what came on the wire (over a socket, the
+  // telnet data of it) and answers.
+  void caller_receives(std::string_view bytes);
+
   BoardCommand command_;
   bool skipped_ = false;
   bool on_socket_ = false;
-  tools::PseudoTerminal terminal_{25, 80};
+  tools::PseudoTerminal terminal_{command_.rows, 80};
   SocketPair local_socket_;
   platform::UniqueDescriptor tcp_caller_;
   platform::UniqueDescriptor tcp_door_;
   Pipe errors_;
   int caller_fd_ = -1;
   std::unique_ptr<ChildProcess> child_;
-  std::unique_ptr<VtermScreen> screen_;  // the pseudo-terminal's caller, fed as bytes come
-  std::unique_ptr<VtermScreen> socket_screen_;
+  std::unique_ptr<VtermScreen> screen_;  // the caller's terminal, fed as bytes come
+  std::size_t telnet_data_fed_ = 0;      // over a socket: how much of the wire's data
 };
 
 BoardRun run_as_board(const BoardCommand& command);

@@ -17,13 +17,17 @@ std::map<std::string, std::string> folder_snapshot(const morvane::testing::TempD
   return files;
 }
 
-StartupRig::StartupRig() : DoorRig(&files) {
-  board.config_name = "KRAVMSGS.CFG";
+void set_busy_door(toolkit::Session& s, morvane::testing::FakeProcess& process) {
   s.PROGNAME_S = "KravMsgs";
   s.PROGB_S = "KRAVMSGS";
   s.PROGVER_S = "1.0";
   s.NODESTATE = toolkit::node_state::kAnyNumberOfNodes;
-  machine.process.tail = " KRAVMSGS.CFG";
+  process.tail = " KRAVMSGS.CFG";
+}
+
+StartupRig::StartupRig() : DoorRig(&files) {
+  board.config_name = "KRAVMSGS.CFG";
+  set_busy_door(s, machine.process);
 }
 
 int StartupRig::initialize() {

@@ -32,6 +32,10 @@ struct FaultyFiles {
   morvane::testing::FaultyFileSystem files{*real_files};
 };
 
+// The busy door's identity and the command tail " KRAVMSGS.CFG", as the
+// door sets them before start-up.
+void set_busy_door(toolkit::Session& s, morvane::testing::FakeProcess& process);
+
 // The busy door's session in the testing kit's rig, its files going through
 // a FaultyFileSystem over the real file layer: the busy door's identity set,
 // the command tail " KRAVMSGS.CFG", the board's files not yet written.

@@ -20,8 +20,10 @@ struct VtermCallbacks {
     ++static_cast<VtermScreen*>(user)->bells_;
     return 1;
   }
-  // Answers the terminal would send back (cursor reports and the like) go nowhere.
-  static void output(const char*, size_t, void*) {}
+  // Answers the terminal sends back (cursor reports and the like), kept.
+  static void output(const char* bytes, size_t size, void* user) {
+    static_cast<VtermScreen*>(user)->answers_.append(bytes, size);
+  }
 };
 
 namespace {
@@ -68,7 +70,7 @@ VtermScreen::VtermScreen(int rows, int columns, Encoding encoding)
     : vterm_(vterm_new(rows, columns)), rows_(rows), columns_(columns), encoding_(encoding) {
   if (vterm_ == nullptr) throw std::runtime_error("libvterm: no terminal");
   vterm_set_utf8(vterm_, 1);
-  vterm_output_set_callback(vterm_, &VtermCallbacks::output, nullptr);
+  vterm_output_set_callback(vterm_, &VtermCallbacks::output, this);
   screen_ = vterm_obtain_screen(vterm_);
   vterm_screen_enable_altscreen(screen_, 1);
   vterm_screen_set_callbacks(screen_, &kScreenCallbacks, this);

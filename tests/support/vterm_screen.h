@@ -21,6 +21,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 
 struct VTerm;
 struct VTermScreen;
@@ -64,6 +65,9 @@ class VtermScreen {
   bool alternate_screen() const { return alternate_screen_; }
   // Bells (BEL) received so far.
   int bells() const { return bells_; }
+  // What the terminal has answered since the last call, as it sends it back
+  // to the door: its cursor-position reports (ESC [6n) and the like.
+  std::string take_answers() { return std::exchange(answers_, {}); }
 
  private:
   friend struct VtermCallbacks;
@@ -77,6 +81,7 @@ class VtermScreen {
   bool cursor_visible_ = true;
   bool alternate_screen_ = false;
   int bells_ = 0;
+  std::string answers_;
 };
 
 }  // namespace morvane::testing_support

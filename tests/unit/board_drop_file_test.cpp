@@ -127,11 +127,18 @@ TEST(BoardDropFile, EachBoardFamilysWayOfWritingIt) {
       {"times on beyond 16 bits are cut", changed(door_sys_lines(), {{16, "40000"}}), "\r\n",
        [](BoardCaller& c) { c.times_on = 32767; }},
   };
+  // A first call: what boards write for the last date called before there
+  // is one is no date.
+  std::vector<ReadCase> first_calls;
+  for (const char* no_date : {"Never.", "never", " NONE ", "00/00/00", "00-00-0000"})
+    first_calls.push_back({no_date, changed(door_sys_lines(), {{17, no_date}}), "\r\n",
+                           [](BoardCaller& c) { c.last_on.reset(); }});
   for (const auto& [cases, plain] :
        {std::pair{std::vector<ReadCase>(std::begin(door32_cases), std::end(door32_cases)),
                   door32_caller()},
         std::pair{std::vector<ReadCase>(std::begin(door_sys_cases), std::end(door_sys_cases)),
-                  door_sys_caller()}}) {
+                  door_sys_caller()},
+        std::pair{first_calls, door_sys_caller()}}) {
     for (const ReadCase& c : cases) {
       SCOPED_TRACE(c.title);
       BoardCaller expected = plain;

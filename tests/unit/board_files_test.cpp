@@ -14,6 +14,7 @@
 #include "morvane/toolkit/clock.h"
 #include "morvane/toolkit/drop_file.h"
 #include "morvane/toolkit/inner.h"
+#include "morvane/toolkit/session_state.h"
 #include "morvane/toolkit/startup.h"
 #include "tests/support/test_board.h"
 #include "tests/support/text_checks.h"
@@ -66,7 +67,7 @@ TEST(BoardData, Version14PassesAndEveryFirst150ItemsAreKept) {
   EXPECT_EQ(rig.s.LOCALFORE, 7);
   EXPECT_EQ(rig.s.NETTEXT_S, "0");
   EXPECT_EQ(rig.s.NETWORK, 0);
-  EXPECT_FALSE(rig.s.channel2);
+  EXPECT_FALSE(rig.s.state().channel2);
 }
 
 // Another version: three lines, a 3-second pause (on the fake clock), exit
@@ -223,7 +224,7 @@ TEST(UsersRecord, FieldsOfTheCallersRecord) {
   EXPECT_EQ(s.COMMENT2_S, "Second comment" + Bytes(16, ' '));
   EXPECT_EQ(s.EXPDATE_S, "01-31-90");
   EXPECT_EQ(s.CONFMAP_S, "X" + Bytes(14, ' ') + "X" + Bytes(16, ' ') + Bytes(8, 'X'));
-  EXPECT_FALSE(s.channel2);
+  EXPECT_FALSE(s.state().channel2);
 }
 
 TEST(UsersRecord, DatesAndConferenceMap) {

@@ -38,9 +38,9 @@ TEST(Console, EveryKindOfActionReachesTheScreen) {
   EXPECT_EQ(t.cursor(), std::pair(6, 5));
   EXPECT_EQ(t.console.attribute(), 0x1E);
   t.write(kEsc + "[0");
-  EXPECT_EQ(t.console.state(), Console::State::Sequence);
+  EXPECT_TRUE(t.console.in_sequence());
   t.write("m");
-  EXPECT_EQ(t.console.state(), Console::State::Ground);
+  EXPECT_FALSE(t.console.in_sequence());
   EXPECT_EQ(t.console.attribute(), 0x07);
 }
 

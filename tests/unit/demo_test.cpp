@@ -1,6 +1,7 @@
 // The example door in one process over the fake line and the fake timeline:
 // its menu under a flood of keys that choose nothing, a bulletin that is
-// missing, and its ANSI bulletin as the caller's terminal shows it.
+// missing, and its ANSI bulletin as the caller's terminal shows it, also once
+// the door has found the terminal's character set.
 #include "examples/demo/demo.h"
 
 #include <gtest/gtest.h>
@@ -20,9 +21,9 @@ using morvane::testing_support::VtermScreen;
 const std::string kMenuPrompt = "Your choice (B,D,M,N,Q)?";
 
 // A caller on COM1 who takes ANSI, at the example door's menu.
-struct DemoTest : ::testing::Test {
+struct DemoRig {
   morvane::testing_support::StartupRig rig;
-  void SetUp() override {
+  DemoRig() {
     rig.board.drop.connect = "2400";
     rig.board.drop.port_speed = "2400";
     rig.board.drop.comm_port = "1";
@@ -38,9 +39,12 @@ struct DemoTest : ::testing::Test {
   }
   // Runs the door to its end; the exit code.
   int run() {
-    return morvane::testing::exit_code_of([&] { morvane::demo::demo_main(rig.s); });
+    return morvane::testing::exit_code_of(
+        [&] { morvane::run_door(rig.s, morvane::demo::kIdentity, morvane::demo::demo_flow); });
   }
 };
+
+struct DemoTest : ::testing::Test, DemoRig {};
 
 // The caller's bytes without their colour and cursor sequences: the texts
 // as they were written, highlighted prompts in one piece.
@@ -103,16 +107,9 @@ TEST_F(DemoTest, AMissingBulletinAsksForAKeyOnce) {
       << "back at the menu after the key";
 }
 
-TEST_F(DemoTest, TheAnsiBulletinIsFramedWithItsBulletsInOneColumn) {
-  bulletin("BULL2.TXT");
-  bulletin("BULL2G.TXT");
-  caller_types(1, "b2");
-  morvane::Bytes shown;
-  rig.machine.wait.at(2, [&] { shown = rig.machine.line.sent(); });
-  caller_types(3, " q");
-  EXPECT_EQ(run(), 0);
-  VtermScreen screen(25, 80, VtermScreen::Encoding::Cp437);
-  screen.feed(shown);
+// The ANSI bulletin's frame as `screen` shows it: its corners, both borders
+// on every row with nothing beyond, and its two bullets in one column.
+void expect_framed(const VtermScreen& screen) {
   SCOPED_TRACE(screen.text());
   // The column of `glyph` in `row`, or 0.
   auto column_of = [&](int row, const std::string& glyph) {
@@ -137,6 +134,71 @@ TEST_F(DemoTest, TheAnsiBulletinIsFramedWithItsBulletsInOneColumn) {
   ASSERT_EQ(bullets.size(), 2u);
   EXPECT_EQ(bullets[0], bullets[1]) << "both bullets in one column";
   EXPECT_GT(bullets[0], left + 1) << "not against the border";
+}
+
+TEST_F(DemoTest, TheAnsiBulletinIsFramedWithItsBulletsInOneColumn) {
+  bulletin("BULL2.TXT");
+  bulletin("BULL2G.TXT");
+  caller_types(1, "b2");
+  morvane::Bytes shown;
+  rig.machine.wait.at(2, [&] { shown = rig.machine.line.sent(); });
+  caller_types(3, " q");
+  EXPECT_EQ(run(), 0);
+  VtermScreen screen(25, 80, VtermScreen::Encoding::Cp437);
+  screen.feed(shown);
+  expect_framed(screen);
+}
+
+// With MORVANE_UTF8=auto the door asks the caller's terminal at the start
+// where its cursor is after a test character: a terminal that reads UTF-8
+// gets the ANSI bulletin's box in UTF-8, one that shows code page 437, or
+// one that answers nothing within the wait, in code page 437. Each sees the
+// box right; the question's character is blanked before anything else comes;
+// a terminal that answers gets the menu at once, one that does not once the
+// wait is over.
+TEST(DemoDoor, TheCallersCharacterSetIsFoundAtTheStart) {
+  struct Case {
+    const char* title;
+    VtermScreen::Encoding encoding;
+    bool answers;
+    bool utf8;  // the door's finding
+  };
+  const Case cases[] = {
+      {"a UTF-8 terminal", VtermScreen::Encoding::Utf8, true, true},
+      {"a code page 437 terminal", VtermScreen::Encoding::Cp437, true, false},
+      {"a terminal that does not answer", VtermScreen::Encoding::Cp437, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    DemoRig demo;
+    demo.rig.machine.process.settings["MORVANE_UTF8"] = "auto";
+    demo.bulletin("BULL2.TXT");
+    demo.bulletin("BULL2G.TXT");
+    VtermScreen terminal(25, 80, c.encoding);
+    std::string after_the_question;  // the row the question was asked on, once it is erased
+    int column_after = 0;
+    demo.rig.machine.line.answer_with([&](morvane::BytesView wire) {
+      terminal.feed(wire);
+      if (demo.rig.machine.line.writes().size() == 2) {
+        after_the_question = terminal.row_text(terminal.cursor_row());
+        column_after = terminal.cursor_col();
+      }
+      const std::string answers = terminal.take_answers();
+      return c.answers ? answers : std::string();
+    });
+    bool menu_at_once = false;
+    demo.rig.machine.wait.at(
+        0.5, [&] { menu_at_once = morvane::testing_support::shows(terminal.text(), kMenuPrompt); });
+    demo.caller_types(3, "b2");
+    demo.rig.machine.wait.at(4, [&] { expect_framed(terminal); });
+    demo.caller_types(5, " q");
+    EXPECT_EQ(demo.run(), 0);
+    EXPECT_EQ(demo.rig.machine.line.utf8(), c.utf8);
+    EXPECT_EQ(demo.rig.machine.line.writes().at(0), "\r\xc3\xa9\x1b[6n");
+    EXPECT_EQ(after_the_question, "") << "the test character blanked";
+    EXPECT_EQ(column_after, 1);
+    EXPECT_EQ(menu_at_once, c.answers);
+  }
 }
 
 }  // namespace

@@ -6,12 +6,16 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <optional>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "morvane/door.h"
 #include "morvane/testing/fake_machine.h"
+#include "morvane/toolkit/session_state.h"
 #include "tests/support/console_rig.h"
 #include "tests/support/screen_picture.h"
 
@@ -26,14 +30,35 @@ struct Case {
   std::function<std::string(Session&)> long_way;  // the same result
   std::string typed = {};                         // by the caller, at 1 s
   bool local_caller = false;
+  std::vector<std::string> own_lines = {};  // the configuration file's from line 5 on
+  std::string expected = {};                // the result both give, when said
 };
+
+// The session variables a call or its routines may leave, as one text.
+std::string session_picture(const Session& s) {
+  std::ostringstream all;
+  all << "OUTTEXT_S=" << s.OUTTEXT_S << " ANSWER_S=" << s.ANSWER_S << " ONEKEY_S=" << s.ONEKEY_S
+      << " KEY_S=" << s.KEY_S << " KEYBUF_S=" << s.KEYBUF_S << " MUSIC_S=" << s.MUSIC_S
+      << " COLORSEQ_S=" << s.COLORSEQ_S << " LOCALSEQ_S=" << s.LOCALSEQ_S
+      << " FORECOLOR=" << s.FORECOLOR << " BACKCOLOR=" << s.BACKCOLOR << " BOLD=" << s.BOLD
+      << " BLINK=" << s.BLINK << " BELL=" << s.BELL << " TABCOL=" << s.TABCOL
+      << " CENTER=" << s.CENTER << " ROWPOS=" << s.ROWPOS << " COLPOS=" << s.COLPOS
+      << " LASTFORE=" << s.LASTFORE << " LASTBACK=" << s.LASTBACK << " INCASE=" << s.INCASE
+      << " INMODE=" << s.INMODE << " CURSORON=" << s.CURSORON << " CURROW=" << s.CURROW
+      << " CURCOL=" << s.CURCOL << " LASTKEYSECS=" << s.LASTKEYSECS << " IDLEWARN=" << s.IDLEWARN
+      << " WARNPENDING=" << s.WARNPENDING << " WARNTEXT_S=" << s.WARNTEXT_S
+      << " ERRMODE=" << s.ERRMODE << " RETRIES=" << s.RETRIES << " ERR=" << s.ERR
+      << " SECSNOW=" << s.SECSNOW;
+  return all.str();
+}
 
 // What one door saw and did.
 struct Outcome {
   std::string sent;  // to the caller
   morvane::testing_support::ScreenPicture local;
   std::string result;
-  int exit_code = -1;  // -1: the call returned
+  std::string session;  // session_picture() after it
+  int exit_code = -1;   // -1: the call returned
 };
 
 // A door on the test board just after start-up, the caller's typing on the
@@ -42,15 +67,111 @@ template <class Body>
 Outcome run(const Case& c, Body&& body) {
   morvane::testing_support::ConsoleRig rig;
   if (!c.local_caller) rig.remote_caller();
+  for (const std::string& line : c.own_lines) rig.board.config.push_back(line);
   rig.start();
-  rig.s.channel1.reset();
+  if (c.own_lines.empty()) rig.s.state().channel1.reset();
   rig.machine.dir.write("NEWS.TXT", "Line one\r\nLine two\r\n");
+  rig.machine.dir.write("SCORES.DAT", "ADA 120\r\n");
   rig.machine.wait.at(1, [&] { rig.machine.line.type(c.typed); });
   Outcome outcome;
   outcome.exit_code = morvane::testing::exit_code_of([&] { outcome.result = body(rig.s); });
   outcome.sent = rig.machine.line.sent();
   outcome.local = morvane::testing_support::picture(rig.machine.screen);
+  outcome.session = session_picture(rig.s);
+  if (rig.machine.dir.exists("SCORES.DAT"))
+    outcome.result += "|" + rig.machine.dir.read("SCORES.DAT");
   return outcome;
+}
+
+// The loops of the calls that need one, written the long way.
+
+bool printable(const std::string& key) {
+  return key.size() == 1 && key[0] >= ' ' && key[0] <= '~';
+}
+
+// One turn: TIME_CHECK, IN_POLL (a half-typed answer holding back a
+// warning), the idle time given back after a poll that took no character.
+// Whether the turn found anything.
+bool poll_turn(Session& s) {
+  morvane::toolkit::TIME_CHECK(s);
+  const double since = s.LASTKEYSECS;
+  const int bells = s.IDLEWARN;
+  const double now = s.SECSNOW;
+  const std::string before = s.ANSWER_S;
+  const bool hold = !s.ANSWER_S.empty() && s.WARNPENDING == 1;
+  if (hold) s.WARNPENDING = 0;
+  morvane::toolkit::IN_POLL(s);
+  if (hold) s.WARNPENDING = 1;
+  const bool typed = printable(s.ONEKEY_S) || s.ONEKEY_S == "\r" || s.ANSWER_S != before;
+  if (!typed && s.LASTKEYSECS == now) {
+    s.LASTKEYSECS = since;
+    s.IDLEWARN = bells;
+  }
+  return typed || !s.ONEKEY_S.empty() || !s.KEYBUF_S.empty() || s.pc.line.buffered() > 0;
+}
+
+void sleep(Session& s, std::int64_t deadline = morvane::platform::kNoDeadline) {
+  s.CURSORON = 1;
+  morvane::prim::place_cursor(s.pc.screen, s.CURROW, s.CURCOL, 1, s.CURSTART, s.CURSTOP);
+  morvane::prim::CURSOR_POS(s.pc.screen, s.CURROW, s.CURCOL, s.CURPAGE);
+  morvane::toolkit::wait_for_caller(s, true, deadline);
+}
+
+// Turns until Enter, a character `fits` lets through going on to IN_POLLECHO.
+void collect(Session& s, const std::function<bool(char)>& fits) {
+  for (;;) {
+    const bool found = poll_turn(s);
+    const std::string key = s.ONEKEY_S;
+    if (key == "\r") return;
+    if (printable(key) && fits(key[0])) {
+      const bool hold = !s.ANSWER_S.empty() && s.WARNPENDING == 1;
+      if (hold) s.WARNPENDING = 0;
+      s.KEYBUF_S.insert(0, key);
+      morvane::toolkit::IN_POLLECHO(s);
+      if (hold) s.WARNPENDING = 1;
+      continue;
+    }
+    if (!found) sleep(s);
+  }
+}
+
+// The end of an answer so collected.
+void end_answer(Session& s, int incase) {
+  s.INCASE = incase;
+  for (char& c : s.ANSWER_S) {
+    if (incase == 1 && c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    if (incase == -1 && c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+  }
+  s.OUTTEXT_S.clear();
+  morvane::toolkit::OUT_PUT(s);
+  s.INCASE = 1;
+  morvane::toolkit::WARN_SHOW(s);
+}
+
+// A key of `keys` in `within_ms`, the long way: "" at the time-out.
+std::string timed_key(Session& s, const std::string& keys, std::int64_t within_ms) {
+  s.FORECOLOR = 3;
+  s.OUTTEXT_S = "Again (Y,N)? ";
+  morvane::toolkit::PROMPT_PUT(s);
+  const std::int64_t deadline = s.pc.clock.monotonic_ms() + within_ms;
+  s.ANSWER_S.clear();
+  for (;;) {
+    const bool found = poll_turn(s);
+    std::string key = s.ONEKEY_S;
+    if (key.size() == 1 && key[0] >= 'a' && key[0] <= 'z') key[0] = static_cast<char>(key[0] - 32);
+    if (key.size() == 1 && keys.find(key) != std::string::npos) {
+      s.FORECOLOR = 6;
+      s.OUTTEXT_S = key;
+      morvane::toolkit::OUT_PUT(s);
+      return key;
+    }
+    if (s.pc.clock.monotonic_ms() >= deadline) {
+      s.FORECOLOR = 3;  // the line ends in the default look
+      morvane::toolkit::OUT_PUT(s);
+      return "";
+    }
+    if (!found) sleep(s, deadline);
+  }
 }
 
 std::string yes_no(bool value) {
@@ -61,7 +182,7 @@ TEST(DoorInterface, EveryCallSendsWhatItsRoutinesSendTheLongWay) {
   const Case cases[] = {
       {"line",
        [](Door& door) {
-         door.line("Hello", morvane::cyan);
+         door.line("Hello", morvane::Colour::cyan);
          return std::string();
        },
        [](Session& s) {
@@ -72,8 +193,8 @@ TEST(DoorInterface, EveryCallSendsWhatItsRoutinesSendTheLongWay) {
        }},
       {"line with a whole look",
        [](Door& door) {
-         door.line("Tabbed", {.colour = morvane::red,
-                              .background = morvane::blue,
+         door.line("Tabbed", {.colour = morvane::Colour::red,
+                              .background = morvane::Colour::blue,
                               .column = 10,
                               .bright = false,
                               .blinking = true,
@@ -95,7 +216,7 @@ TEST(DoorInterface, EveryCallSendsWhatItsRoutinesSendTheLongWay) {
        [](Door& door) {
          door.session().ROWPOS = 5;
          door.session().COLPOS = 10;
-         door.line("Placed", morvane::white);
+         door.line("Placed", morvane::Colour::white);
          return std::string();
        },
        [](Session& s) {
@@ -111,7 +232,7 @@ TEST(DoorInterface, EveryCallSendsWhatItsRoutinesSendTheLongWay) {
          door.session().BLINK = 1;
          door.session().TABCOL = 20;
          door.session().BACKCOLOR = 4;
-         door.line("Plain", morvane::green);
+         door.line("Plain", morvane::Colour::green);
          return std::string();
        },
        [](Session& s) {
@@ -126,7 +247,7 @@ TEST(DoorInterface, EveryCallSendsWhatItsRoutinesSendTheLongWay) {
          door.session().COLPOS = 20;
          door.session().BACKCOLOR = 4;
          door.session().BLINK = 1;
-         return door.ask("Hero: ", morvane::Letters::upper, morvane::white);
+         return door.ask("Hero: ", morvane::Letters::upper, morvane::Colour::white);
        },
        [](Session& s) {
          s.ROWPOS = 7;
@@ -183,7 +304,7 @@ TEST(DoorInterface, EveryCallSendsWhatItsRoutinesSendTheLongWay) {
        }},
       {"centred",
        [](Door& door) {
-         door.centred("The Middle", morvane::green);
+         door.centred("The Middle", morvane::Colour::green);
          return std::string();
        },
        [](Session& s) {
@@ -195,8 +316,8 @@ TEST(DoorInterface, EveryCallSendsWhatItsRoutinesSendTheLongWay) {
        }},
       {"text pieces, then the line's end",
        [](Door& door) {
-         door.text("Two ", morvane::white);
-         door.text("colours", {.colour = morvane::magenta, .column = 4});
+         door.text("Two ", morvane::Colour::white);
+         door.text("colours", {.colour = morvane::Colour::magenta, .column = 4});
          door.line();
          return std::string();
        },
@@ -261,7 +382,7 @@ TEST(DoorInterface, EveryCallSendsWhatItsRoutinesSendTheLongWay) {
        },
        "sam\b\bue\r"},
       {"ask, braces for the letters: upper case, the default",
-       [](Door& door) { return door.ask("Word: ", {}, morvane::green); },
+       [](Door& door) { return door.ask("Word: ", {}, morvane::Colour::green); },
        [](Session& s) {
          s.FORECOLOR = 2;
          s.OUTTEXT_S = "Word: ";
@@ -279,7 +400,9 @@ TEST(DoorInterface, EveryCallSendsWhatItsRoutinesSendTheLongWay) {
        },
        "MiXed\r"},
       {"ask, as typed, in another colour",
-       [](Door& door) { return door.ask("Word: ", morvane::Letters::as_typed, morvane::green); },
+       [](Door& door) {
+         return door.ask("Word: ", morvane::Letters::as_typed, morvane::Colour::green);
+       },
        [](Session& s) {
          s.FORECOLOR = 2;
          s.OUTTEXT_S = "Word: ";
@@ -416,6 +539,269 @@ TEST(DoorInterface, EveryCallSendsWhatItsRoutinesSendTheLongWay) {
          morvane::toolkit::DATE_DAYNUM(s, "13-45-89", day);
          return std::to_string(day);
        }},
+      {"move_to",
+       [](Door& door) {
+         const bool moved = door.move_to(12, 30);
+         door.text("Here", morvane::Colour::white);
+         door.line();
+         return yes_no(moved);
+       },
+       [](Session& s) {
+         s.ROWPOS = 12;
+         s.COLPOS = 30;
+         s.OUTTEXT_S.clear();
+         morvane::toolkit::OUT_NOCR(s);
+         s.FORECOLOR = 7;
+         s.OUTTEXT_S = "Here";
+         morvane::toolkit::OUT_NOCR(s);
+         morvane::toolkit::OUT_PUT(s);
+         return yes_no(true);
+       }},
+      {"move_to, off the caller's window: nothing",
+       [](Door& door) { return yes_no(door.move_to(24, 1) || door.move_to(1, 80)); },
+       [](Session&) { return yes_no(false); }},
+      {"box, on the next line",
+       [](Door& door) {
+         door.box({"High scores", "ADA 120"}, {.column = 5});
+         return std::string();
+       },
+       [](Session& s) {
+         auto piece = [&](int colour, int column, const std::string& text, bool end) {
+           s.FORECOLOR = colour;
+           s.TABCOL = column;
+           s.OUTTEXT_S = text;
+           end ? morvane::toolkit::OUT_PUT(s) : morvane::toolkit::OUT_NOCR(s);
+         };
+         piece(6, 5, "\xDA" + std::string(13, '\xC4') + "\xBF", true);
+         piece(6, 5, "\xB3 ", false);
+         piece(7, 1, "High scores", false);
+         piece(6, 1, " \xB3", true);
+         piece(6, 5, "\xB3 ", false);
+         piece(7, 1, "ADA 120    ", false);
+         piece(6, 1, " \xB3", true);
+         piece(6, 5, "\xC0" + std::string(13, '\xC4') + "\xD9", true);
+         return std::string();
+       }},
+      {"box, at a place, in double lines",
+       [](Door& door) {
+         door.box({"Hi"}, {.frame = morvane::Colour::red,
+                           .text = morvane::Colour::green,
+                           .row = 3,
+                           .column = 40,
+                           .double_lines = true});
+         return std::string();
+       },
+       [](Session& s) {
+         auto piece = [&](int colour, int row, const std::string& text, bool end) {
+           s.FORECOLOR = colour;
+           if (row > 0) {
+             s.ROWPOS = row;
+             s.COLPOS = 40;
+           }
+           s.OUTTEXT_S = text;
+           end ? morvane::toolkit::OUT_PUT(s) : morvane::toolkit::OUT_NOCR(s);
+         };
+         piece(1, 3, "\xC9\xCD\xCD\xCD\xCD\xBB", true);
+         piece(1, 4, "\xBA ", false);
+         piece(2, 0, "Hi", false);
+         piece(1, 0, " \xBA", true);
+         piece(1, 5, "\xC8\xCD\xCD\xCD\xCD\xBC", true);
+         return std::string();
+       }},
+      {"menu, after keys that choose nothing",
+       [](Door& door) {
+         return std::string(
+             1, door.menu({"(P)lay", "(S)cores", "A line, no key", "(Q)uit"}, "Choice? ",
+                          {.colour = morvane::Colour::green, .column = 10}));
+       },
+       [](Session& s) {
+         for (const char* option : {"(P)lay", "(S)cores", "A line, no key", "(Q)uit"}) {
+           s.FORECOLOR = 2;
+           s.TABCOL = 10;
+           s.OUTTEXT_S = option;
+           morvane::toolkit::PROMPT_PUT(s);
+           morvane::toolkit::OUT_PUT(s);
+         }
+         morvane::toolkit::OUT_PUT(s);
+         s.FORECOLOR = 2;
+         s.OUTTEXT_S = "Choice? ";
+         morvane::toolkit::PROMPT_PUT(s);
+         for (;;) {
+           s.INCASE = 1;
+           morvane::toolkit::IN_ANYKEY(s);
+           if (s.ANSWER_S == "P" || s.ANSWER_S == "S" || s.ANSWER_S == "Q") break;
+           s.COLORSEQ_S.clear();
+         }
+         s.FORECOLOR = 6;
+         s.OUTTEXT_S = s.ANSWER_S;
+         const std::string chosen = s.ANSWER_S;
+         morvane::toolkit::OUT_PUT(s);
+         return chosen;
+       },
+       "xas"},
+      {"ask, a most length: what does not fit is taken unseen, a backspace erases",
+       [](Door& door) { return door.ask("Name: ", {.max_length = 4}); },
+       [](Session& s) {
+         s.FORECOLOR = 3;
+         s.OUTTEXT_S = "Name: ";
+         morvane::toolkit::OUT_NOCR(s);
+         s.ANSWER_S.clear();
+         collect(s, [&](char) { return s.ANSWER_S.size() < 4; });
+         end_answer(s, 1);
+         return s.ANSWER_S;
+       },
+       "abcdef\b\x01g\r",
+       false,
+       {},
+       "ABCG|ADA 120\r\n"},
+      {"ask, a most length, letters as typed, in green, a key typed at once and one later",
+       [](Door& door) {
+         return door.ask("Word: ", {.max_length = 10,
+                                    .letters = morvane::Letters::as_typed,
+                                    .colour = morvane::Colour::green});
+       },
+       [](Session& s) {
+         s.FORECOLOR = 2;
+         s.OUTTEXT_S = "Word: ";
+         morvane::toolkit::OUT_NOCR(s);
+         s.ANSWER_S.clear();
+         collect(s, [&](char) { return s.ANSWER_S.size() < 10; });
+         end_answer(s, 0);
+         return s.ANSWER_S;
+       },
+       "MiXed\r",
+       false,
+       {},
+       "MiXed|ADA 120\r\n"},
+      {"number, a letter refused, out of the range asked again with a bell",
+       [](Door& door) { return std::to_string(door.number("Guess (1-100): ", 1, 100)); },
+       [](Session& s) {
+         for (bool again = false;; again = true) {
+           s.FORECOLOR = 3;
+           s.BELL = again ? 1 : 0;
+           s.OUTTEXT_S = "Guess (1-100): ";
+           morvane::toolkit::OUT_NOCR(s);
+           s.ANSWER_S.clear();
+           collect(s, [&](char c) { return s.ANSWER_S.size() < 3 && c >= '0' && c <= '9'; });
+           end_answer(s, 0);
+           if (s.ANSWER_S == "42") return std::string("42");
+         }
+       },
+       "1x50\r\r-42\r",
+       false,
+       {},
+       "42|ADA 120\r\n"},
+      {"number, below zero",
+       [](Door& door) { return std::to_string(door.number("Degrees: ", -40, 50)); },
+       [](Session& s) {
+         s.FORECOLOR = 3;
+         s.OUTTEXT_S = "Degrees: ";
+         morvane::toolkit::OUT_NOCR(s);
+         s.ANSWER_S.clear();
+         collect(s, [&](char c) {
+           return s.ANSWER_S.size() < 3 &&
+                  ((c >= '0' && c <= '9') || (c == '-' && s.ANSWER_S.empty()));
+         });
+         end_answer(s, 0);
+         return std::string("-5");
+       },
+       "-5-\r",
+       false,
+       {},
+       "-5|ADA 120\r\n"},
+      {"key with a time-out, a key that chooses nothing, then one of them",
+       [](Door& door) {
+         const std::optional<char> key = door.key("Again (Y,N)? ", "yn", std::chrono::seconds(10));
+         return key ? std::string(1, *key) : "none";
+       },
+       [](Session& s) {
+         const std::string key = timed_key(s, "YN", 10000);
+         return key.empty() ? "none" : key;
+       },
+       "xn",
+       false,
+       {},
+       "N|ADA 120\r\n"},
+      {"key with a time-out that passes",
+       [](Door& door) {
+         const std::optional<char> key =
+             door.key("Again (Y,N)? ", "YN", std::chrono::milliseconds(4500));
+         return key ? std::string(1, *key) : "none";
+       },
+       [](Session& s) {
+         const std::string key = timed_key(s, "YN", 4500);
+         return key.empty() ? "none" : key;
+       },
+       "x",
+       false,
+       {},
+       "none|ADA 120\r\n"},
+      {"key_waiting, after a wait: the key",
+       [](Door& door) {
+         morvane::toolkit::wait_for_caller(door.session());
+         const std::optional<char> key = door.key_waiting();
+         return key ? std::string(1, *key) : "none";
+       },
+       [](Session& s) {
+         morvane::toolkit::wait_for_caller(s);
+         s.ANSWER_S.clear();
+         poll_turn(s);
+         return s.ONEKEY_S.empty() ? "none" : s.ONEKEY_S;
+       },
+       "q",
+       false,
+       {},
+       "q|ADA 120\r\n"},
+      {"key_waiting, none waiting",
+       [](Door& door) {
+         const std::optional<char> key = door.key_waiting();
+         return key ? std::string(1, *key) : "none";
+       },
+       [](Session& s) {
+         s.ANSWER_S.clear();
+         poll_turn(s);
+         return std::string("none");
+       }},
+      {"configuration, the file's own lines",
+       [](Door& door) {
+         std::string lines;
+         for (const morvane::Bytes& line : door.configuration()) lines += line + "/";
+         return lines + std::to_string(door.configuration().size());
+       },
+       [](Session& s) {
+         std::string lines;
+         for (morvane::Bytes line; morvane::toolkit::read_configuration_line(s, line);)
+           lines += line + "/";
+         morvane::toolkit::close_configuration(s);
+         return lines + "2";
+       },
+       "",
+       false,
+       {"EASY", "3 lives"},
+       "EASY/3 lives/2|ADA 120\r\n"},
+      {"change_file and read_file",
+       [](Door& door) {
+         door.change_file("SCORES.DAT", 61000, [](morvane::Bytes& all) { all += "BOB 90\r\n"; });
+         return door.read_file("SCORES.DAT", 61000) + door.read_file("NONE.DAT", 61000);
+       },
+       [](Session& s) {
+         morvane::toolkit::change_shared_file(s, "SCORES.DAT", 61000,
+                                              [](morvane::Bytes& all) { all += "BOB 90\r\n"; });
+         return morvane::toolkit::read_shared_file(s, "SCORES.DAT", 61000) +
+                morvane::toolkit::read_shared_file(s, "NONE.DAT", 61000);
+       }},
+      {"change_record and read_record",
+       [](Door& door) {
+         door.change_record("SCORES.DAT", 4, 3, 100, [](morvane::Bytes& r) { r = "XY"; });
+         return door.read_record("SCORES.DAT", 4, 1, 100) +
+                door.read_record("SCORES.DAT", 4, 9, 100);
+       },
+       [](Session& s) {
+         morvane::toolkit::change_shared_record(s, "SCORES.DAT", 4, 3, 100,
+                                                [](morvane::Bytes& r) { r = "XY"; });
+         return morvane::toolkit::read_shared_record(s, "SCORES.DAT", 4, 1, 100) +
+                morvane::toolkit::read_shared_record(s, "SCORES.DAT", 4, 9, 100);
+       }},
       {"close", [](Door& door) -> std::string { door.close(); },
        [](Session& s) -> std::string { morvane::toolkit::DOOR_CLOSE(s); }},
   };
@@ -429,6 +815,10 @@ TEST(DoorInterface, EveryCallSendsWhatItsRoutinesSendTheLongWay) {
     EXPECT_EQ(called.sent, long_way.sent);
     EXPECT_TRUE(called.local == long_way.local) << "the local screen";
     EXPECT_EQ(called.result, long_way.result);
+    EXPECT_EQ(called.session, long_way.session);
+    if (!c.expected.empty()) {
+      EXPECT_EQ(called.result, c.expected);
+    }
     EXPECT_EQ(called.exit_code, long_way.exit_code);
   }
 }
@@ -492,6 +882,131 @@ TEST(DoorInterface, StartIsTheIdentityThenInitialize) {
     EXPECT_EQ(long_way.holds_the_lock, way.nodestate == 0);
     EXPECT_TRUE(called.gave_it_back);
   }
+}
+
+}  // namespace
+
+namespace {
+
+const morvane::Identity kHooked{.name = "Hooked", .short_name = "HOOKED", .version = "1.0"};
+
+// Whatever ends the run, the door's hook for the end runs once, before the
+// farewell when there is one; the hang-up's runs on a hang-up alone, first.
+TEST(DoorInterface, EachHookRunsOnceInItsOrderHoweverTheRunEnds) {
+  struct End {
+    const char* how;
+    std::function<void(morvane::testing::DoorRig&)> timeline;
+    bool hang_up;
+    bool farewell;
+  };
+  const End ends[] = {
+      {"the door returns", [](auto& rig) { rig.caller_types(2, "Ada\r"); }, false, true},
+      {"the caller hangs up", [](auto& rig) { rig.caller_hangs_up(2); }, true, false},
+      {"the sysop's F8", [](auto& rig) { rig.sysop_presses(2, morvane::platform::scan::kF8); },
+       false, true},
+      {"the time used up", [](auto& rig) { rig.board.drop.minutes_left = 1; }, false, true},
+  };
+  for (const End& end : ends) {
+    SCOPED_TRACE(end.how);
+    morvane::testing::DoorRig rig;
+    rig.board.remote_caller();
+    rig.expect_cut_off = true;
+    end.timeline(rig);
+    std::vector<std::string> ran;
+    EXPECT_EQ(rig.run(kHooked,
+                      [&](Door& door) {
+                        door.on_hang_up([&] { ran.push_back("hang-up"); });
+                        door.on_end([&] {
+                          ran.push_back("end");
+                          door.line("Your game is saved.");
+                        });
+                        door.ask("Your name? ");
+                      }),
+              0);
+    const std::vector<std::string> expected =
+        end.hang_up ? std::vector<std::string>{"hang-up", "end"} : std::vector<std::string>{"end"};
+    EXPECT_EQ(ran, expected);
+    const morvane::testing::CallerScreen caller = rig.caller_screen();
+    EXPECT_EQ(caller.shows("Thank you for using Hooked !"), end.farewell);
+    if (end.farewell) {
+      EXPECT_GT(caller.row_of("Thank you for using"), caller.row_of("Your game is saved."))
+          << caller.text();
+    } else {
+      EXPECT_FALSE(caller.shows("Your game is saved.")) << "the hang-up's hook reaches nobody";
+      EXPECT_FALSE(rig.local_screen().shows("Your game is saved."));
+    }
+  }
+}
+
+// A door that catches everything around ask(): after the caller hangs up,
+// no code of the door's runs but its hooks (and, for a catch that swallows
+// the end against the rule, the catch and what follows it up to the next
+// call into the kit, which ends the run all the same); the destructors run;
+// nothing more reaches either screen.
+TEST(DoorInterface, AHangUpInsideACatchAllEndsTheRunAllTheSame) {
+  for (const bool swallows : {false, true}) {
+    SCOPED_TRACE(swallows ? "a catch that swallows the end" : "a catch that rethrows");
+    morvane::testing::DoorRig rig;
+    rig.board.remote_caller();
+    rig.caller_types(1, "Ad");
+    rig.caller_hangs_up(2);
+    std::vector<std::string> ran;
+    struct Local {
+      std::vector<std::string>& ran;
+      ~Local() { ran.push_back("destructor"); }
+    };
+    EXPECT_EQ(rig.run(kHooked,
+                      [&](Door& door) {
+                        Local local{ran};
+                        door.on_hang_up([&] { ran.push_back("hang-up"); });
+                        door.on_end([&] { ran.push_back("end"); });
+                        try {
+                          door.ask("Your name? ");
+                        } catch (...) {
+                          if (!swallows) throw;
+                          ran.push_back("caught");
+                        }
+                        ran.push_back("after the ask");
+                        door.line("Saved: " + door.session().ANSWER_S);
+                        ran.push_back("after the line");
+                        door.close();
+                      }),
+              0);
+    const std::vector<std::string> expected =
+        swallows
+            ? std::vector<std::string>{"hang-up", "end", "caught", "after the ask", "destructor"}
+            : std::vector<std::string>{"hang-up", "end", "destructor"};
+    EXPECT_EQ(ran, expected);
+    EXPECT_EQ(rig.caller_bytes().find("Saved"), std::string::npos);
+    EXPECT_FALSE(rig.local_screen().shows("Saved"));
+    EXPECT_FALSE(rig.caller_screen().shows("Thank you for using"));
+    EXPECT_TRUE(rig.local_screen().shows("Carrier Lost...... Returning to Morvane Test Board"));
+  }
+}
+
+// The caller's facts are the session's variables, read as they are.
+TEST(DoorInterface, TheCallersFactsAreTheSessionsVariables) {
+  morvane::testing::DoorRig rig;
+  rig.board.remote_caller();
+  rig.board.drop.minutes_left = 42;
+  rig.words = {"EASY"};
+  rig.run(kHooked, [](Door& door) {
+    const morvane::Caller caller = door.caller();
+    const Session& s = door.session();
+    EXPECT_EQ(caller.full_name(), "John Smith");
+    EXPECT_EQ(caller.first_name(), "John");
+    EXPECT_EQ(caller.last_name(), "Smith");
+    EXPECT_EQ(caller.node(), s.NODE);
+    EXPECT_EQ(caller.minutes_left(), 42);
+    EXPECT_EQ(caller.seconds_left(), 42 * 60);
+    EXPECT_TRUE(caller.ansi());
+    EXPECT_FALSE(caller.local());
+    EXPECT_EQ(caller.security_level(), static_cast<int>(s.SECLEVEL));
+    EXPECT_EQ(caller.times_on(), static_cast<int>(s.TIMESON));
+    EXPECT_EQ(caller.board_name(), "Morvane Test Board");
+    EXPECT_EQ(caller.several_nodes(), s.NETWORK == 1);
+    EXPECT_EQ(caller.words(), "EASY");
+  });
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
-// A door program's main() on Linux: whatever the door throws, the sysop's
-// terminal is put back, the reason is told on standard error and the run
-// ends with exit code 1.
+// A door program's main() on Linux, morvane::run(): whatever the door
+// throws, the sysop's terminal is put back, the reason is told on standard
+// error and the run ends with exit code 1.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -16,6 +16,8 @@
 
 #include "morvane/platform/console/terminal_mirror.h"
 #include "morvane/platform/descriptor_linux.h"
+#include "morvane/testing/board.h"
+#include "morvane/testing/fake_machine.h"
 #include "morvane/toolkit/door_main_linux.h"
 #include "morvane/tools/pseudo_terminal.h"
 
@@ -24,7 +26,8 @@ namespace {
 // A door that draws the local screen on the terminal (the wait refreshes
 // the mirror), then throws.
 template <typename Thrown>
-void throwing_door(morvane::toolkit::Session& s) {
+void throwing_door(morvane::Door& door) {
+  morvane::toolkit::Session& s = door.session();
   morvane::platform::WaitRequest now;
   now.deadline_ms = s.pc.clock.monotonic_ms();
   s.pc.wait.wait(now);
@@ -56,7 +59,7 @@ struct Ended {
 
 // The door run on the terminal side of `sysop` as its controlling terminal,
 // in the foreground, in a child process.
-Ended run_on(morvane::tools::PseudoTerminal& sysop, morvane::toolkit::DoorProgram door) {
+Ended run_on(morvane::tools::PseudoTerminal& sysop, void (*door)(morvane::Door&)) {
   morvane::platform::PipeEnds errors = morvane::platform::open_pipe(O_CLOEXEC);
   const pid_t child = fork();
   if (child == 0) {
@@ -67,9 +70,18 @@ Ended run_on(morvane::tools::PseudoTerminal& sysop, morvane::toolkit::DoorProgra
     unsetenv("MORVANE_STDIO");
     unsetenv("MORVANE_HEADLESS");
     unsetenv("MORVANE_WATCH_DIR");
-    char program[] = "throwing-door";
-    char* argv[] = {program, nullptr};
-    _exit(morvane::toolkit::run_door_on_linux(1, argv, "throwing-door", door));
+    int code = 126;
+    {
+      // The door starts on a board of its own, its caller local.
+      morvane::testing::TempDir dir;
+      morvane::testing::Board board;
+      board.write(dir);
+      char program[] = "throwing-door";
+      char* argv[] = {program, board.config_name.data(), nullptr};
+      code = morvane::run(2, argv, {.name = "Throwing", .short_name = "THROWING", .version = "1"},
+                          door);
+    }
+    _exit(code);
   }
   errors.write_end.reset();
   // The terminal's output is read meanwhile, so that the door never waits to write.
@@ -91,7 +103,7 @@ Ended run_on(morvane::tools::PseudoTerminal& sysop, morvane::toolkit::DoorProgra
 TEST(DoorMain, WhateverTheDoorThrowsTheTerminalIsPutBack) {
   struct Case {
     const char* title;
-    morvane::toolkit::DoorProgram door;
+    void (*door)(morvane::Door&);
     const char* told;
   };
   const Case cases[] = {

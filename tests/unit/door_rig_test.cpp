@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "morvane/door.h"
 #include "morvane/platform/keyboard/keyboard.h"
 
@@ -20,7 +23,7 @@ void ask_door(morvane::toolkit::Session& s) {
   s.PROGVER_S = "2.1";
   s.NODESTATE = morvane::toolkit::node_state::kAnyNumberOfNodes;
   morvane::toolkit::INITIALIZE(s);
-  s.channel1.reset();
+  morvane::toolkit::close_configuration(s);
   morvane::toolkit::put_line(s, morvane::toolkit::colour::kCyan,
                              "Hello, " + s.FULLNAME_S + " (" + s.DOORPARMS_S + ")");
   s.FORECOLOR = morvane::toolkit::colour::kYellow;
@@ -104,6 +107,79 @@ TEST_F(DoorRigTest, RefusedStartUpAndADoorThatReturns) {
   DoorRig returns;
   EXPECT_EQ(returns.run([](morvane::toolkit::Session&) {}), -1);
   EXPECT_TRUE(returns.has_file("DOOR.CFG")) << "the board is written all the same";
+}
+
+// A door that clears between its pages: every screen the caller saw can be
+// read, each as it stood before the clear, and both screens at any moment.
+TEST_F(DoorRigTest, EveryScreenTheCallerSawIsKept) {
+  rig.caller_types(2, "x");
+  rig.caller_types(4, "y");
+  rig.keep_screens_at(3);
+  EXPECT_EQ(rig.run({.name = "Pages", .short_name = "PAGES", .version = "1.0"},
+                    [](morvane::Door& door) {
+                      for (const char* page : {"Page one", "Page two", "Page three"}) {
+                        door.clear();
+                        door.line(page, morvane::Colour::white);
+                        if (std::string(page) != "Page three") door.pause();
+                      }
+                    }),
+            0);
+  const std::vector<morvane::testing::ScreenShot> screens = rig.caller_screens();
+  ASSERT_EQ(screens.size(), 3u);
+  EXPECT_EQ(screens[0].row(1), "Page one");
+  EXPECT_TRUE(screens[0].shows("Press <any key> to continue..."));
+  EXPECT_EQ(screens[1].row(1), "Page two");
+  EXPECT_FALSE(screens[1].shows("Page one"));
+  EXPECT_EQ(screens[2].row(1), "Page three");
+  EXPECT_TRUE(screens[2].shows("Thank you for using Pages !"));
+  EXPECT_EQ(screens[2].look(1, 1), (CellLook{.fore = 7, .bold = true}));
+
+  ASSERT_EQ(rig.moments().size(), 1u);
+  const morvane::testing::Moment& at_three = rig.moments()[0];
+  EXPECT_EQ(at_three.seconds, 3);
+  EXPECT_EQ(at_three.caller.row(1), "Page two");
+  EXPECT_EQ(at_three.local.row(1), "Page two");
+  EXPECT_NE(at_three.local.row(24).find("Pages 1.0"), std::string::npos);
+}
+
+// A test one key short runs into the inactivity cut-off: the door ends as
+// doors do, but the run is reported as cut off, unless the test expects it.
+TEST_F(DoorRigTest, ARunCutOffIsReportedUnlessTheTestExpectsIt) {
+  struct Case {
+    const char* what;
+    int minutes_left;
+    morvane::testing::CutOffKind kind;
+  };
+  const Case cases[] = {
+      {"five idle minutes", 60, morvane::testing::CutOffKind::inactivity},
+      {"the caller's time used up", 2, morvane::testing::CutOffKind::time_limit},
+  };
+  for (const Case& c : cases) {
+    for (const bool expected : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (expected ? ", expected" : ", not expected"));
+      DoorRig cut;
+      cut.board.remote_caller();
+      cut.board.drop.minutes_left = c.minutes_left;
+      cut.caller_types(1.5, "Zanzibar");  // no Enter
+      cut.expect_cut_off = expected;
+      if (expected) {
+        EXPECT_EQ(cut.run(ask_door), 0);
+      } else {
+        try {
+          cut.run(ask_door);
+          ADD_FAILURE() << "no CutOff thrown";
+        } catch (const morvane::testing::CutOff& cut_off) {
+          EXPECT_EQ(cut_off.kind(), c.kind);
+          EXPECT_NE(std::string(cut_off.what()).find("expect_cut_off"), std::string::npos);
+        }
+      }
+      EXPECT_EQ(cut.cut_off(), c.kind);
+      EXPECT_TRUE(cut.caller_screen().shows("Returning to Morvane Test Board."));
+    }
+  }
+  rig.caller_types(1.5, "Zanzibar\r");
+  EXPECT_EQ(rig.run(ask_door), 0);
+  EXPECT_EQ(rig.cut_off(), morvane::testing::CutOffKind::none);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "morvane/testing/fake_files.h"
 #include "morvane/toolkit/clock.h"
 #include "morvane/toolkit/inner.h"
+#include "morvane/toolkit/session_state.h"
 #include "morvane/toolkit/startup.h"
 #include "tests/support/test_board.h"
 
@@ -138,7 +139,7 @@ TEST(DropFileRead, EveryFieldReachesItsSessionVariable) {
   EXPECT_EQ(rig.s.MSRPORT, 0x2FE);
   EXPECT_EQ(rig.s.LOCALMODE, 0);
   EXPECT_EQ(rig.s.TIMELEFT, 45 * 60);
-  EXPECT_FALSE(rig.s.channel2);
+  EXPECT_FALSE(rig.s.state().channel2);
 }
 
 TEST(DropFileRead, DerivedValues) {
@@ -165,26 +166,26 @@ TEST(DropFileRead, DerivedValues) {
          EXPECT_EQ(s.GRAPHICS, 1);
          EXPECT_EQ(s.GRTAG_S, "(GR)");
          EXPECT_EQ(s.GRCYAN_S, "\x1b[0;1;36m");
-         EXPECT_EQ(s.DATABITS, 8);
+         EXPECT_EQ(s.state().data_bits, 8);
        }},
       {"graphics N", [](DropFile& d) { d.graphics = "N"; },
        [](const morvane::toolkit::Session& s) {
          EXPECT_EQ(s.GRAPHICS, 0);
          EXPECT_EQ(s.GRTAG_S, "(NG)");
          EXPECT_EQ(s.GRCYAN_S, "");
-         EXPECT_EQ(s.DATABITS, 8);
+         EXPECT_EQ(s.state().data_bits, 8);
        }},
       {"graphics 7", [](DropFile& d) { d.graphics = "7"; },
        [](const morvane::toolkit::Session& s) {
          EXPECT_EQ(s.GRAPHICS, 0);
          EXPECT_EQ(s.GRTAG_S, "(NG)");
-         EXPECT_EQ(s.DATABITS, 7);
+         EXPECT_EQ(s.state().data_bits, 7);
        }},
       {"graphics unknown", [](DropFile& d) { d.graphics = "Q"; },
        [](const morvane::toolkit::Session& s) {
          EXPECT_EQ(s.GRAPHICS, 0);
          EXPECT_EQ(s.GRTAG_S, "(NG)");
-         EXPECT_EQ(s.DATABITS, 8);
+         EXPECT_EQ(s.state().data_bits, 8);
        }},
       {"display on", [](DropFile& d) { d.display = "-1"; },
        [](const morvane::toolkit::Session& s) { EXPECT_EQ(s.SCREENON, 1); }},
@@ -286,7 +287,7 @@ TEST(DropFileWriteBack, UnchangedSessionWritesTheSameBytes) {
     rig.write_back();
     EXPECT_EQ(rig.file(), drop.encode()) << extension.size();
     EXPECT_EQ(rig.file().size(), 128 + extension.size());
-    EXPECT_FALSE(rig.s.channel2);
+    EXPECT_FALSE(rig.s.state().channel2);
   }
 }
 

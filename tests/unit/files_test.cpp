@@ -565,6 +565,30 @@ TEST_F(FilesTest, ARecordFileCutAtEveryLength) {
   }
 }
 
+TEST_F(FilesTest, AWholeFileReadAndWrittenWholeGrowingOrCut) {
+  auto scores = files->open("SCORES.DAT", random_file(1, FileAccess::ReadWrite));
+  EXPECT_EQ(scores->read_whole(), "") << "made empty";
+  scores->write_whole("ADA 120\r\nBOB 90\r\n");
+  EXPECT_EQ(scores->read_whole(), "ADA 120\r\nBOB 90\r\n");
+  scores->write_whole("ADA 130\r\n");  // shorter: the rest is cut
+  EXPECT_EQ(scores->read_whole(), "ADA 130\r\n");
+  EXPECT_EQ(scores->length(), 9);
+  scores.reset();
+  EXPECT_EQ(dir.read("SCORES.DAT"), "ADA 130\r\n");
+
+  auto readonly = files->open("scores.dat", random_file(7, FileAccess::Read));
+  EXPECT_EQ(readonly->read_whole(), "ADA 130\r\n") << "whatever the record length";
+  EXPECT_EQ(failure_of([&] { readonly->write_whole("x"); }), 54);
+  EXPECT_EQ(failure_of([&] { files->open("SCORES.DAT", input())->read_whole(); }), 54);
+
+  // A file longer than a door's data file may be is failure 6, read or not.
+  dir.write("HUGE.DAT",
+            Bytes(static_cast<std::size_t>(morvane::platform::kLongestWholeFile) + 1, 'x'));
+  EXPECT_EQ(
+      failure_of([&] { files->open("HUGE.DAT", random_file(1, FileAccess::Read))->read_whole(); }),
+      6);
+}
+
 // --- Locks ---------------------------------------------------------------
 
 TEST_F(FilesTest, TwoOpensOfOneFileConflictInOneProcess) {

@@ -1,7 +1,8 @@
 // Held files on the real file system (the node-lock file): made complete in
 // one step, with links and where they are refused; one creator of many; a
 // live holder seen by the others; a file whose holder has ended taken over,
-// by exactly one of many; released; a signal in the middle of the making.
+// by exactly one of many; a live holder's taken from it as seen; released; a
+// signal in the middle of the making.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -157,6 +158,29 @@ TEST_F(HeldFileTest, AFileWhoseHolderHasEndedIsTakenOver) {
     files->release("KRAVMSGS.NET");
     EXPECT_EQ(names_in(dir), std::vector<std::string>{});
   }
+}
+
+// A file a live run holds is taken from it only as it was seen: then a new
+// file, held by the taker, has the name, and the earlier holder's release
+// leaves it alone; nothing else is left in the folder.
+TEST_F(HeldFileTest, ALiveHoldersFileIsSupplantedOnlyAsSeen) {
+  auto earlier = morvane::platform::make_linux_file_system();
+  ASSERT_EQ(earlier->claim("KRAVMSGS.NET", "node 1, first\r\n").outcome, Outcome::kCreated);
+  EXPECT_EQ(files->supplant("KRAVMSGS.NET", "node 1, again\r\n", "node 2\r\n").outcome,
+            Outcome::kGone);
+  EXPECT_EQ(dir.read("KRAVMSGS.NET"), "node 1, first\r\n");
+  FileClaim claim = files->supplant("KRAVMSGS.NET", "node 1, again\r\n", "node 1, first\r\n");
+  EXPECT_EQ(claim.outcome, Outcome::kTakenOver);
+  EXPECT_EQ(claim.contents, "node 1, first\r\n");
+  EXPECT_EQ(dir.read("KRAVMSGS.NET"), "node 1, again\r\n");
+  earlier->release("KRAVMSGS.NET");
+  EXPECT_EQ(names_in(dir), std::vector<std::string>{"KRAVMSGS.NET"});
+  auto other = morvane::platform::make_linux_file_system();
+  claim = other->claim("KRAVMSGS.NET", "node 2\r\n");
+  EXPECT_EQ(claim.outcome, Outcome::kHeldElsewhere);
+  EXPECT_EQ(claim.contents, "node 1, again\r\n");
+  files->release("KRAVMSGS.NET");
+  EXPECT_EQ(names_in(dir), std::vector<std::string>{});
 }
 
 // The release removes the file this run holds, never one another node has

@@ -53,6 +53,20 @@ TEST(LineSettings, ReadFromTheProcess) {
     EXPECT_EQ(line.coding.utf8, c.utf8);
     EXPECT_EQ(line.com_device(1), c.com1);
     EXPECT_EQ(line.com_device(2), c.com2);
+    EXPECT_FALSE(line.find_utf8);
+  }
+}
+
+// MORVANE_UTF8=auto: the door finds the caller's character set itself, and
+// starts in code page 437.
+TEST(LineSettings, Utf8FoundByTheDoorWhenAskedFor) {
+  for (const char* value : {"auto", "AUTO", "1"}) {
+    SCOPED_TRACE(value);
+    morvane::testing::FakeProcess process;
+    process.settings = {{"MORVANE_UTF8", value}};
+    const morvane::platform::LineSettings line = morvane::platform::read_line_settings(process);
+    EXPECT_EQ(line.find_utf8, std::string(value) == "auto");
+    EXPECT_EQ(line.coding.utf8, std::string(value) == "1");
   }
 }
 

@@ -8,6 +8,7 @@
 #include "morvane/testing/fake_speaker.h"
 #include "morvane/toolkit/inner.h"
 #include "morvane/toolkit/output.h"
+#include "morvane/toolkit/session_state.h"
 #include "morvane/toolkit/wait.h"
 #include "tests/support/console_rig.h"
 
@@ -28,11 +29,14 @@ TEST(PlayMusic, ToACallerOnTheLineAsAnAnsiMusicSequence) {
   EXPECT_EQ(rig.machine.screen.text().find("MBT120"), std::string::npos)
       << "nothing reaches the local screen";
 
-  // ESC [m reset the caller's colours: the next line carries its own.
+  // The tune adds no colour sequence of its own: a line in the look of the
+  // line before it goes out bare, one in another look with its sequence.
   rig.machine.line.clear_sent();
-  rig.s.OUTTEXT_S = "after the tune";
   morvane::toolkit::OUT_PUT(rig.s);
-  EXPECT_EQ(rig.machine.line.sent(), "\x1b[0;1;33;40mafter the tune\r\n");
+  rig.s.OUTTEXT_S = "after the tune";
+  rig.s.FORECOLOR = morvane::toolkit::colour::kMagenta;
+  morvane::toolkit::OUT_PUT(rig.s);
+  EXPECT_EQ(rig.machine.line.sent(), "\r\n\x1b[0;1;35;40mafter the tune\r\n");
 }
 
 TEST(PlayMusic, ALocalCallerHearsItOnASingleNodeBoardOnly) {
@@ -57,7 +61,7 @@ TEST(PlayMusic, ALocalCallerHearsItOnASingleNodeBoardOnly) {
   const std::vector<S> expected = {{262, 0}, {0, 438}, {330, 500}, {0, 938}};
   EXPECT_EQ(single.machine.clock.monotonic_ms(), 1000) << "the waits woke for the notes";
   EXPECT_EQ(single.machine.speaker.sounded, expected);
-  EXPECT_FALSE(single.s.tone_sounding);
+  EXPECT_FALSE(single.s.state().tone_sounding);
 }
 
 TEST(PlayMusic, InTheForegroundItEndsBeforePlayMusicReturnsAndNoSpeakerSkipsIt) {
@@ -74,7 +78,7 @@ TEST(PlayMusic, InTheForegroundItEndsBeforePlayMusicReturnsAndNoSpeakerSkipsIt) 
   silent.s.MUSIC_S = "MF CDEFGAB";
   morvane::toolkit::PLAY_MUSIC(silent.s);
   EXPECT_EQ(silent.machine.clock.monotonic_ms(), 0) << "skipped, without an error";
-  EXPECT_TRUE(silent.s.tune.empty());
+  EXPECT_TRUE(silent.s.state().tune_notes.empty());
 }
 
 TEST(TuneParser, TheNotationsParts) {

@@ -10,6 +10,7 @@
 #include "adapter/door_settings.h"
 #include "adapter/kept_configuration_linux.h"
 #include "adapter/node_folder_linux.h"
+#include "morvane/toolkit/session_state.h"
 #include "tests/support/board_drop_files.h"
 #include "tests/support/test_board.h"
 
@@ -67,11 +68,17 @@ TEST(NodeFiles, TheDoorsStartUpReadsTheCallerFromThem) {
          EXPECT_EQ(s.NODE, 2);
          EXPECT_EQ(s.TIMELEFT, 59 * 60);
          EXPECT_EQ(s.GRAPHICS, 0);
-         EXPECT_EQ(s.DATABITS, 7);
+         EXPECT_EQ(s.state().data_bits, 7);
          EXPECT_EQ(s.BELLTAG_S, "(B)");
          EXPECT_EQ(s.TIMESON, 118);
          EXPECT_EQ(s.LASTON_S, "12-20-26");
          EXPECT_EQ(rig.machine.line.open_text(), "COM2:38400,E,7,1,DS,CD,CS");
+       }},
+      {"a first call, \"Never.\" for the last date called: the date of this call",
+       changed(morvane::testing_support::door_sys_lines(), {{17, "Never."}}),
+       [](const morvane::toolkit::Session& s, const StartupRig&) {
+         EXPECT_EQ(s.LASTON_S, "12-22-26");
+         EXPECT_EQ(s.DIRSCAN_S, "261222");
        }},
       {"the sysop at the local console: user record 1",
        changed(morvane::testing_support::door_sys_lines(), {{1, "COM0:"}, {6, "N"}, {26, "1"}}),

@@ -1,6 +1,7 @@
 // The node lock: the node-lock file's life, refusal by a live holder, a file
-// left by a run that has ended taken over by any node, the lost carrier,
-// nodes racing for it, and lock conflicts.
+// left by a run that has ended taken over by any node, one of this node's
+// live run taken from it, the lost carrier, nodes racing for it, and lock
+// conflicts.
 #include "morvane/toolkit/node_lock.h"
 
 #include <gtest/gtest.h>
@@ -173,33 +174,27 @@ TEST(NodeLock, NotLookedAtWithoutNetworkOrWhenSwitchedOff) {
 }
 
 // A live holder's file that is not yet whole (made in place, where the file
-// system refuses links), or that names this node (its previous caller's run,
-// still on its way out after the hang-up): a lock conflict, retried, until
-// the file is whole, or free; no failure report, no log entry.
-TEST(NodeLock, ALiveHoldersFileNotYetWholeOrOfThisNodeIsWaitedFor) {
+// system refuses links): a lock conflict, retried, until the file is whole,
+// or free; no failure report, no log entry.
+TEST(NodeLock, ALiveHoldersFileNotYetWholeIsWaitedFor) {
   struct Case {
     const char* title;
-    Bytes held;
     std::function<void(morvane::testing::TempDir&, LiveHolder&)> after_three_seconds;
     int code;  // -1: this node goes on
   };
   const Case cases[] = {
-      {"short, then whole naming another node", "12-22-2026\r\n",
+      {"then whole naming another node",
        [](morvane::testing::TempDir& dir, LiveHolder&) {
          dir.write(kName, "12-22-2026\r\n09:58\r\n12\r\n");
        },
        0},
-      {"short, then its run ends", "12-22-2026\r\n",
-       [](morvane::testing::TempDir&, LiveHolder& holder) { holder.ends(); }, -1},
-      {"this node's, then its run ends", "12-22-2026\r\n09:58\r\n7 \r\n",
-       [](morvane::testing::TempDir&, LiveHolder& holder) { holder.ends(); }, -1},
-      {"this node's, then its run leaves", "12-22-2026\r\n09:58\r\n7 \r\n",
-       [](morvane::testing::TempDir&, LiveHolder& holder) { holder.leaves(); }, -1},
+      {"then its run ends", [](morvane::testing::TempDir&, LiveHolder& holder) { holder.ends(); },
+       -1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.title);
     LockRig rig("7 ");
-    LiveHolder holder(c.held);
+    LiveHolder holder("12-22-2026\r\n");
     rig.machine.wait.at(3.0, [&] { c.after_three_seconds(rig.machine.dir, holder); });
     EXPECT_EQ(rig.take(), c.code) << rig.screen();
     EXPECT_GT(rig.files.count(FileOperation::Claim, kName), 2);
@@ -208,6 +203,40 @@ TEST(NodeLock, ALiveHoldersFileNotYetWholeOrOfThisNodeIsWaitedFor) {
     if (c.code == -1) {
       EXPECT_EQ(rig.lock_file(), "12-22-2026\r\n10:00\r\n7 \r\n");
     }
+  }
+}
+
+// This node's earlier run still holds the file (its caller's run on its way
+// out after the hang-up, or the board started the door twice on one node):
+// this run goes on at once, its own file in the name's place, and says so.
+// However the earlier run then ends, its last step or SIGKILL, it leaves
+// this run's file alone, which keeps the other nodes out until this run
+// ends.
+TEST(NodeLock, ALiveRunOfThisNodeIsTakenOverAtOnce) {
+  for (const bool killed : {false, true}) {
+    SCOPED_TRACE(killed ? "the earlier run killed" : "the earlier run leaves");
+    LockRig rig("7 ");
+    LiveHolder earlier("12-22-2026\r\n09:58\r\n7 \r\n");
+    ASSERT_EQ(rig.take(), -1) << rig.screen();
+    EXPECT_EQ(rig.machine.clock.monotonic_ms(), 0) << "no wait";
+    EXPECT_EQ(rig.s.NODESTATE, 2);
+    EXPECT_EQ(rig.lock_file(), "12-22-2026\r\n10:00\r\n7 \r\n");
+    EXPECT_EQ(rig.machine.process.standard_error,
+              std::vector<std::string>{"KRAVMSGS.NET: held by this node's run before this one, "
+                                       "which still runs; this run takes the door"});
+    EXPECT_FALSE(shows(rig.screen(), "The other node")) << rig.screen();
+    if (killed)
+      earlier.ends();
+    else
+      earlier.leaves();
+    EXPECT_EQ(rig.lock_file(), "12-22-2026\r\n10:00\r\n7 \r\n");
+    // Held still: another node's look finds it so.
+    std::unique_ptr<morvane::platform::FileSystem> other =
+        morvane::platform::make_linux_file_system();
+    EXPECT_EQ(other->claim(kName, "12-22-2026\r\n10:01\r\n12\r\n").outcome,
+              FileClaim::Outcome::kHeldElsewhere);
+    EXPECT_EQ(morvane::testing::exit_code_of([&] { morvane::toolkit::DOOR_CLOSE(rig.s); }), 0);
+    EXPECT_FALSE(rig.lock_exists());
   }
 }
 
@@ -250,17 +279,18 @@ TEST(NodeLock, LockConflictsThatClearAreRetried) {
   EXPECT_EQ(rig.files.count(FileOperation::Claim, kName), 4);
 }
 
-// This node's previous run that never ends: 75 retries one tenth apart, then
-// MV23 on the local screen only (even with the line open) and the end at
-// once; the file stays that run's.
+// A live holder's file that never becomes whole: 75 retries, each after a
+// pause to the next second of the clock, then MV23 on the local screen only
+// (even with the line open) and the end at once; the file stays that run's.
 TEST(NodeLock, LockConflictsThatDoNotClearAreReported) {
   LockRig rig("5 ");
-  const Bytes held = "12-22-2026\r\n09:58\r\n5 \r\n";
+  const Bytes held = "12-22-2026\r\n";
   LiveHolder holder(held);
   rig.caller_on_the_line();
   ASSERT_EQ(rig.s.USEPUT, 1);
   EXPECT_EQ(rig.take(), 0);
   EXPECT_EQ(rig.files.count(FileOperation::Claim, kName), 76);
+  EXPECT_EQ(rig.machine.clock.monotonic_ms(), 75'000) << "a second apart";
   std::string screen = rig.screen();
   EXPECT_EQ(rig.machine.screen.row_text(1).substr(0, 22), "MV23: File Lock Error ") << screen;
   EXPECT_TRUE(shows(screen, "Error  70 in line  60046")) << screen;

@@ -117,10 +117,10 @@ TEST(OpenPort, SettingsLeftAsideAreTold) {
        "0",
        {{"MORVANE_SOCKET", "3"}},
        {local + "MORVANE_SOCKET=3 is not used"}},
-      {"local, standard input and output given",
+      {"local, standard input and output given, a watcher to type",
        true,
        "1",
-       {{"MORVANE_STDIO", "1"}},
+       {{"MORVANE_STDIO", "1"}, {"MORVANE_WATCH_DIR", "/run/morvane"}},
        {local + "MORVANE_STDIO=1 is not used"}},
       {"local, the adapter's settings for a local caller",
        true,
@@ -159,6 +159,27 @@ TEST(OpenPort, SettingsLeftAsideAreTold) {
     EXPECT_EQ(rig.machine.process.standard_error, c.told);
     EXPECT_EQ(rig.machine.line.opens(), c.caller_is_local ? 0 : 1);
   }
+}
+
+// A local caller with the line on standard input and output: the run took
+// no terminal, so no key could ever answer a prompt. The start-up is
+// refused at once, saying why, rather than waiting out the inactivity
+// cut-off at the first prompt; nothing is opened or sent.
+TEST(OpenPort, ALocalCallerWithNoKeyboardIsRefused) {
+  PortRig rig;
+  rig.s.PCBSYS_S = "/srv/node1/PCBOARD.SYS";
+  rig.s.LOCALMODE = 1;
+  rig.machine.process.settings = {{"MORVANE_STDIO", "1"}};
+  EXPECT_EQ(morvane::testing::exit_code_of([&] { morvane::toolkit::open_port(rig.s); }), 16);
+  ASSERT_EQ(rig.machine.process.standard_error.size(), 1u);
+  EXPECT_NE(rig.machine.process.standard_error[0].find(
+                "the run has no keyboard for the caller: write PCBOARD.SYS for a caller on a "
+                "line (morvane-boardgen --caller=stdio)"),
+            std::string::npos)
+      << rig.machine.process.standard_error[0];
+  EXPECT_TRUE(shows(rig.screen(), "The caller is local, and MORVANE_STDIO=1 leaves no keyboard."));
+  EXPECT_EQ(rig.machine.line.opens(), 0);
+  EXPECT_TRUE(rig.machine.line.sent().empty());
 }
 
 }  // namespace

@@ -52,6 +52,10 @@ class NoFiles : public morvane::platform::FileSystem {
     return nullptr;
   }
   morvane::platform::FileClaim claim(const Bytes&, morvane::BytesView) override { return {}; }
+  morvane::platform::FileClaim supplant(const Bytes&, morvane::BytesView,
+                                        morvane::BytesView) override {
+    return {};
+  }
   void release(const Bytes&) override {}
   bool find_first(const Bytes&) override { return false; }
   void remove(const Bytes&) override {}

@@ -51,6 +51,10 @@ class AskedFiles : public morvane::platform::FileSystem {
     return nullptr;
   }
   morvane::platform::FileClaim claim(const Bytes&, morvane::BytesView) override { return {}; }
+  morvane::platform::FileClaim supplant(const Bytes&, morvane::BytesView,
+                                        morvane::BytesView) override {
+    return {};
+  }
   void release(const Bytes&) override {}
   bool find_first(const Bytes& pattern) override {
     asked.push_back(pattern);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "morvane/toolkit/session_state.h"
+
 namespace {
 
 namespace colour = morvane::toolkit::colour;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "morvane/toolkit/closing.h"
+#include "morvane/toolkit/session_state.h"
 #include "tests/support/test_board.h"
 #include "tests/support/text_checks.h"
 
@@ -246,8 +247,8 @@ TEST(Startup, LocalCallerStartsWithoutALine) {
   ASSERT_EQ(rig.initialize(), -1) << rig.screen();
 
   const morvane::toolkit::Session& s = rig.s;
-  ASSERT_TRUE(s.channel1);  // left open for the door program
-  EXPECT_FALSE(s.channel2);
+  ASSERT_TRUE(s.state().channel1);  // left open for the door program
+  EXPECT_FALSE(s.state().channel2);
   EXPECT_EQ(rig.machine.line.opens(), 0);
   EXPECT_TRUE(rig.machine.line.sent().empty());
   EXPECT_EQ(s.USEPUT, 0);
@@ -419,7 +420,7 @@ TEST(Startup, DropFileCutShortEndsTheRunThroughTheTrap) {
     } else {
       EXPECT_TRUE(shows(screen, "Error  50 in line  60420")) << length << "\n" << screen;
       EXPECT_TRUE(shows(screen, "MV22: Unknown ...")) << length;
-      EXPECT_LE(rig.s.door_close_entries, 1) << length;
+      EXPECT_LE(rig.s.state().door_close_entries, 1) << length;
     }
     EXPECT_EQ(rig.machine.dir.read("PCBOARD.SYS"), whole.substr(0, length)) << length;
     EXPECT_TRUE(shows(rig.machine.dir.read("MORVANE.ERR"), "KravMsgs MORVNE35 Sub Error "))

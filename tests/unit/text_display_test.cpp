@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "morvane/toolkit/inner.h"
+#include "morvane/toolkit/session_state.h"
 #include "tests/support/console_rig.h"
 #include "tests/support/vterm_screen.h"
 
@@ -25,7 +26,7 @@ struct TextDisplayTest : ::testing::Test {
   void SetUp() override {
     rig.remote_caller();
     rig.start();
-    rig.s.channel1.reset();  // the door has closed its configuration file
+    rig.s.state().channel1.reset();  // the door has closed its configuration file
   }
   // The caller's answers to the prompts, a second apart.
   void answers(const std::string& keys) {
@@ -75,7 +76,7 @@ TEST_F(TextDisplayTest, PagesOf21LinesAndEStopsAtThePrompt) {
   EXPECT_NE(sent().find("line 42\r\n"), std::string::npos);
   EXPECT_EQ(sent().find("line 43"), std::string::npos) << "E stopped it";
   EXPECT_EQ(rig.s.TIMEHOLD, 0);
-  EXPECT_FALSE(rig.s.channel1) << "the file is closed";
+  EXPECT_FALSE(rig.s.state().channel1) << "the file is closed";
 
   // The first page as the sysop saw it at the prompt: 21 lines, an empty
   // one, the prompt, all in the window above the status rows.
@@ -104,7 +105,7 @@ TEST_F(TextDisplayTest, EdgesOfThePage) {
     case_rig.remote_caller();
     case_rig.start();
     case_rig.machine.dir.write("F.TXT", c.file);
-    case_rig.s.channel1.reset();
+    case_rig.s.state().channel1.reset();
     if (!c.answers.empty())
       case_rig.machine.wait.at(1, [&] { case_rig.machine.line.type(c.answers); });
     morvane::toolkit::SHOW_FILE(case_rig.s, "F.TXT");
@@ -160,7 +161,7 @@ TEST_F(TextDisplayTest, AMissingFileIsSaidAndTheDoorGoesOn) {
   EXPECT_EQ(caller.fg(row, 1), 1);
   EXPECT_EQ(caller.row_text(row + 1), "Please notify the Sysop!");
   EXPECT_NE(text.find("Press <any key> to continue..."), std::string::npos);
-  EXPECT_FALSE(rig.s.channel1);
+  EXPECT_FALSE(rig.s.state().channel1);
   EXPECT_EQ(rig.s.TIMEHOLD, 0);
 }
 

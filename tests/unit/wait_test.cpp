@@ -14,6 +14,7 @@
 #include "morvane/testing/fake_wait.h"
 #include "morvane/toolkit/input.h"
 #include "morvane/toolkit/output.h"
+#include "morvane/toolkit/session_state.h"
 #include "morvane/toolkit/text_display.h"
 #include "tests/support/console_rig.h"
 
@@ -170,7 +171,7 @@ TEST(IdleWait, WakesOnlyAtMinuteChangesAndScriptedMomentsForTenMinutes) {
          types(rig, 600.5, "E");
        },
        [](ConsoleRig& rig) {
-         rig.s.channel1.reset();
+         rig.s.state().channel1.reset();
          morvane::toolkit::SHOW_FILE(rig.s, "LONG.TXT");
        }},
   };

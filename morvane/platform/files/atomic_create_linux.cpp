@@ -116,16 +116,14 @@ int create_in_place(const std::string& path, BytesView contents) {
   return file.keep();
 }
 
-}  // namespace
-
-int create_held(const std::string& path, BytesView contents, LinkCall make_link) {
-  if (path_exists(path)) return -1;
-  std::string folder = folder_of(path);
+// A new temporary in the folder of `path`, its name in `temporary`; strays
+// of killed runs swept first. It is hidden and named after this machine and
+// process, so nodes on other machines sharing the folder never pick the same
+// one. A failure is reported for `path`.
+UniqueDescriptor open_temporary(const std::string& path, std::string& temporary) {
+  const std::string folder = folder_of(path);
   remove_stray_temporaries(folder);
-  // The temporary is hidden and named after this machine and process, so
-  // nodes on other machines sharing the folder never pick the same one.
   static std::atomic<unsigned> counter{0};
-  std::string temporary;
   UniqueDescriptor opened;
   for (int attempt = 0; !opened.valid() && attempt < 100; ++attempt) {
     temporary = join(folder, std::string(kTemporaryPrefix) + machine_name() + "-" +
@@ -135,8 +133,17 @@ int create_held(const std::string& path, BytesView contents, LinkCall make_link)
     if (!opened.valid() && errno != EEXIST && errno != EINTR) break;
   }
   if (!opened.valid()) fail_on(errno, path);
-  const int descriptor = opened.get();
+  return opened;
+}
+
+}  // namespace
+
+int create_held(const std::string& path, BytesView contents, LinkCall make_link) {
+  if (path_exists(path)) return -1;
+  std::string temporary;
+  UniqueDescriptor opened = open_temporary(path, temporary);
   NewFile file(std::move(opened), temporary);
+  const int descriptor = file.descriptor();
   set_range_lock(descriptor, F_WRLCK, kHolderByte, 1, path);  // the temporary is this run's alone
   write_contents(file, contents, path);
   // link(2) is atomic even across network file systems: exactly one
@@ -158,6 +165,27 @@ int create_held(const std::string& path, BytesView contents, LinkCall make_link)
   if (error_number == EPERM || error_number == EOPNOTSUPP || error_number == ENOSYS)
     return create_in_place(path, contents);  // links refused by the file system
   fail_on(error_number, path);
+}
+
+int replace_held(const std::string& path, BytesView contents) {
+  std::string temporary;
+  UniqueDescriptor opened = open_temporary(path, temporary);
+  NewFile file(std::move(opened), temporary);
+  const int descriptor = file.descriptor();
+  set_range_lock(descriptor, F_WRLCK, kHolderByte, 1, path);
+  write_contents(file, contents, path);
+  // rename(2) is atomic even across network file systems: the name holds
+  // the old file or the new one, never neither. A lost reply over NFS can
+  // report a failure for a rename that was made; the name tells the truth.
+  if (::rename(temporary.c_str(), path.c_str()) != 0) {
+    const int error_number = errno;
+    struct stat named {};
+    struct stat open {};
+    if (::lstat(path.c_str(), &named) != 0 || ::fstat(descriptor, &open) != 0 ||
+        named.st_dev != open.st_dev || named.st_ino != open.st_ino)
+      fail_on(error_number, path);
+  }
+  return file.keep();
 }
 
 }  // namespace morvane::platform

@@ -41,4 +41,10 @@ using LinkCall = int (*)(const char* existing, const char* new_name);
 // the next create in its folder once it is an hour old.
 int create_held(const std::string& path, BytesView contents, LinkCall make_link = ::link);
 
+// Puts a new file holding `contents`, already held, in the place of the file
+// at the resolved `path` in one step: a hidden temporary made as above, then
+// rename(2) over the name. Whoever holds the old file keeps it, no longer
+// under that name. The open descriptor, for the holder to keep.
+int replace_held(const std::string& path, BytesView contents);
+
 }  // namespace morvane::platform

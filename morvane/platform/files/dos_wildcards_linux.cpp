@@ -11,7 +11,6 @@
 #include "morvane/platform/files/dos_names_linux.h"
 
 namespace morvane::platform {
-namespace {
 
 bool matches_dos_pattern(const std::string& pattern, const std::string& name) {
   std::string escaped;
@@ -27,8 +26,6 @@ bool matches_dos_pattern(const std::string& pattern, const std::string& name) {
   }
   return false;
 }
-
-}  // namespace
 
 bool find_first_match(const Bytes& pattern) {
   std::string path = pattern.substr(0, pattern.find('\0'));

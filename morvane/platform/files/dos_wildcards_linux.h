@@ -1,6 +1,8 @@
 // DOS wildcards and find-first on Linux.
 #pragma once
 
+#include <string>
+
 #include "morvane/platform/bytes.h"
 
 namespace morvane::platform {
@@ -11,5 +13,9 @@ namespace morvane::platform {
 // DOS does ("*.*" finds every file); a '[' is an ordinary character of a DOS
 // name.
 bool find_first_match(const Bytes& pattern);
+
+// Whether the folder entry `name` matches the last part of a find-first
+// pattern, as find_first_match takes it.
+bool matches_dos_pattern(const std::string& pattern, const std::string& name);
 
 }  // namespace morvane::platform

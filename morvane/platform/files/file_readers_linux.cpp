@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 
 #include "morvane/platform/failure.h"
 #include "morvane/platform/files/dos_names_linux.h"
@@ -30,9 +31,9 @@ constexpr std::size_t kLeastChunk = 4096;
 
 class LinuxFile : public File {
  public:
-  LinuxFile(UniqueDescriptor descriptor, std::string path, const OpenRequest& request,
+  LinuxFile(std::unique_ptr<FileStorage> storage, std::string path, const OpenRequest& request,
             bool writable)
-      : descriptor_(std::move(descriptor)),
+      : storage_(std::move(storage)),
         path_(std::move(path)),
         mode_(request.mode),
         record_length_(request.record_length),
@@ -43,11 +44,17 @@ class LinuxFile : public File {
     require(FileMode::Input);
     if (at_end()) throw Failure(failure::kInputPastEnd, path_ + ": no more lines");
     Bytes line;
-    for (;;) {
-      int c = next();
-      if (c < 0 || c == '\n') break;
-      if (line.size() > kLongestLine) too_long("a line");  // room for the CR of a CR LF
-      line.push_back(static_cast<char>(c));
+    // The bytes up to the LF, a buffer's run at a time; one past
+    // kLongestLine is room for the CR of a CR LF.
+    while (peek() >= 0) {
+      const std::size_t end = std::min(buffer_.find('\n', position_), buffer_.size());
+      if (line.size() + (end - position_) > kLongestLine + 1) too_long("a line");
+      line.append(buffer_, position_, end - position_);
+      position_ = end;
+      if (end < buffer_.size()) {
+        ++position_;  // the LF
+        break;
+      }
     }
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.size() > kLongestLine) too_long("a line");
@@ -56,12 +63,16 @@ class LinuxFile : public File {
 
   Bytes read_item() override {
     require(FileMode::Input);
-    if (at_end()) throw Failure(failure::kInputPastEnd, path_ + ": no more items");
-    while (peek() == ' ' || peek() == '\t') next();
+    int c = peek();
+    if (c < 0) throw Failure(failure::kInputPastEnd, path_ + ": no more items");
+    while (c == ' ' || c == '\t') {
+      ++position_;
+      c = peek();
+    }
     Bytes item;
-    if (peek() == '"') {
+    if (c == '"') {
       next();
-      for (int c = peek(); c >= 0 && c != '"' && !at_line_end(); c = peek()) {
+      for (c = peek(); c >= 0 && c != '"' && !at_line_end(); c = peek()) {
         if (item.size() >= kLongestLine) too_long("an item");
         item.push_back(static_cast<char>(next()));
       }
@@ -70,11 +81,21 @@ class LinuxFile : public File {
       end_item();
       return item;
     }
-    while (peek() >= 0 && peek() != ',' && !at_line_end()) {
-      if (item.size() >= kLongestLine) too_long("an item");
-      item.push_back(static_cast<char>(next()));
+    // The bytes up to a comma or the line end, a buffer's run at a time (a
+    // lone CR is data), then the comma or line end itself.
+    while (peek() >= 0) {
+      const std::size_t end = item_run_end();
+      take_into(item, end - position_);
+      if (end == buffer_.size()) continue;  // the buffer ran out: the next peek refills it
+      const char stop = buffer_[position_];
+      if (stop == '\r' && !at_line_end()) {
+        take_into(item, 1);
+        continue;
+      }
+      ++position_;
+      if (stop == '\r' && peek() == '\n') ++position_;
+      break;
     }
-    end_item();
     while (!item.empty() && (item.back() == ' ' || item.back() == '\t')) item.pop_back();
     return item;
   }
@@ -91,7 +112,7 @@ class LinuxFile : public File {
     // moment never interleave. A short write means the disk is full; the rest
     // is tried once more so the real error is reported.
     while (!bytes.empty()) {
-      ssize_t written = ::write(descriptor_.get(), bytes.data(), bytes.size());
+      ssize_t written = storage_->write(bytes.data(), bytes.size());
       if (written < 0) {
         if (errno == EINTR) continue;
         fail_on(errno, path_);
@@ -102,7 +123,7 @@ class LinuxFile : public File {
 
   std::int64_t length() override {
     struct stat status;
-    if (::fstat(descriptor_.get(), &status) != 0) fail_on(errno, path_);
+    if (storage_->fstat(status) != 0) fail_on(errno, path_);
     return status.st_size;
   }
 
@@ -117,8 +138,8 @@ class LinuxFile : public File {
     Bytes record(static_cast<std::size_t>(record_length_), '\0');
     std::size_t done = 0;
     while (done < record.size()) {
-      ssize_t got = ::pread(descriptor_.get(), record.data() + done, record.size() - done,
-                            static_cast<off_t>(offset + static_cast<std::int64_t>(done)));
+      ssize_t got = storage_->pread(record.data() + done, record.size() - done,
+                                    static_cast<off_t>(offset + static_cast<std::int64_t>(done)));
       if (got < 0) {
         if (errno == EINTR) continue;
         fail_on(errno, path_);
@@ -138,8 +159,8 @@ class LinuxFile : public File {
     record.resize(static_cast<std::size_t>(record_length_), '\0');
     std::size_t done = 0;
     while (done < record.size()) {
-      ssize_t put = ::pwrite(descriptor_.get(), record.data() + done, record.size() - done,
-                             static_cast<off_t>(offset + static_cast<std::int64_t>(done)));
+      ssize_t put = storage_->pwrite(record.data() + done, record.size() - done,
+                                     static_cast<off_t>(offset + static_cast<std::int64_t>(done)));
       if (put < 0) {
         if (errno == EINTR) continue;
         fail_on(errno, path_);
@@ -148,10 +169,51 @@ class LinuxFile : public File {
     }
   }
 
-  void lock() override {
-    set_whole_file_lock(descriptor_.get(), writable_ ? F_WRLCK : F_RDLCK, path_);
+  Bytes read_whole() override {
+    require(FileMode::Random);
+    const std::int64_t size = length();
+    if (size > kLongestWholeFile) {
+      throw Failure(failure::kOverflow,
+                    path_ + ": longer than " + std::to_string(kLongestWholeFile) + " bytes");
+    }
+    Bytes all(static_cast<std::size_t>(size), '\0');
+    std::size_t done = 0;
+    while (done < all.size()) {
+      ssize_t got =
+          storage_->pread(all.data() + done, all.size() - done, static_cast<std::int64_t>(done));
+      if (got < 0) {
+        if (errno == EINTR) continue;
+        fail_on(errno, path_);
+      }
+      if (got == 0) break;  // cut short meanwhile
+      done += static_cast<std::size_t>(got);
+    }
+    all.resize(done);
+    return all;
   }
-  void unlock() override { set_whole_file_lock(descriptor_.get(), F_UNLCK, path_); }
+
+  void write_whole(BytesView bytes) override {
+    require(FileMode::Random);
+    if (!writable_) bad_mode();
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+      ssize_t put = storage_->pwrite(bytes.data() + done, bytes.size() - done,
+                                     static_cast<std::int64_t>(done));
+      if (put < 0) {
+        if (errno == EINTR) continue;
+        fail_on(errno, path_);
+      }
+      done += static_cast<std::size_t>(put);
+    }
+    // Written first and cut after: a reader without the lock sees the old
+    // bytes or the new ones at every offset, never a file emptied.
+    while (storage_->ftruncate(static_cast<std::int64_t>(bytes.size())) != 0) {
+      if (errno != EINTR) fail_on(errno, path_);
+    }
+  }
+
+  void lock() override { storage_->lock(writable_ ? F_WRLCK : F_RDLCK, path_); }
+  void unlock() override { storage_->lock(F_UNLCK, path_); }
 
  private:
   void require(FileMode mode) {
@@ -173,8 +235,30 @@ class LinuxFile : public File {
     return (number - 1) * record_length_;
   }
 
-  // Input reading, one byte at a time from a buffer; -1 at the end of the
-  // input (the end of the file or a Ctrl-Z).
+  // Where the run of an item's bytes from the position ends in the buffer:
+  // at its first comma, CR or LF, else at the buffer's end. Each is looked
+  // for within the line only, so an item costs what its line holds.
+  std::size_t item_run_end() const {
+    const char* from = buffer_.data() + position_;
+    const char* stop = buffer_.data() + buffer_.size();
+    if (const void* lf = std::memchr(from, '\n', static_cast<std::size_t>(stop - from)))
+      stop = static_cast<const char*>(lf);
+    if (const void* comma = std::memchr(from, ',', static_cast<std::size_t>(stop - from)))
+      stop = static_cast<const char*>(comma);
+    if (const void* cr = std::memchr(from, '\r', static_cast<std::size_t>(stop - from)))
+      stop = static_cast<const char*>(cr);
+    return static_cast<std::size_t>(stop - buffer_.data());
+  }
+  // The next `count` bytes of the buffer appended to `item`, within the
+  // longest item.
+  void take_into(Bytes& item, std::size_t count) {
+    if (item.size() + count > kLongestLine) too_long("an item");
+    item.append(buffer_, position_, count);
+    position_ += count;
+  }
+
+  // Input reading from a buffer: a byte at a time, or runs taken straight
+  // from it; -1 at the end of the input (the end of the file or a Ctrl-Z).
   int peek() {
     if (position_ == buffer_.size() && !fill()) return -1;
     return static_cast<unsigned char>(buffer_[position_]);
@@ -192,8 +276,7 @@ class LinuxFile : public File {
   std::size_t next_chunk() {
     if (!size_known_) {
       struct stat status {};
-      if (fstat(descriptor_.get(), &status) == 0 && S_ISREG(status.st_mode))
-        file_size_ = status.st_size;
+      if (storage_->fstat(status) == 0 && S_ISREG(status.st_mode)) file_size_ = status.st_size;
       size_known_ = true;
     }
     if (file_size_ < 0) return kReadChunk;
@@ -221,7 +304,7 @@ class LinuxFile : public File {
     buffer_.resize(old_size + chunk);
     ssize_t got;
     do {
-      got = ::read(descriptor_.get(), buffer_.data() + old_size, chunk);
+      got = storage_->read(buffer_.data() + old_size, chunk);
     } while (got < 0 && errno == EINTR);
     if (got < 0) {
       int error_number = errno;
@@ -258,7 +341,7 @@ class LinuxFile : public File {
     }
   }
 
-  UniqueDescriptor descriptor_;
+  std::unique_ptr<FileStorage> storage_;
   std::string path_;
   FileMode mode_;
   int record_length_;
@@ -273,11 +356,45 @@ class LinuxFile : public File {
   bool past_bound_ = false;  // the input goes on past its bound
 };
 
+// A descriptor's file: the system calls themselves.
+class DescriptorStorage : public FileStorage {
+ public:
+  explicit DescriptorStorage(UniqueDescriptor descriptor) : descriptor_(std::move(descriptor)) {}
+  ssize_t read(void* into, std::size_t size) override {
+    return ::read(descriptor_.get(), into, size);
+  }
+  ssize_t pread(void* into, std::size_t size, std::int64_t offset) override {
+    return ::pread(descriptor_.get(), into, size, static_cast<off_t>(offset));
+  }
+  ssize_t write(const void* from, std::size_t size) override {
+    return ::write(descriptor_.get(), from, size);
+  }
+  ssize_t pwrite(const void* from, std::size_t size, std::int64_t offset) override {
+    return ::pwrite(descriptor_.get(), from, size, static_cast<off_t>(offset));
+  }
+  int fstat(struct stat& status) override { return ::fstat(descriptor_.get(), &status); }
+  int ftruncate(std::int64_t length) override {
+    return ::ftruncate(descriptor_.get(), static_cast<off_t>(length));
+  }
+  void lock(short type, const std::string& path) override {
+    set_whole_file_lock(descriptor_.get(), type, path);
+  }
+
+ private:
+  UniqueDescriptor descriptor_;
+};
+
 }  // namespace
 
 std::unique_ptr<File> make_open_file(UniqueDescriptor descriptor, std::string path,
                                      const OpenRequest& request, bool writable) {
-  return std::make_unique<LinuxFile>(std::move(descriptor), std::move(path), request, writable);
+  return make_open_file(std::make_unique<DescriptorStorage>(std::move(descriptor)), std::move(path),
+                        request, writable);
+}
+
+std::unique_ptr<File> make_open_file(std::unique_ptr<FileStorage> storage, std::string path,
+                                     const OpenRequest& request, bool writable) {
+  return std::make_unique<LinuxFile>(std::move(storage), std::move(path), request, writable);
 }
 
 }  // namespace morvane::platform

@@ -36,6 +36,8 @@ namespace morvane::platform {
 // The longest line or item an Input file gives: the longest text the door
 // holds (its length is a 16-bit count), as long as a PCBOARD.SYS may be.
 inline constexpr std::size_t kLongestLine = 32767;
+// The longest file read_whole() gives: a door's own data file, held whole.
+inline constexpr std::int64_t kLongestWholeFile = std::int64_t{1} << 20;
 
 enum class FileMode { Input, Output, Append, Random };
 enum class FileAccess { Unspecified, Read, ReadWrite };
@@ -105,6 +107,12 @@ class File {
   // Random: writes exactly one record length of bytes at record `number`,
   // cut or padded with NUL bytes; failure 62 for a number below 1.
   virtual void put_record(std::int64_t number, BytesView record) = 0;
+  // Random: every byte of the file from its start, whatever the record
+  // length; failure 6 for a file longer than kLongestWholeFile.
+  virtual Bytes read_whole() = 0;
+  // Random, open for writing: the file made to hold exactly `bytes`, from
+  // its start (cut or grown to their length).
+  virtual void write_whole(BytesView bytes) = 0;
   // Whole-file lock (a write lock when the file is open for writing, a read
   // lock otherwise); failure 70 when another holder conflicts.
   virtual void lock() = 0;
@@ -126,6 +134,14 @@ class FileSystem {
   // live run is left as it is. Failure 70 when another node is writing or
   // reading the file this moment (to be retried).
   virtual FileClaim claim(const Bytes& name, BytesView contents) = 0;
+  // Takes `name` from the live run that holds it, as the node lock does from
+  // this node's earlier run: when the file there still holds `seen` (as
+  // claim() found it), a new file holding `contents` and held by this run
+  // takes its place in one step. The earlier run keeps the file it had, no
+  // longer under that name, so its end removes nothing of this run's.
+  // kTakenOver (contents: `seen`), or kGone when the file has gone or
+  // changed since (to be claimed again).
+  virtual FileClaim supplant(const Bytes& name, BytesView contents, BytesView seen) = 0;
   // Removes the file this run claimed as `name` and lets go of it; nothing
   // when the file there is no longer the one claimed (gone, or another's).
   virtual void release(const Bytes& name) = 0;

@@ -100,12 +100,13 @@ class LinuxFileSystem : public FileSystem {
   FileClaim claim(const Bytes& name, BytesView contents) override {
     check_name(name);
     const std::string path = resolve(name);
-    HeldFileClaim claim = claim_held_file(path, contents);
-    if (claim.held.descriptor >= 0) {
-      if (auto old = held_.find(name); old != held_.end()) abandon_held_file(old->second.held);
-      held_[name] = {path, claim.held};
-    }
-    return claim.claim;
+    return keep_held(name, path, claim_held_file(path, contents));
+  }
+
+  FileClaim supplant(const Bytes& name, BytesView contents, BytesView seen) override {
+    check_name(name);
+    const std::string path = resolve(name);
+    return keep_held(name, path, supplant_held_file(path, contents, seen));
   }
 
   void release(const Bytes& name) override {
@@ -147,6 +148,15 @@ class LinuxFileSystem : public FileSystem {
     std::string path;  // as resolved when claimed
     HeldFile held;
   };
+
+  // A file this run now holds is kept by the name claimed.
+  FileClaim keep_held(const Bytes& name, const std::string& path, const HeldFileClaim& claim) {
+    if (claim.held.descriptor >= 0) {
+      if (auto old = held_.find(name); old != held_.end()) abandon_held_file(old->second.held);
+      held_[name] = {path, claim.held};
+    }
+    return claim.claim;
+  }
   std::map<Bytes, Held> held_;  // the files this run holds, by the name claimed
 };
 

@@ -149,9 +149,32 @@ HeldFileClaim claim_held_file(const std::string& path, BytesView contents, LinkC
   return take_over(path, contents, file);
 }
 
+HeldFileClaim supplant_held_file(const std::string& path, BytesView contents, BytesView seen) {
+  bool writable = false;
+  const int descriptor = open_existing(path, writable);
+  if (descriptor < 0) return {{Outcome::kGone, {}}, {}};
+  OpenDescriptor file(descriptor);
+  // The contents' read lock keeps the file's holder from removing it (its
+  // release waits for the write lock) until the new file has its place, so
+  // the name never goes to a file another node made meanwhile.
+  set_range_lock(descriptor, F_RDLCK, 0, kHolderByte, path, true);
+  EndSignalsHeld signals;
+  Bytes now;
+  if (same_file(path, descriptor)) now = read_contents(descriptor, path);
+  if (!same_file(path, descriptor) || now != seen) {
+    set_range_lock(descriptor, F_UNLCK, 0, kHolderByte, path);
+    return {{Outcome::kGone, {}}, {}};  // gone or changed since: to be claimed again
+  }
+  const int replaced = replace_held(path, contents);
+  set_range_lock(descriptor, F_UNLCK, 0, kHolderByte, path);
+  return {{Outcome::kTakenOver, std::move(now)}, hold(replaced, path)};
+}
+
 void release_held_file(const std::string& path, const HeldFile& held) {
   EndSignalsHeld signals;
   disarm_removal(held.removal_slot);
+  // Not while another run puts its own file in this one's place.
+  set_range_lock(held.descriptor, F_WRLCK, 0, kHolderByte, path, true);
   int error_number = 0;
   if (same_file(path, held.descriptor) && ::unlink(path.c_str()) != 0) error_number = errno;
   ::close(held.descriptor);  // lets go of the holder's byte, after the name has gone

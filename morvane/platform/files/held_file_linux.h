@@ -39,6 +39,13 @@ struct HeldFileClaim {
 HeldFileClaim claim_held_file(const std::string& path, BytesView contents,
                               LinkCall make_link = ::link);
 
+// Takes the resolved `path` from the live run that holds it
+// (FileSystem::supplant): when the file there still holds `seen`, a new file
+// holding `contents`, held by this run, takes its place in one step
+// (replace_held). kTakenOver with `seen`; kGone when the file has gone or
+// changed since. Failure 75 when this run may not make the new file.
+HeldFileClaim supplant_held_file(const std::string& path, BytesView contents, BytesView seen);
+
 // Removes the held file at `path`, when that is still the file held (never
 // one another node has put in its place), and lets go of it.
 void release_held_file(const std::string& path, const HeldFile& held);

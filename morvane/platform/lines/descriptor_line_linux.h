@@ -44,6 +44,7 @@ class DescriptorLine : public Line {
   int waiting() override;
   std::uint8_t read_one() override;
   int buffered() const override { return static_cast<int>(incoming_.size()); }
+  void set_utf8(bool utf8) override { coding_.set_utf8(utf8); }
   void take_in() override;
   bool drained() const override { return open_ && drained_; }
   bool taken_in() const override { return open_ && (!incoming_.empty() || held_failure_); }

@@ -56,6 +56,11 @@ class Line {
   // wait for the caller needs no further look first. False when the line
   // cannot tell.
   virtual bool drained() const { return false; }
+  // Whether the caller's terminal speaks UTF-8, as found once the line is
+  // open: from here on the door's code page 437 goes to the caller as UTF-8
+  // and the caller's UTF-8 comes back as code page 437 (true), or the bytes
+  // pass as they are (false).
+  virtual void set_utf8(bool utf8) = 0;
   // Releases the port without dropping DTR.
   virtual void close() = 0;
   virtual std::uint8_t modem_status() = 0;

@@ -8,6 +8,11 @@ void LineCoding::reset() {
   utf8_ = Utf8ToCp437();
 }
 
+void LineCoding::set_utf8(bool utf8) {
+  options_.utf8 = utf8;
+  utf8_ = Utf8ToCp437();
+}
+
 Bytes LineCoding::to_caller(BytesView bytes) const {
   if (!options_.utf8 && !options_.telnet) return Bytes(bytes);
   Bytes text = options_.utf8 ? cp437_to_utf8(bytes) : Bytes(bytes);

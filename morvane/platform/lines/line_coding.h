@@ -26,6 +26,9 @@ class LineCoding {
 
   // A fresh connection: no half-received command or character left over.
   void reset();
+  // The caller's terminal found to speak UTF-8 (or not): the coding from
+  // here on, with no half-received character left over.
+  void set_utf8(bool utf8);
   // The bytes that go on the wire for `bytes` of the door.
   Bytes to_caller(BytesView bytes) const;
   // The door's bytes among `raw` bytes from the wire.

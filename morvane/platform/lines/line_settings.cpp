@@ -33,6 +33,7 @@ LineSettings read_line_settings(Process& process) {
   settings.com1_device = non_empty_setting(process, LineSettings::com_setting(1));
   settings.com2_device = non_empty_setting(process, LineSettings::com_setting(2));
   settings.coding.utf8 = switch_setting(process, "MORVANE_UTF8", false);
+  settings.find_utf8 = process.setting("MORVANE_UTF8") == "auto";
   settings.coding.telnet = switch_setting(process, "MORVANE_TELNET", settings.socket.has_value());
   return settings;
 }

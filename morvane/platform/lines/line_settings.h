@@ -8,7 +8,9 @@
 //                       unset: the default /dev/ttyS0, /dev/ttyS1)
 //   MORVANE_TELNET=1|0  telnet handling (on for a socket, off otherwise, when
 //                       the setting is not there)
-//   MORVANE_UTF8=1      the caller's terminal speaks UTF-8
+//   MORVANE_UTF8=1      the caller's terminal speaks UTF-8; "auto": the door
+//                       asks the terminal at the start (code page 437 until
+//                       then, and when it does not answer)
 // A switch is on for "1" and off for "0"; any other value keeps its default.
 // The socket comes before standard input and output, both before a COM port.
 // The Linux lines are chosen by them (lines_linux.h); start-up reads them to
@@ -32,6 +34,7 @@ struct LineSettings {
   std::optional<std::string> com1_device;  // none: the default device
   std::optional<std::string> com2_device;
   LineCodingOptions coding;
+  bool find_utf8 = false;  // MORVANE_UTF8=auto
 
   // The setting that names COM `port` (1 or 2), and the device it names or
   // the default.
