@@ -118,6 +118,18 @@ std::vector<pid_t> live_processes_of_session(pid_t session) {
   return found;
 }
 
+// The processes of session `session` still alive once each that was there
+// has had the run's time-out to end: a process killed with the others may
+// take a moment longer to go than the one a test waited for.
+std::vector<pid_t> processes_left_of_session(pid_t session) {
+  std::vector<pid_t> left = live_processes_of_session(session);
+  for (int round = 0; round < 3 && !left.empty(); ++round) {
+    for (pid_t pid : left) ends(pid);
+    left = live_processes_of_session(session);
+  }
+  return left;
+}
+
 void send(pid_t door, const Case& c) {
   if (c.hang_up_first) {
     ASSERT_EQ(kill(door, SIGHUP), 0);
@@ -199,8 +211,8 @@ void expect_nothing_left(const Started& started, pid_t session) {
     EXPECT_TRUE(ends(pid)) << "a process of the sysop's shell outlived it";
     if (alive(pid)) kill(pid, SIGKILL);
   }
-  EXPECT_EQ(live_processes_of_session(session), std::vector<pid_t>{}) << "a process of the run";
-  EXPECT_EQ(live_processes_of_session(started.shell), std::vector<pid_t>{})
+  EXPECT_EQ(processes_left_of_session(session), std::vector<pid_t>{}) << "a process of the run";
+  EXPECT_EQ(processes_left_of_session(started.shell), std::vector<pid_t>{})
       << "a process of the shell's session";
 }
 
@@ -282,7 +294,7 @@ void run_on_a_watchers_terminal(const Case& c) {
     // on with its caller, who then leaves.
     watcher.process->send_signal(SIGKILL);
     for (pid_t pid : {started.shell, started.job}) EXPECT_TRUE(ends(pid)) << "left running";
-    EXPECT_EQ(live_processes_of_session(started.shell), std::vector<pid_t>{});
+    EXPECT_EQ(processes_left_of_session(started.shell), std::vector<pid_t>{});
     ASSERT_TRUE(node.caller_sees("The Morvane Demo DOOR program has been resumed . . ."))
         << node.caller.text();
     node.caller_types("Q");
