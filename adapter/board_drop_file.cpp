@@ -36,8 +36,31 @@ std::string upper(std::string_view text) {
   return result;
 }
 
+// A piece of a line for a message, in quotes: its first 40 bytes at most,
+// and "..." after the quotes when there is more. A backslash, a quote and
+// every byte that is no printable ASCII show as an escape (\x1b), so that
+// no control byte reaches the sysop's terminal or log, and a NUL does not
+// cut the message short.
 std::string quoted(std::string_view text) {
-  return "\"" + std::string(text) + "\"";
+  constexpr std::size_t kMostQuoted = 40;
+  constexpr char kHex[] = "0123456789abcdef";
+  std::string out = "\"";
+  for (char c : text.substr(0, kMostQuoted)) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (byte >= 0x20 && byte < 0x7F) {
+      out += c;
+    } else {
+      out += "\\x";
+      out += kHex[byte >> 4];
+      out += kHex[byte & 0x0F];
+    }
+  }
+  out += '"';
+  if (text.size() > kMostQuoted) out += "...";
+  return out;
 }
 
 // The lines of one drop file, each taken by its number with what it holds.

@@ -20,7 +20,8 @@ int speed_line(const BoardCaller& caller) {
 
 constexpr const char* kNeedsStdio = " (a caller on standard input and output needs --stdio)";
 
-// What the drop file says of the caller's line, in its own terms.
+}  // namespace
+
 std::string said(const BoardCaller& caller) {
   const bool door32 = caller.format == DropFormat::kDoor32;
   const std::string handle = std::to_string(caller.handle);
@@ -45,6 +46,8 @@ std::string descriptor_text(HandOver::Descriptor kind) {
   }
   return {};
 }
+
+namespace {
 
 // Where the drop file and the caller's transport disagree, without --stdio.
 std::vector<std::string> disagreements(const BoardCaller& caller, const Connection& connection,

@@ -67,6 +67,12 @@ struct HandOver {
   std::function<bool(const std::string& path)> is_device;
 };
 
+// What the drop file says of the caller's line, in its own terms ("comm
+// type 0 says the caller is local", "COM1: names a serial port").
+std::string said(const BoardCaller& caller);
+// What a descriptor of the hand-over is, in words ("a socket", "not open").
+std::string descriptor_text(HandOver::Descriptor kind);
+
 // DropFileError (on the speed's line) when a serial caller's speed does not
 // fit the five digits of PCBOARD.SYS, or there is none.
 Connection choose_connection(const BoardCaller& caller, const LineOptions& options,

@@ -9,9 +9,10 @@
 // (The settings are taken apart from eval: eval of a failed command's output
 // succeeds, and the door would run on the files of the caller before.)
 //
-// Exit codes: 0 done; 2 a bad command line, folder or drop file (the message
-// names the file and the line; nothing is written); 1 a file of the folder
-// could not be written or put in place.
+// Exit codes: 0 done; 2 a bad command line, folder or drop file, or one
+// whose transport contradicts what the board hands over (the message names
+// the file and the line, and the recipe that fits; nothing is written); 1 a
+// file of the folder could not be written or put in place.
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -33,6 +34,7 @@
 #include "adapter/kept_configuration_linux.h"
 #include "adapter/node_files.h"
 #include "adapter/node_folder_linux.h"
+#include "adapter/transport_check.h"
 #include "morvane/platform/failure.h"
 #include "morvane/platform/files/files.h"
 #include "morvane/platform/version.h"
@@ -51,6 +53,8 @@ constexpr const char* kUsage =
     "Prints the door's settings for the caller as export lines for eval.\n"
     "  --stdio         the caller is on the door's standard input and output,\n"
     "                  whatever the drop file says (a local caller too)\n"
+    "  --socket        the board hands the door the caller's socket, as DOOR32.SYS\n"
+    "                  comm type 2 names it (refused for any other drop file)\n"
     "  --telnet=0|1    telnet handling on the caller's line (default: on for a\n"
     "                  socket, off otherwise)\n"
     "  --board=NAME    the board's name the door shows (default: the board software\n"
@@ -62,6 +66,7 @@ constexpr const char* kUsage =
 
 struct Arguments {
   morvane::adapter::LineOptions line;
+  bool socket_recipe = false;  // --socket
   std::optional<std::string> board_name;
   std::vector<std::string> words;  // DROPFILE NODEDIR [CONFIG]
 };
@@ -137,6 +142,8 @@ int main(int argc, char** argv) {
       return std::fflush(stdout) == 0 ? kDone : kNotWritten;
     } else if (word == "--stdio") {
       arguments.line.stdio = true;
+    } else if (word == "--socket") {
+      arguments.socket_recipe = true;
     } else if (word == "--telnet=0" || word == "--telnet=1") {
       arguments.line.telnet = word.back() == '1';
     } else if (word.rfind("--board=", 0) == 0) {
@@ -145,6 +152,8 @@ int main(int argc, char** argv) {
       return refuse("unknown option " + word + " (see --help)");
     }
   }
+  if (arguments.socket_recipe && arguments.line.stdio)
+    return refuse("--socket and --stdio: the caller is on one or the other (see --help)");
   if (arguments.words.size() < 2 || arguments.words.size() > 3)
     return refuse("usage: morvane-dropfile [OPTION]... DROPFILE NODEDIR [CONFIG] (see --help)");
   const std::string& drop_name = arguments.words[0];
@@ -175,6 +184,8 @@ int main(int argc, char** argv) {
   morvane::adapter::NodeRequest request;
   try {
     request.caller = morvane::adapter::read_board_drop_file(*bytes);
+    morvane::adapter::refuse_contradicting_transport(request.caller, arguments.line,
+                                                     arguments.socket_recipe, hand_over());
     request.connection = morvane::adapter::choose_connection(
         request.caller, arguments.line,
         [](const std::string& name) -> std::optional<std::string> {

@@ -1,7 +1,7 @@
 // Fuzzes the PCBOARD.DAT reader: the bytes are the whole file. They are read
 // item by item to the end, as a comma-separated reader takes them; for one
 // input in four also by start-up's step for the file, which keeps the first
-// 150 items and interprets five, and for one in sixteen by the whole
+// 150 items and interprets five, and for one in thirty-two by the whole
 // start-up.
 //
 // An item never holds a line end, and there are never more items than bytes

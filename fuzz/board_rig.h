@@ -111,12 +111,12 @@ inline void run_step_alone(const BoardFiles& board, const std::string& file,
 // Whether an input is one of `n` (about one in n of all inputs), chosen by
 // its bytes, so that an input found runs again as it ran. A fuzzer runs the
 // step of its file alone on every input and the whole start-up, which costs
-// several times as much, on one input in sixteen: it tries many more inputs
+// several times as much, on one input in thirty-two: it tries many more inputs
 // in its time, and the whole start-up still takes what the file's values
 // lead to in the later steps (the port, the node lock, the status rows).
 inline bool one_in(const std::string& bytes, std::size_t n) {
   return std::hash<std::string>{}(bytes) % n == 0;
 }
-inline constexpr std::size_t kWholeStartUp = 16;
+inline constexpr std::size_t kWholeStartUp = 32;
 
 }  // namespace morvane::fuzzing

@@ -1,5 +1,5 @@
 // Fuzzes the PCBOARD.SYS readers: the bytes are the whole drop file, read by
-// its step and written back, and for one input in sixteen read by the whole
+// its step and written back, and for one input in thirty-two read by the whole
 // start-up and written back.
 #include <cstddef>
 #include <cstdint>

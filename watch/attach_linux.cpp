@@ -17,6 +17,7 @@
 #include "morvane/platform/console/terminal_restore_linux.h"
 #include "morvane/platform/process/signals_linux.h"
 #include "morvane/platform/watch/watch_protocol.h"
+#include "morvane/platform/watch/watch_screen_filter.h"
 #include "morvane/platform/write_all_linux.h"
 #include "watch/client_linux.h"
 
@@ -74,13 +75,13 @@ class RawTerminal {
 
 }  // namespace
 
-int attach(const std::string& path, int node) {
+int attach(const std::string& path, int node, uid_t doors) {
   if (!isatty(0) || !isatty(1)) {
     std::fprintf(stderr, "morvane-watch: watching a node needs a terminal\n");
     return 2;
   }
   std::string problem;
-  const platform::UniqueDescriptor connection = connect_to_node(path, node, problem);
+  const platform::UniqueDescriptor connection = connect_to_node(path, node, doors, problem);
   const int fd = connection.get();
   if (!connection.valid()) {
     std::fprintf(stderr, "morvane-watch: %s\n", problem.c_str());
@@ -102,17 +103,20 @@ int attach(const std::string& path, int node) {
     return 1;
   }
   if (frame.type == Message::kRefused) {
-    std::fprintf(stderr, "morvane-watch: node %d refuses: %s\n", node, frame.payload.c_str());
+    std::fprintf(stderr, "morvane-watch: node %d refuses: %s\n", node,
+                 platform::watch::shown_harmlessly(frame.payload).c_str());
     return 1;
   }
 
   if (pipe2(resize_pipe, O_CLOEXEC | O_NONBLOCK) != 0) resize_pipe[0] = resize_pipe[1] = -1;
-  for (int number : {SIGTERM, SIGINT, SIGHUP, SIGQUIT})
-    platform::install_signal_handler(number, on_end);
+  platform::ignore_unused_signals();
+  for (int number : platform::kEndSignals) platform::install_signal_handler(number, on_end);
+  platform::install_signal_handler(SIGHUP, on_end);
   if (resize_pipe[1] >= 0) platform::install_signal_handler(SIGWINCH, on_resize);
   std::string ending = "detached from node " + std::to_string(node) + "; it runs on";
   {
     RawTerminal terminal;
+    platform::watch::ScreenFilter filter;
     bool typing = frame.type == Message::kTyping && frame.payload == std::string(1, '\1');
     set_title(node, typing);
     bool attached = true;
@@ -121,16 +125,18 @@ int attach(const std::string& path, int node) {
       while (attached && reader.next(frame)) {
         switch (frame.type) {
           case Message::kScreen:
-            if (!platform::write_all(1, frame.payload)) attached = false;
+            if (!platform::write_all(1, filter.pass(frame.payload))) attached = false;
             break;
           case Message::kTyping:
             typing = frame.payload == std::string(1, '\1');
             set_title(node, typing);
             break;
           case Message::kShellBegins:
+            filter.set_mode(platform::watch::ScreenFilter::Mode::kShell);
             platform::write_all(1, platform::ScreenPainter::leave_sequence());
             break;
           case Message::kShellEnds:
+            filter.set_mode(platform::watch::ScreenFilter::Mode::kScreen);
             platform::write_all(1, platform::ScreenPainter::enter_sequence());
             break;
           case Message::kEnded:

@@ -5,22 +5,27 @@
 //   morvane-watch --help | --version
 //
 // The nodes are the sockets of the folder MORVANE_WATCH_DIR names, as the
-// doors made them. Exit codes: 0 done (listed, detached, or the run ended);
-// 1 the node could not be watched (not running, refused, no answer); 2 a
-// bad command line or setting, or no terminal to attach on.
+// doors made them; the folder's owner is the account that runs the doors,
+// and only its sockets, or root's, are trusted (client_linux.h). Exit
+// codes: 0 done (listed, detached, or the run ended); 1 the node could not
+// be watched (not running, refused, no answer, not trusted); 2 a bad
+// command line or setting (a folder others may write to), or no terminal to
+// attach on.
 #include <signal.h>
-#include <sys/stat.h>
+#include <sys/types.h>
 
 #include <charconv>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "morvane/platform/version.h"
 #include "morvane/platform/watch/watch_socket_linux.h"
 #include "watch/attach_linux.h"
+#include "watch/client_linux.h"
 #include "watch/node_list_linux.h"
 
 namespace {
@@ -33,7 +38,8 @@ constexpr const char* kUsage =
     "included, and sends the keys typed here to it, as its own keyboard's;\n"
     "Ctrl-] detaches and leaves the door running.\n"
     "\n"
-    "MORVANE_WATCH_DIR names the folder of the nodes' sockets (node<N>.sock).\n"
+    "MORVANE_WATCH_DIR names the folder of the nodes' sockets (node<N>.sock); its\n"
+    "owner runs the doors, and only that account's sockets, or root's, are watched.\n"
     "\n"
     "  --help     this text\n"
     "  --version  the version\n";
@@ -71,14 +77,15 @@ int main(int argc, char** argv) {
                  "the nodes' sockets\n");
     return 2;
   }
-  struct stat there {};
-  if (stat(folder, &there) != 0 || !S_ISDIR(there.st_mode)) {
-    std::fprintf(stderr, "morvane-watch: MORVANE_WATCH_DIR=%s: no such folder\n", folder);
+  std::string problem;
+  const std::optional<uid_t> doors = morvane::watch::doors_account(folder, problem);
+  if (!doors) {
+    std::fprintf(stderr, "morvane-watch: %s\n", problem.c_str());
     return 2;
   }
   if (node < 0) {
-    std::fputs(morvane::watch::node_list(folder).c_str(), stdout);
+    std::fputs(morvane::watch::node_list(folder, *doors).c_str(), stdout);
     return 0;
   }
-  return morvane::watch::attach(morvane::platform::watch_socket_path(folder, node), node);
+  return morvane::watch::attach(morvane::platform::watch_socket_path(folder, node), node, *doors);
 }

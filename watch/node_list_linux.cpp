@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <map>
 
-#include "morvane/platform/cp437.h"
+#include "morvane/platform/watch/watch_screen_filter.h"
 #include "morvane/platform/watch/watch_socket_linux.h"
 #include "watch/client_linux.h"
 
@@ -41,10 +41,11 @@ int node_of(const std::string& name) {
 }
 
 // Cut or padded to `width` characters: each byte of the node's text is one
-// character of code page 437, and one after its translation to UTF-8.
+// character of code page 437, and one as it is shown (control bytes as
+// their glyphs).
 std::string fitted(std::string text, std::size_t width) {
   text.resize(width, ' ');
-  return platform::cp437_to_utf8(text);
+  return platform::watch::shown_harmlessly(text);
 }
 
 // A node asked for its summary: the connection the answer comes on, or
@@ -54,14 +55,15 @@ struct Asked {
   std::string line;
 };
 
-Asked ask(const std::string& folder, int node) {
+Asked ask(const std::string& folder, int node, uid_t doors) {
   char number[16];
   std::snprintf(number, sizeof number, "%4d  ", node);
   Asked asked{{}, number};
   std::string problem;
-  asked.connection = connect_to_node(platform::watch_socket_path(folder, node), node, problem);
+  asked.connection =
+      connect_to_node(platform::watch_socket_path(folder, node), node, doors, problem);
   if (!asked.connection.valid()) {
-    asked.line += "(" + problem + ")\n";
+    asked.line += "(" + platform::watch::shown_harmlessly(problem) + ")\n";
     return asked;
   }
   // A refusal may come, and the node hang up, before the request has gone
@@ -75,17 +77,18 @@ std::string answer(int fd, int timeout_ms) {
   FrameReader reader;
   Frame frame{};
   if (!next_frame(fd, reader, frame, timeout_ms)) return "(no answer: busy, or not a node)\n";
-  if (frame.type == Message::kRefused) return "(" + frame.payload + ")\n";
+  if (frame.type == Message::kRefused)
+    return "(" + platform::watch::shown_harmlessly(frame.payload) + ")\n";
   platform::watch::Summary summary;
   if (frame.type == Message::kSummary && platform::watch::read_summary(frame.payload, summary))
-    return fitted(summary.caller, 26) + "  " + fitted(summary.door, 24) + "  " + summary.time_left +
-           "\n";
+    return fitted(summary.caller, 26) + "  " + fitted(summary.door, 24) + "  " +
+           platform::watch::shown_harmlessly(summary.time_left) + "\n";
   return "(an answer that is no node's)\n";
 }
 
 }  // namespace
 
-std::string node_list(const std::string& folder) {
+std::string node_list(const std::string& folder, uid_t doors) {
   // Every node is asked first and the answers are read after, against one
   // deadline: nodes that do not answer (one in the sysop's shell) cost the
   // list kAnswerMs in all, not each.
@@ -93,7 +96,7 @@ std::string node_list(const std::string& folder) {
   std::error_code error;
   for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
     const int node = node_of(entry.path().filename().string());
-    if (node >= 0) nodes[node] = ask(folder, node);
+    if (node >= 0) nodes[node] = ask(folder, node, doors);
   }
   if (nodes.empty()) return "No node is running.\n";
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kAnswerMs);

@@ -8,7 +8,8 @@
 #   telnet-socket-decoded.sh [OPTION]... DROPFILE [NODEDIR] [-- DOOR [ARGUMENT]...]
 #
 # (launch.sh, beside this file, says what each word is). It hangs up by
-# closing the socket: the door sees its caller gone and ends by itself.
+# closing the socket: the door sees its caller gone and ends by itself. A
+# drop file that names no socket the board passed is refused (--socket).
 #
 # MORVANE_UTF8=auto in the board's environment for telnet callers, when the
 # board passes the door's bytes on as they are: the door asks each caller's
@@ -17,4 +18,4 @@
 # the board turns code page 437 into UTF-8 itself.
 set -u
 . "$(dirname -- "$(readlink -f -- "${BASH_SOURCE[0]}")")/launch.sh"
-morvane_drop_file_recipe standard-error --telnet=0 -- "$@"
+morvane_drop_file_recipe standard-error --socket --telnet=0 -- "$@"

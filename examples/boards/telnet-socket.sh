@@ -8,7 +8,8 @@
 #   telnet-socket.sh [OPTION]... DROPFILE [NODEDIR] [-- DOOR [ARGUMENT]...]
 #
 # (launch.sh, beside this file, says what each word is). It hangs up by
-# closing the socket: the door sees its caller gone and ends by itself.
+# closing the socket: the door sees its caller gone and ends by itself. A
+# drop file that names no socket the board passed is refused (--socket).
 #
 # MORVANE_UTF8=auto in the board's environment for telnet callers: the
 # door asks each caller's terminal at the start whether it speaks UTF-8 (a
@@ -17,4 +18,4 @@
 # that terminal shows it (=1 when every caller's terminal speaks UTF-8).
 set -u
 . "$(dirname -- "$(readlink -f -- "${BASH_SOURCE[0]}")")/launch.sh"
-morvane_drop_file_recipe standard-error -- "$@"
+morvane_drop_file_recipe standard-error --socket -- "$@"

@@ -39,9 +39,14 @@ bool names_a_flag_file(const std::string& name);
 // Opens the flag `name` names, creating it with exactly the access mode that
 // `mode_setting` gives (the setting MORVANE_FLAG_MODE: an octal number from
 // 0600 to 0777, such as 0660; empty for kDefaultFlagMode). A flag that already
-// exists keeps its mode. Failure 90 when the flag cannot be opened, created,
-// sized, mapped or locked, or the mode setting is not such a number; the
-// detail names the setting or the step, the flag and the system error.
+// exists keeps its mode. A file flag is opened without following a symbolic
+// link, and taken only when it is an ordinary file of at most one byte with
+// one name, owned by this account or root. Failure 90 when the flag cannot
+// be opened, created, sized, mapped or locked, when a file in the flag's
+// place is no flag (nothing of it is written), or the mode setting is not
+// such a number; the detail names the setting or the step, the flag and the
+// system error or what the file is, and for a shared-memory name that
+// another account has taken, what to set instead.
 std::unique_ptr<SharedFlag> open_linux_shared_flag(const std::string& name,
                                                    const std::string& mode_setting = "");
 

@@ -21,6 +21,11 @@
 // run a single thread), since a flag that another node's account cannot
 // write shuts the door for that node. The byte starts at 0, off.
 //
+// A file flag is one the utility may write: opened without following a
+// symbolic link (a link to a password file's copy had its byte 0
+// overwritten), then looked at before a byte of it is read: an ordinary
+// file of at most one byte with one name, this account's or root's.
+//
 // Any step that fails raises failure 90, the shared tracking flag cannot be
 // reached; the detail names the step, the flag and the system error.
 #include <fcntl.h>
@@ -32,6 +37,7 @@
 #include <cerrno>
 #include <cstring>
 #include <functional>
+#include <string>
 
 #include "morvane/platform/descriptor_linux.h"
 #include "morvane/platform/failure.h"
@@ -68,9 +74,8 @@ unsigned flag_mode(const std::string& setting) {
 }
 
 // Opens the flag read-write, creating it with exactly `mode` when it is not
-// there. `open_flag` is shm_open or open.
-int open_or_create(const std::function<int(int flags, mode_t mode)>& open_flag,
-                   const std::string& name, unsigned mode) {
+// there; -1 with errno when it cannot. `open_flag` is shm_open or open.
+int open_or_create(const std::function<int(int flags, mode_t mode)>& open_flag, unsigned mode) {
   int fd = open_flag(O_RDWR | O_CLOEXEC, 0);
   if (fd < 0 && errno == ENOENT) {
     mode_t umask_before = umask(0);
@@ -81,8 +86,26 @@ int open_or_create(const std::function<int(int flags, mode_t mode)>& open_flag,
     // Another node created it in the meantime.
     if (fd < 0 && errno == EEXIST) fd = open_flag(O_RDWR | O_CLOEXEC, 0);
   }
-  if (fd < 0) unreachable_flag("open", name, errno);
   return fd;
+}
+
+// The shared-memory objects' folder: a name's object is the file of that
+// name there.
+constexpr const char* kSharedMemoryFolder = "/dev/shm";
+
+// A shared-memory flag this account may not open: when another account has
+// made it, anyone may have, before the board's nodes did; say so, and what
+// to set instead.
+[[noreturn]] void refused_memory_flag(const std::string& name, int error) {
+  struct stat status {};
+  if ((error == EACCES || error == EPERM) &&
+      stat((kSharedMemoryFolder + name).c_str(), &status) == 0 && status.st_uid != geteuid())
+    throw Failure(failure::kSharedMemory,
+                  name + ": the shared-memory flag is taken by another account (uid " +
+                      std::to_string(status.st_uid) +
+                      "), which may be anyone's; set MORVANE_FLAG to a file in a folder the "
+                      "board owns (for example /srv/bbs/KRAVFLAG.DAT)");
+  unreachable_flag("open", name, error);
 }
 
 class MemoryFlag : public SharedFlag {
@@ -105,7 +128,8 @@ class MemoryFlag : public SharedFlag {
 
 std::unique_ptr<SharedFlag> open_memory_flag(const std::string& name, unsigned mode) {
   UniqueDescriptor fd(open_or_create(
-      [&](int flags, mode_t m) { return ::shm_open(name.c_str(), flags, m); }, name, mode));
+      [&](int flags, mode_t m) { return ::shm_open(name.c_str(), flags, m); }, mode));
+  if (!fd.valid()) refused_memory_flag(name, errno);
 
   // A new object has size 0. Whoever finds it so gives it its one byte; two
   // programs doing that at once both set the same size, which keeps the byte
@@ -200,12 +224,33 @@ class FileFlag : public SharedFlag {
   std::string path_;
 };
 
+// A file in the flag's place that is none: nothing of it is written.
+[[noreturn]] void not_a_flag(const std::string& path, const std::string& why) {
+  throw Failure(failure::kSharedMemory, path + ": " + why + ", not a flag; left as it is");
+}
+
 std::unique_ptr<SharedFlag> open_file_flag(const std::string& path, unsigned mode) {
+  // Never through a symbolic link, never waiting on a named pipe, never
+  // taking a terminal; what was opened is then looked at before a byte of
+  // it is read or written.
   UniqueDescriptor fd(open_or_create(
-      [&](int flags, mode_t m) { return ::open(path.c_str(), flags, m); }, path, mode));
+      [&](int flags, mode_t m) {
+        return ::open(path.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, m);
+      },
+      mode));
+  if (!fd.valid() && errno == ELOOP) not_a_flag(path, "a symbolic link");
+  if (!fd.valid()) unreachable_flag("open", path, errno);
   struct stat status {};
   if (fstat(fd.get(), &status) != 0) unreachable_flag("inspect", path, errno);
-  if (!S_ISREG(status.st_mode)) unreachable_flag("open", path, EINVAL);
+  if (!S_ISREG(status.st_mode)) not_a_flag(path, "not an ordinary file");
+  if (status.st_nlink != 1) not_a_flag(path, "a file with another name too (a hard link)");
+  if (status.st_uid != geteuid() && status.st_uid != 0)
+    not_a_flag(path,
+               "owned by uid " + std::to_string(status.st_uid) + ", neither this account nor root");
+  // A flag holds one byte; one another node has only just created holds
+  // none yet.
+  if (status.st_size > 1)
+    not_a_flag(path, std::to_string(status.st_size) + " bytes, where a flag holds one");
   return std::make_unique<FileFlag>(fd.release(), path);
 }
 

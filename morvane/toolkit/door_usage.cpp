@@ -33,6 +33,7 @@ constexpr const char* kUsage =
     "                        morvane-watch\n"
     "  MORVANE_WATCH_GROUP   a group whose members may watch the node too, and type\n"
     "                        its sysop keys, but get no shell\n"
+    "  MORVANE_SYSOP_SHELL=1 the sysop's shell on F5 is on (off by default)\n"
     "Exit codes: 16 a start-up check refused the run, 0 otherwise (failures are\n"
     "logged in MORVANE.ERR).\n";
 

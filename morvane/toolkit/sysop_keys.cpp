@@ -102,8 +102,19 @@ Bytes command_processor(Session& s) {
   return "/bin/sh";
 }
 
+// The sysop's shell is off unless the sysop's setting turns it on: the
+// local keyboard may be the caller's (a board that runs the door on the
+// caller's terminal), and the shell runs as the door's account.
+bool shell_turned_on(Session& s) {
+  return s.pc.process.setting("MORVANE_SYSOP_SHELL").value_or("") == "1";
+}
+
 void sysop_shell(Session& s) {
   if (s.STATUSBUSY == 1) return common_exit(s);
+  if (!shell_turned_on(s)) {
+    row25_message(s, "Shell NOT Enabled: set MORVANE_SYSOP_SHELL=1");
+    return common_exit(s);
+  }
   // A watcher of the watch group may watch and type but has no shell, which
   // would run as the door's account: told why, on row 25.
   if (!s.pc.shell.may_run()) {

@@ -3,7 +3,8 @@
 // SYSOP_KEYS acts on the extended key whose scan code (platform::scan) is in
 // KEY_S: F9 the local display, F4 the page bell, F7 the caller alarm, Alt-N and Alt-X the
 // sysop flag, F1/F2/F6/Home/PgUp/PgDn/End the status pages, F3 a message,
-// Up and Down five minutes more or less, F5 the sysop's shell (the
+// Up and Down five minutes more or less, F5 the sysop's shell (only with the
+// setting MORVANE_SYSOP_SHELL=1, else a notice on row 25; the
 // shell-refused page when memory is short; a notice on row 25 when the one
 // at the keys is a watcher who may have no shell), F10 a chat, F8 the
 // caller back to the board (which does not return). A key it does

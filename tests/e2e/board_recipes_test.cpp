@@ -448,4 +448,59 @@ TEST(BoardRecipes, MessagesForTheSysopNeverReachTheCaller) {
   }
 }
 
+// The socket recipes take the caller's socket from the drop file: a drop
+// file that names none, or a socket the board did not pass, is refused
+// before a door runs, with the recipe that fits. A board that runs doors on
+// the caller's pseudo-terminal wrote DOOR32.SYS comm type 0 with its live
+// socket's descriptor, and DOOR.SYS "COM1:"; with a socket recipe the door
+// took the caller for a local one, drew its local screen to the caller and
+// read the caller's keys as the sysop's, or opened the machine's serial
+// port.
+TEST(BoardRecipes, ASocketRecipeRefusesADropFileThatNamesNoSocketPassed) {
+  const std::string fix =
+      ": refused; a board that runs doors on the caller's pseudo-terminal needs --stdio "
+      "(pty-node.sh or stdio.sh)\n";
+  const std::string takes_a_socket =
+      ", but this recipe takes the caller's socket from the drop file (DOOR32.SYS comm type 2)";
+  struct Case {
+    const char* title;
+    std::string file_name;
+    std::string drop_file;
+    std::string message;  // after "morvane-dropfile: node1/<file name> line 1: "
+  };
+  const auto door32 = morvane::testing_support::door32_sys_lines();  // socket 5
+  const Case cases[] = {
+      {"comm type 0 and the live socket's descriptor", "DOOR32.SYS",
+       text_file(changed(door32, {{1, "0"}})),
+       "comm type 0 says the caller is local" + takes_a_socket + fix},
+      {"DOOR.SYS naming COM1:", "DOOR.SYS", text_file(morvane::testing_support::door_sys_lines()),
+       "COM1: names a serial port" + takes_a_socket + fix},
+      {"a socket the board did not pass", "DOOR32.SYS", text_file(changed(door32, {{2, "7"}})),
+       "comm type 2 names the caller's socket 7, but descriptor 7 is not open here: refused; the "
+       "board must pass the socket on as that descriptor; a board that runs doors on the "
+       "caller's pseudo-terminal needs --stdio (pty-node.sh or stdio.sh)\n"},
+  };
+  for (const char* recipe : {"telnet-socket.sh", "telnet-socket-decoded.sh"}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(recipe) + ": " + c.title);
+      morvane::testing::TempDir board;
+      std::filesystem::create_directory(board.file("node1"));
+      board.write("node1/" + c.file_name, c.drop_file);
+      const auto before = morvane::testing_support::folder_snapshot(board);
+      morvane::testing_support::BoardCommand command;
+      command.command = kRecipes + recipe + " node1/" + c.file_name + " node1 -- morvane-demo";
+      command.directory = board.path().string();
+      command.programs = kPrograms;
+      command.line = CallerLine::kSocket;
+      morvane::testing_support::BoardRun run = morvane::testing_support::run_as_board(command);
+      if (run.skipped) GTEST_SKIP() << "no socket";
+      morvane::testing_support::expect_exit(run.status, 2);
+      EXPECT_EQ(run.wire, "") << "a door ran";
+      EXPECT_EQ(run.errors, "morvane-dropfile: node1/" + c.file_name + " line 1: " + c.message);
+      EXPECT_TRUE(morvane::testing_support::folder_snapshot(board) == before)
+          << "a file was written";
+    }
+  }
+}
+
 }  // namespace

@@ -24,8 +24,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <deque>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -69,7 +71,8 @@ enum class Event {
   kHangUpThenTerminate,
   kTerminate,
   kInterrupt,
-  kQuit
+  kQuit,
+  kOtherSignal  // Plan::signal
 };
 
 // The example door's menu prompt: a moment to signal it while it waits.
@@ -83,15 +86,37 @@ struct Plan {
   // The example door on a board of several nodes, where it holds the node
   // lock while it runs, instead of the busy door.
   bool demo = false;
+  int signal = 0;  // for kOtherSignal
 };
+
+// The signals that end the run the clean way besides SIGTERM, SIGINT and
+// SIGQUIT, and those it ignores: every other one whose default action would
+// end it, which ended it so before, with the terminals raw and the node's
+// files left behind.
+const int kAlsoEnding[] = {SIGXCPU, SIGPWR};
+bool ends_the_run(int number) {
+  return std::find(std::begin(kAlsoEnding), std::end(kAlsoEnding), number) != std::end(kAlsoEnding);
+}
+const int kIgnored[] = {SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXFSZ, SIGIO, SIGSTKFLT};
+// The real-time signals too (SIGRTMIN and SIGRTMAX are not constants).
+std::vector<int> ignored_signals() {
+  std::vector<int> numbers(std::begin(kIgnored), std::end(kIgnored));
+  numbers.push_back(SIGRTMIN);
+  numbers.push_back(SIGRTMAX);
+  return numbers;
+}
 
 std::string describe(const Plan& plan) {
   static const char* const lines[] = {"modem", "socket", "standard input and output"};
   static const char* const events[] = {
       "nothing", "line closed", "line reset", "SIGHUP", "SIGHUP then SIGTERM",
       "SIGTERM", "SIGINT",      "SIGQUIT"};
-  return std::string(plan.demo ? "the example door: " : "") + events[static_cast<int>(plan.event)] +
-         " on the " + lines[static_cast<int>(plan.line)] +
+  const std::string event = plan.event == Event::kOtherSignal
+                                ? std::string("signal ") + std::to_string(plan.signal) + " (" +
+                                      strsignal(plan.signal) + ")"
+                                : events[static_cast<int>(plan.event)];
+  return std::string(plan.demo ? "the example door: " : "") + event + " on the " +
+         lines[static_cast<int>(plan.line)] +
          (plan.after == kAtThePrompt ? " at its prompt"
                                      : " after byte " + std::to_string(plan.after));
 }
@@ -105,9 +130,10 @@ std::string without_blanks(const std::string& text) {
   return result;
 }
 
-// The signal an event ends the run with (SIGTERM after a SIGHUP).
-int signal_of(Event event) {
-  return event == Event::kInterrupt ? SIGINT : event == Event::kQuit ? SIGQUIT : SIGTERM;
+// The signal a plan's event ends the run with (SIGTERM after a SIGHUP).
+int signal_of(const Plan& plan) {
+  if (plan.event == Event::kOtherSignal) return plan.signal;
+  return plan.event == Event::kInterrupt ? SIGINT : plan.event == Event::kQuit ? SIGQUIT : SIGTERM;
 }
 
 termios mode_of(int fd) {
@@ -227,11 +253,19 @@ class DoorRun {
     if (plan_.demo) {
       // The example door waits at its menu: only the signal ends it, and the
       // node-lock file it held goes with it.
-      EXPECT_TRUE(!status.exited && status.signal == signal_of(plan_.event))
+      EXPECT_TRUE(!status.exited && status.signal == signal_of(plan_))
           << morvane::testing_support::describe(status);
       EXPECT_TRUE(untouched);
     }
-    switch (plan_.demo ? Event::kNone : plan_.event) {
+    Event event = plan_.demo ? Event::kNone : plan_.event;
+    if (event == Event::kOtherSignal && !ends_the_run(plan_.signal)) {
+      // Ignored: the run goes on to its own end.
+      EXPECT_TRUE(status.exited && status.code == 0) << morvane::testing_support::describe(status);
+      EXPECT_TRUE(written_back);
+      EXPECT_EQ(stream(), complete);
+      event = Event::kNone;
+    }
+    switch (event) {
       case Event::kCloseLine:
       case Event::kResetLine:
       case Event::kHangUp:
@@ -257,8 +291,9 @@ class DoorRun {
       case Event::kHangUpThenTerminate:
       case Event::kTerminate:
       case Event::kInterrupt:
-      case Event::kQuit: {
-        const bool killed = !status.exited && status.signal == signal_of(plan_.event);
+      case Event::kQuit:
+      case Event::kOtherSignal: {
+        const bool killed = !status.exited && status.signal == signal_of(plan_);
         EXPECT_TRUE(killed || (status.exited && status.code == 0 && written_back))
             << morvane::testing_support::describe(status);
         // After a SIGHUP the door goes on, and the SIGTERM comes later.
@@ -334,6 +369,7 @@ class DoorRun {
       case Event::kTerminate: door_->send_signal(SIGTERM); break;
       case Event::kInterrupt: door_->send_signal(SIGINT); break;
       case Event::kQuit: door_->send_signal(SIGQUIT); break;
+      case Event::kOtherSignal: door_->send_signal(plan_.signal); break;
     }
   }
 
@@ -459,7 +495,40 @@ TEST(Signals, AnEndSignalRemovesTheNodeLockOfThisRun) {
       plans.push_back({LineKind::kSocket, event, after, true});
     plans.push_back({LineKind::kSocket, event, kAtThePrompt, true});
   }
+  // The others that end it, from the first byte on (the handlers are set).
+  for (int number : kAlsoEnding) {
+    for (std::size_t after = 1; after < until_the_prompt.size(); after += 29)
+      plans.push_back({LineKind::kSocket, Event::kOtherSignal, after, true, number});
+    plans.push_back({LineKind::kSocket, Event::kOtherSignal, kAtThePrompt, true, number});
+  }
   run_all(plans, [&](DoorRun& run) { run.judge(until_the_prompt, until_the_prompt.size()); });
+}
+
+// Every other signal whose default action ends a process, at moments all
+// along the busy door's run, from its first byte (once the handlers are
+// set), with the sysop at a terminal and the caller on a socket, and with
+// the caller's terminal as standard input and output: SIGXCPU and SIGPWR
+// end the run as SIGTERM does, with every terminal put back and no file
+// left; the others are ignored, and the run goes on to its own end.
+class OtherSignals : public ::testing::TestWithParam<LineKind> {};
+
+INSTANTIATE_TEST_SUITE_P(Signals, OtherSignals,
+                         ::testing::Values(LineKind::kSocket, LineKind::kStdio),
+                         [](const ::testing::TestParamInfo<LineKind>& line) {
+                           return line.param == LineKind::kSocket ? "Socket" : "Stdio";
+                         });
+
+TEST_P(OtherSignals, EndTheRunCleanlyOrAreIgnored) {
+  constexpr std::size_t kStride = 61;
+  const LineKind line = GetParam();
+  auto [complete, final_part] = complete_stream(line);
+  std::vector<int> numbers = ignored_signals();
+  numbers.insert(numbers.end(), std::begin(kAlsoEnding), std::end(kAlsoEnding));
+  std::vector<Plan> plans;
+  for (int number : numbers)
+    for (std::size_t after = 1; after < complete.size(); after += kStride)
+      plans.push_back({line, Event::kOtherSignal, after, false, number});
+  run_all(plans, [&](DoorRun& run) { run.judge(complete, final_part); });
 }
 
 // A caller who hangs up at the example door's prompt, typing nothing more,

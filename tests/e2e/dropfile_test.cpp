@@ -244,7 +244,8 @@ struct AdapterRun {
 };
 
 AdapterRun run_adapter(const morvane::testing::TempDir& board,
-                       const std::vector<std::string>& arguments, bool measured = false) {
+                       const std::vector<std::string>& arguments, bool measured = false,
+                       const std::vector<std::pair<int, int>>& descriptors = {}) {
   Pipe output;
   Pipe errors;
   Pipe peak;
@@ -254,6 +255,7 @@ AdapterRun run_adapter(const morvane::testing::TempDir& board,
   setup.environment = board_environment();
   setup.directory = board.path().string();
   setup.descriptors = {{1, output.write_end.get()}, {2, errors.write_end.get()}};
+  setup.descriptors.insert(setup.descriptors.end(), descriptors.begin(), descriptors.end());
   if (measured)
     morvane::testing_support::measure_peak_memory(setup, MORVANE_PEAK_MEMORY, peak.write_end.get());
   ChildProcess adapter(setup);
@@ -277,12 +279,13 @@ AdapterRun run_adapter(const morvane::testing::TempDir& board,
 // caller before: `message` on standard error, exit code 2, nothing on
 // standard output, and every file as it was.
 void expect_refused(const morvane::testing::TempDir& board,
-                    const std::vector<std::string>& arguments, const std::string& message) {
+                    const std::vector<std::string>& arguments, const std::string& message,
+                    const std::vector<std::pair<int, int>>& descriptors = {}) {
   for (const char* name :
        {"node1/MORVANE.CFG", "node1/PCBOARD.SYS", "node1/PCBOARD.DAT", "node1/USERS"})
     board.write(name, std::string("the caller before's ") + name);
   const auto before = morvane::testing_support::folder_snapshot(board);
-  AdapterRun run = run_adapter(board, arguments);
+  AdapterRun run = run_adapter(board, arguments, false, descriptors);
   morvane::testing_support::expect_exit(run.status, 2);
   EXPECT_EQ(run.errors, "morvane-dropfile: " + message + "\n");
   EXPECT_EQ(run.output, "");
@@ -345,6 +348,24 @@ TEST(DropfileRefuses, MalformedDropFiles) {
       {"a serial caller at 115200 bps", "DOOR.SYS", text_file(changed(door_sys, {{2, "115200"}})),
        "DOOR.SYS line 2: a serial caller needs a speed from 1 to 99999 (PCBOARD.SYS holds five "
        "digits), not 115200"},
+      // A line is quoted in part, escaped: no whole line of another file
+      // (a password hash), no control byte, and a NUL shown, not a cut.
+      {"a password file's line", "DOOR32.SYS",
+       "root:$6$Zq8vLmNpQrStUvWx$Yz0123456789abcdefghijklmnopqrstuvwxyz:19000:0:99999:7:::\n",
+       "DOOR32.SYS line 1: \"root:$6$Zq8vLmNpQrStUvWx$Yz0123456789abc\"... is neither a "
+       "DOOR32.SYS comm type (0, 1, 2) nor a DOOR.SYS port (COM0:, COM1:, ...)"},
+      {"a first line of 64 KB", "DOOR32.SYS", std::string(64 * 1024 - 2, 'x') + "\r\n",
+       "DOOR32.SYS line 1: \"" + std::string(40, 'x') +
+           "\"... is neither a DOOR32.SYS comm type (0, 1, 2) nor a DOOR.SYS port (COM0:, COM1:, "
+           "...)"},
+      {"escape sequences and quotes", "DOOR.SYS", "\x1b]2;x\x07\"\\\xff\r\n",
+       "DOOR.SYS line 1: \"\\x1b]2;x\\x07\\\"\\\\\\xff\" is neither a DOOR32.SYS comm type (0, 1, "
+       "2) nor a DOOR.SYS port (COM0:, COM1:, ...)"},
+      {"a NUL in a number", "DOOR32.SYS",
+       text_file(changed(door32, {{5, std::string("12\0"
+                                                  "34",
+                                                  5)}})),
+       "DOOR32.SYS line 5: user record number \"12\\x0034\" is not a number"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.title);
@@ -352,6 +373,111 @@ TEST(DropfileRefuses, MalformedDropFiles) {
     board.write(c.file_name, c.bytes);
     expect_refused(board, {c.file_name, "node1"}, c.message);
   }
+}
+
+// A drop file whose transport contradicts what the board hands the adapter:
+// a local or serial caller while the comm handle or standard input is a
+// socket (a board that runs doors on the caller's pseudo-terminal wrote
+// comm type 0 and its socket's descriptor, and the door took the caller's
+// keys for the sysop's), and, with --socket as the socket recipes give it,
+// a drop file that names no socket the board passed. Each is refused with
+// the file, the line, what contradicts what and the recipe that fits, exit
+// code 2, and nothing written.
+TEST(DropfileRefuses, TransportsThatContradictTheHandOver) {
+  auto [caller, socket] = morvane::testing_support::tcp_pair();
+  const morvane::platform::UniqueDescriptor caller_end(caller), socket_end(socket);
+  const std::string for_a_socket =
+      "a board that hands the door the caller's socket writes comm type 2 and its descriptor "
+      "(telnet-socket.sh)";
+  const std::string for_a_pseudo_terminal =
+      "a board that runs doors on the caller's pseudo-terminal needs --stdio (pty-node.sh or "
+      "stdio.sh)";
+  const std::string for_standard_input =
+      "a board that runs doors with the caller on standard input and output needs --stdio "
+      "(stdio.sh or xinetd.sh)";
+  struct Case {
+    const char* title;
+    std::string file_name;
+    Lines lines;
+    std::vector<std::string> options;
+    std::vector<std::pair<int, int>> descriptors;
+    std::string message;
+  };
+  const Lines door32 = door32_sys_lines();  // comm type 2, handle 5
+  const Lines door_sys = door_sys_lines();  // COM1:
+  const Case cases[] = {
+      {"local, the comm handle a socket",
+       "DOOR32.SYS",
+       changed(door32, {{1, "0"}}),
+       {},
+       {{5, socket}},
+       "DOOR32.SYS line 1: comm type 0 says the caller is local, but descriptor 5 is a socket, a "
+       "caller's connection: refused; " +
+           for_a_socket + "; " + for_a_pseudo_terminal},
+      {"local, standard input a socket",
+       "DOOR.SYS",
+       changed(door_sys, {{1, "COM0:"}}),
+       {},
+       {{0, socket}},
+       "DOOR.SYS line 1: COM0: says the caller is local, but standard input is a socket, a "
+       "caller's connection: refused; " +
+           for_standard_input},
+      {"a COM port, standard input a socket",
+       "door.sys",
+       door_sys,
+       {},
+       {{0, socket}},
+       "door.sys line 1: COM1: names a serial port, but standard input is a socket, a caller's "
+       "connection: refused; " +
+           for_standard_input},
+      {"a serial line on a socket",
+       "DOOR32.SYS",
+       changed(door32, {{1, "1"}}),
+       {},
+       {{5, socket}},
+       "DOOR32.SYS line 1: comm type 1 names the caller's serial line on descriptor 5, but "
+       "descriptor 5 is a socket, a caller's connection: refused; " +
+           for_a_socket},
+      {"--socket, a local caller",
+       "DOOR32.SYS",
+       changed(door32, {{1, "0"}}),
+       {"--socket"},
+       {{5, socket}},
+       "DOOR32.SYS line 1: comm type 0 says the caller is local, but this recipe takes the "
+       "caller's socket from the drop file (DOOR32.SYS comm type 2): refused; " +
+           for_a_pseudo_terminal},
+      {"--socket, a COM port",
+       "DOOR.SYS",
+       door_sys,
+       {"--socket"},
+       {{5, socket}},
+       "DOOR.SYS line 1: COM1: names a serial port, but this recipe takes the caller's socket "
+       "from the drop file (DOOR32.SYS comm type 2): refused; " +
+           for_a_pseudo_terminal},
+      {"--socket, no socket passed",
+       "DOOR32.SYS",
+       door32,
+       {"--socket"},
+       {},
+       "DOOR32.SYS line 1: comm type 2 names the caller's socket 5, but descriptor 5 is not open "
+       "here: refused; the board must pass the socket on as that descriptor; " +
+           for_a_pseudo_terminal},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    morvane::testing::TempDir board;
+    board.write(c.file_name, text_file(c.lines));
+    std::vector<std::string> arguments = c.options;
+    arguments.insert(arguments.end(), {c.file_name, "node1"});
+    expect_refused(board, arguments, c.message, c.descriptors);
+  }
+  // Where the socket is the caller's, as the drop file says, it is taken.
+  morvane::testing::TempDir board;
+  board.write("DOOR32.SYS", text_file(door32));
+  std::filesystem::create_directory(board.file("node1"));
+  AdapterRun run = run_adapter(board, {"--socket", "DOOR32.SYS", "node1"}, false, {{5, socket}});
+  morvane::testing_support::expect_exit(run.status, 0);
+  EXPECT_NE(run.output.find("export MORVANE_SOCKET='5'"), std::string::npos) << run.output;
 }
 
 TEST(DropfileRefuses, BadCommandLines) {
@@ -382,6 +508,9 @@ TEST(DropfileRefuses, BadCommandLines) {
       {"a board name with a control character",
        {"--board=A\tB", "DOOR32.SYS", "node1"},
        "--board: the name holds a control character"},
+      {"a socket and standard input and output",
+       {"--socket", "--stdio", "DOOR32.SYS", "node1"},
+       "--socket and --stdio: the caller is on one or the other (see --help)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.title);

@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -29,6 +30,7 @@
 
 #include "morvane/testing/fake_machine.h"
 #include "tests/support/child_process.h"
+#include "tests/support/test_board.h"
 
 extern char** environ;
 
@@ -394,6 +396,89 @@ TEST(KravchekRun, FlagWithoutWritePermissionIsAnUnexpectedErrorAndStaysAsItWas) 
     EXPECT_EQ(run.exit_code, 16);
     EXPECT_EQ(flag.value(), 0);
   }
+}
+
+// A file flag is written only when it is one: an ordinary file of one byte
+// (or none yet, as another node has just made it), with one name, of this
+// account or root, opened without following a symbolic link. Anything else
+// in its place (the byte 0 of a password file's copy was overwritten
+// through a symbolic link) is failure 90 with a line that names it, and is
+// left byte for byte as it was.
+TEST(KravchekFlagFile, AnythingButAFlagIsRefusedAndLeftAsItIs) {
+  struct Case {
+    const char* title;
+    const char* why;  // the line's reason
+    bool needs_root;
+  };
+  const Case cases[] = {
+      {"a symbolic link to a file", "a symbolic link", false},
+      {"a symbolic link to nothing", "a symbolic link", false},
+      {"a second name of a file (a hard link)", "a file with another name too (a hard link)",
+       false},
+      {"another account's file", "owned by uid 12345, neither this account nor root", true},
+      {"a file of another size", "1024 bytes, where a flag holds one", false},
+      {"a named pipe", "not an ordinary file", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    if (c.needs_root && geteuid() != 0) continue;  // only root gives a file away
+    morvane::testing::TempDir dir;
+    const std::string flag = dir.file("KRAVFLAG.DAT");
+    const std::string title = c.title;
+    if (title == "a symbolic link to a file") {
+      dir.write("passwd", "root:$6$salt$hash:0:0:root:/root:/bin/bash\n");
+      ASSERT_EQ(symlink(dir.file("passwd").c_str(), flag.c_str()), 0);
+    } else if (title == "a symbolic link to nothing") {
+      ASSERT_EQ(symlink(dir.file("made-through-the-link").c_str(), flag.c_str()), 0);
+    } else if (title == "a second name of a file (a hard link)") {
+      dir.write("passwd", "\x01");
+      ASSERT_EQ(link(dir.file("passwd").c_str(), flag.c_str()), 0);
+    } else if (title == "another account's file") {
+      dir.write("KRAVFLAG.DAT", std::string(1, '\0'));
+      ASSERT_EQ(chown(flag.c_str(), 12345, 12345), 0);
+    } else if (title == "a file of another size") {
+      dir.write("KRAVFLAG.DAT", std::string(1024, 'A'));
+    } else {
+      ASSERT_EQ(mkfifo(flag.c_str(), 0600), 0);
+    }
+    const std::map<std::string, std::string> before =
+        morvane::testing_support::folder_snapshot(dir);
+    for (const char* keyword : {"FLAGON", "FLAGOFF", "DISPLAY"}) {
+      SCOPED_TRACE(keyword);
+      RunResult run = run_kravchek({keyword}, flag);
+      EXPECT_EQ(run.output, run_bytes(kUnreachable));
+      EXPECT_EQ(run.exit_code, 16);
+      EXPECT_EQ(run.errors,
+                "kravchek: failure 90: " + flag + ": " + c.why + ", not a flag; left as it is\n");
+    }
+    EXPECT_EQ(morvane::testing_support::folder_snapshot(dir), before) << "a file was changed";
+    struct stat status {};
+    ASSERT_EQ(lstat(flag.c_str(), &status), 0);
+    if (title.rfind("a symbolic link", 0) == 0) {
+      EXPECT_TRUE(S_ISLNK(status.st_mode));
+    }
+    EXPECT_FALSE(dir.exists("made-through-the-link"));
+  }
+}
+
+// Another account took the shared-memory flag's name first, with a mode
+// that lets no node in: the nodes are told so, and what to set instead.
+TEST(KravchekAccess, ASharedMemoryNameTakenByAnotherAccountIsToldSo) {
+  const passwd* nobody = geteuid() == 0 ? getpwnam("nobody") : nullptr;
+  if (nobody == nullptr) GTEST_SKIP() << "needs root and the account nobody";
+  TestFlag flag;
+  flag.set(0);
+  ASSERT_EQ(chown(flag.path().c_str(), 12345, 12345), 0);
+  ASSERT_EQ(chmod(flag.path().c_str(), 0600), 0);
+  RunResult run = run_program(kravchek_args({"FLAGON"}), environment(flag.name()), nobody);
+  if (run.exit_code == kNoSuchAccount) GTEST_SKIP() << "cannot switch to the account nobody";
+  EXPECT_EQ(run.output, run_bytes(kUnreachable));
+  EXPECT_EQ(run.exit_code, 16);
+  EXPECT_EQ(run.errors, "kravchek: failure 90: " + flag.name() +
+                            ": the shared-memory flag is taken by another account (uid 12345), "
+                            "which may be anyone's; set MORVANE_FLAG to a file in a folder the "
+                            "board owns (for example /srv/bbs/KRAVFLAG.DAT)\n");
+  EXPECT_EQ(flag.value(), 0);
 }
 
 // Another program created the object but has not sized it yet: the byte is

@@ -120,7 +120,7 @@ TEST(SysopKeys, F5RunsTheShellOnTheSysopsTerminalAndComesBack) {
                 "stty -a > shell-mode.txt\n"
                 "echo 'in the sysop shell'\n");
   ASSERT_EQ(chmod(run.dir.file("sysop-shell").c_str(), 0755), 0);
-  run.start({"COMSPEC=" + run.dir.file("sysop-shell")});
+  run.start({"COMSPEC=" + run.dir.file("sysop-shell"), "MORVANE_SYSOP_SHELL=1"});
   ASSERT_TRUE(run.sysop_sees(kClosing));
   run.press(kF5);
   // The shell has the terminal's own screen: its words are there when the
@@ -142,6 +142,24 @@ TEST(SysopKeys, F5RunsTheShellOnTheSysopsTerminalAndComesBack) {
   EXPECT_GT(row_of(run.caller, "Sam has returned from DOS"), 0);
   EXPECT_GT(row_of(run.caller, "The KravMsgs DOOR program has been resumed . . ."), 0);
   EXPECT_GT(row_of(run.caller, "Returning to Morvane Test Board."), 0);
+}
+
+// Without the sysop's setting F5 starts nothing: the keyboard at the door
+// may be the caller's. Row 25 says so, and the door goes on.
+TEST(SysopKeys, F5WithoutTheSettingStartsNoShell) {
+  SysopRun run;
+  if (!run.ok()) GTEST_SKIP() << "no pseudo-terminal";
+  run.dir.write("sysop-shell", "#!/bin/sh\necho ran > shell-ran.txt\n");
+  ASSERT_EQ(chmod(run.dir.file("sysop-shell").c_str(), 0755), 0);
+  run.start({"COMSPEC=" + run.dir.file("sysop-shell")});
+  ASSERT_TRUE(run.sysop_sees(kClosing));
+  run.press(kF5);
+  ASSERT_TRUE(run.sysop_sees("Shell NOT Enabled: set MORVANE_SYSOP_SHELL=1")) << run.local_screen;
+  run.finish();
+  EXPECT_FALSE(run.dir.exists("shell-ran.txt")) << "a shell ran";
+  EXPECT_EQ(row_of(run.caller, "has exited to DOS"), -1);
+  EXPECT_GT(row_of(run.caller, "Returning to Morvane Test Board."), 0);
+  EXPECT_EQ(run.dir.read("PCBOARD.SYS"), run.drop_after().encode());
 }
 
 TEST(SysopKeys, F9AndF8ActWhileTheCallerTakesNoBytes) {

@@ -6,10 +6,14 @@
 // terminal shows, PCBOARD.SYS afterwards, the node's socket, exit codes.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -18,9 +22,11 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "morvane/platform/watch/watch_protocol.h"
@@ -247,8 +253,9 @@ TEST(WatchShell, F5FromAWatcherRunsTheShellOnItsTerminalOnlyForTheDoorsUser) {
                          "tty > shell-terminal.txt\n"
                          "echo \"in the sysop shell as $TERM\"\n");
     ASSERT_EQ(chmod(node.board_dir.file("sysop-shell").c_str(), 0755), 0);
-    node.start(MORVANE_KRAVMSGS, {"COMSPEC=" + node.board_dir.file("sysop-shell"),
-                                  "MORVANE_WATCH_GROUP=" + std::to_string(65534)});
+    node.start(MORVANE_KRAVMSGS,
+               {"COMSPEC=" + node.board_dir.file("sysop-shell"), "MORVANE_SYSOP_SHELL=1",
+                "MORVANE_WATCH_GROUP=" + std::to_string(65534)});
     Watcher watcher;
     watcher.start(node, {"1"}, c.user, c.group);
     ASSERT_TRUE(watcher.sees(node, kClosing)) << watcher.screen.text() << watcher.told(node);
@@ -458,6 +465,190 @@ TEST(WatchReadme, TheExampleRunsAsWritten) {
   ASSERT_TRUE(watcher.sees(node, "(2400) John Smith")) << watcher.screen.text();
   watcher.press(kDetach);
   EXPECT_TRUE(watcher.hears(node, "detached from node 1; it runs on"));
+  expect_exit(watcher.process->wait(kRunTimeoutMs), 0);
+  node.caller_types("Q");
+  node.finish();
+}
+
+// A node's socket planted by another account, or answering as one: it
+// listens at `path` (made as `owner`, answered as `answerer`), gives whoever
+// connects what a hostile node would send (a window title, a clipboard
+// write, a shell's beginning), and keeps what it is sent. Set up in a child
+// of its own, which does only system calls.
+class PlantedNode {
+ public:
+  PlantedNode(const std::string& path, uid_t owner, uid_t answerer, gid_t group) {
+    using morvane::platform::watch::frame;
+    const std::string hostile =
+        frame(protocol::Message::kTyping, std::string(1, '\1')) +
+        frame(protocol::Message::kScreen, "\x1b]2;pwned\x07\x1b]52;c;c2VjcmV0\x07shown") +
+        frame(protocol::Message::kShellBegins) +
+        frame(protocol::Message::kScreen, "\x1b]2;pwned again\x07");
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    path.copy(address.sun_path, sizeof address.sun_path - 1);
+    pid_ = fork();
+    if (pid_ != 0) {
+      ready_.write_end.reset();
+      got_.write_end.reset();
+      stop_.read_end.reset();
+      char byte = 0;
+      ok_ = pid_ > 0 && read(ready_.read_end.get(), &byte, 1) == 1;
+      return;
+    }
+    stop_.write_end.reset();  // the stop is the test's closing its end
+    auto become = [&](uid_t user) {
+      if (user == 0) return true;
+      return syscall(SYS_setresgid, group, group, group) == 0 &&
+             syscall(SYS_setresuid, user, user, user) == 0;
+    };
+    const int listener = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (listener < 0 || !become(owner) ||
+        bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+        !become(answerer) || listen(listener, 4) != 0)
+      _exit(1);
+    (void)!write(ready_.write_end.get(), "r", 1);
+    for (;;) {
+      pollfd waits[2] = {{listener, POLLIN, 0}, {stop_.read_end.get(), POLLIN, 0}};
+      if (poll(waits, 2, -1) < 0 || waits[1].revents != 0) _exit(0);
+      const int connection = accept(listener, nullptr, nullptr);
+      if (connection < 0) continue;
+      (void)!write(got_.write_end.get(), "C", 1);  // a connection
+      (void)!send(connection, hostile.data(), hostile.size(), MSG_NOSIGNAL);
+      shutdown(connection, SHUT_WR);
+      char bytes[512];
+      for (ssize_t count; (count = recv(connection, bytes, sizeof bytes, 0)) > 0;)
+        (void)!write(got_.write_end.get(), bytes, static_cast<std::size_t>(count));
+      close(connection);
+    }
+  }
+  ~PlantedNode() { finish(); }
+  PlantedNode(const PlantedNode&) = delete;
+  PlantedNode& operator=(const PlantedNode&) = delete;
+
+  bool ok() const { return ok_; }
+  // Ends it; what it was sent, each connection marked by a "C" before it.
+  std::string finish() {
+    if (pid_ <= 0) return told_;
+    stop_.write_end.reset();
+    char bytes[512];
+    for (ssize_t count; (count = read(got_.read_end.get(), bytes, sizeof bytes)) > 0;)
+      told_.append(bytes, static_cast<std::size_t>(count));
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+    return told_;
+  }
+
+ private:
+  Pipe ready_, got_, stop_;
+  pid_t pid_ = -1;
+  bool ok_ = false;
+  std::string told_;
+};
+
+// morvane-watch run as root on a terminal of its own that echoes nothing,
+// so that the terminal's side holds only what morvane-watch writes there.
+struct WatchRun {
+  std::string terminal_bytes, told;
+  std::optional<morvane::testing_support::ExitStatus> status;
+};
+WatchRun run_watch(const TempDir& watch_dir, const std::vector<std::string>& words) {
+  PseudoTerminal terminal{25, 80};
+  make_raw(terminal.terminal());
+  Pipe errors;
+  ChildSetup setup;
+  setup.arguments = {MORVANE_WATCH};
+  setup.arguments.insert(setup.arguments.end(), words.begin(), words.end());
+  setup.environment = morvane::testing_support::door_environment(
+      {"TERM=xterm-256color", "MORVANE_WATCH_DIR=" + watch_dir.path().string()});
+  setup.descriptors = {
+      {0, terminal.terminal()}, {1, terminal.terminal()}, {2, errors.write_end.get()}};
+  setup.controlling_terminal = 0;
+  ChildProcess watch(setup);
+  terminal.close_terminal();
+  errors.write_end.reset();
+  watch.collect(terminal.controller());
+  watch.collect(errors.read_end.get());
+  terminal.type("secret-password\r");
+  WatchRun run;
+  run.status = watch.wait(kRunTimeoutMs);
+  run.terminal_bytes = watch.collected(terminal.controller());
+  run.told = watch.collected(errors.read_end.get());
+  return run;
+}
+
+// Another account plants a node's socket in a folder it may write to, or
+// answers on one: morvane-watch refuses it before it sends a byte, so no
+// key reaches it, and nothing of what it sends reaches the terminal. A
+// node it does trust (root's own, here) gets its bytes filtered: no title,
+// no clipboard write.
+TEST(WatchTrust, APlantedSocketIsRefusedAndGetsNothing) {
+  const passwd* nobody = geteuid() == 0 ? getpwnam("nobody") : nullptr;
+  if (nobody == nullptr) GTEST_SKIP() << "needs root and the account nobody, to plant a socket";
+  struct Case {
+    const char* title;
+    mode_t folder_mode;
+    bool made_by_root, answered_by_root;
+    int code;
+    std::string problem;  // after "morvane-watch: "; the path of the socket is %s, the folder's %f
+  };
+  const Case cases[] = {
+      {"another account's socket in a sticky folder anyone may write to", 01777, false, false, 1,
+       "node 1: %s belongs to uid 65534, not to the watch folder's owner (root) or root, so no "
+       "node's; not watched"},
+      {"root's socket answered by another account", 01777, true, false, 1,
+       "node 1: %s is answered by uid 65534, not by the watch folder's owner (root) or root, so "
+       "by no node; not watched"},
+      {"a folder others may write to, not sticky", 0777, false, false, 2,
+       "MORVANE_WATCH_DIR=%f: others may write there (mode 0777, not sticky), so a node's socket "
+       "there could be anyone's; make it 0755, or 1777"},
+      {"a node of the folder's owner, root", 0700, true, true, 0, "node 1 has hung up"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    TempDir watch_dir;
+    ASSERT_EQ(chmod(watch_dir.path().c_str(), c.folder_mode), 0);
+    const std::string path = watch_dir.file("node1.sock");
+    std::string problem = c.problem;
+    for (const auto& [mark, text] : {std::pair{"%s", path}, {"%f", watch_dir.path().string()}})
+      if (const auto at = problem.find(mark); at != std::string::npos) problem.replace(at, 2, text);
+    PlantedNode planted(path, c.made_by_root ? 0 : nobody->pw_uid,
+                        c.answered_by_root ? 0 : nobody->pw_uid, nobody->pw_gid);
+    ASSERT_TRUE(planted.ok());
+
+    WatchRun attached = run_watch(watch_dir, {"1"});
+    expect_exit(attached.status, c.code);
+    EXPECT_EQ(attached.told, "morvane-watch: " + problem + "\n");
+    if (c.code != 0) {
+      EXPECT_EQ(attached.terminal_bytes, "") << "the terminal was written to";
+      WatchRun listed = run_watch(watch_dir, {});
+      if (c.code == 1) {
+        expect_exit(listed.status, 0);
+        EXPECT_NE(listed.terminal_bytes.find("   1  (" + problem + ")"), std::string::npos)
+            << listed.terminal_bytes;
+      }
+      const std::string told = planted.finish();
+      EXPECT_EQ(told.find_first_not_of('C'), std::string::npos)
+          << "the planted socket was sent: " << told;
+    } else {
+      EXPECT_NE(attached.terminal_bytes.find("shown"), std::string::npos);
+      EXPECT_EQ(attached.terminal_bytes.find("pwned"), std::string::npos);
+      EXPECT_EQ(attached.terminal_bytes.find("\x1b]52"), std::string::npos);
+    }
+  }
+}
+
+// A sticky folder that anyone may write to serves for the nodes' sockets:
+// the node's own is watched.
+TEST(WatchTrust, ANodesOwnSocketInAStickyFolderIsWatched) {
+  WatchedNode node;
+  if (!node.ok()) GTEST_SKIP() << "no pseudo-terminal";
+  ASSERT_EQ(chmod(node.watch_dir.path().c_str(), 01777), 0);
+  node.start(MORVANE_DEMO);
+  Watcher watcher;
+  watcher.start(node);
+  ASSERT_TRUE(watcher.sees(node, kMenuPrompt)) << watcher.screen.text() << watcher.told(node);
+  watcher.press(kDetach);
   expect_exit(watcher.process->wait(kRunTimeoutMs), 0);
   node.caller_types("Q");
   node.finish();

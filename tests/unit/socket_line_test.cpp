@@ -272,7 +272,10 @@ TEST(SocketLine, OpenChecksTheTextAndTheDescriptor) {
   FakeClock clock;
   SocketLine line(pair.line_end, kRaw, clock);
   EXPECT_EQ(failure_of([&] { line.open("garbage"); }), morvane::platform::failure::kBadFileName);
-  line.open("COM2:2400 ,E,7,1,DS,CD");  // the device is ignored
+  ASSERT_EQ(::fcntl(pair.line_end, F_SETFD, 0), 0);  // as the board hands it over
+  line.open("COM2:2400 ,E,7,1,DS,CD");               // the device is ignored
+  EXPECT_NE(::fcntl(pair.line_end, F_GETFD) & FD_CLOEXEC, 0)
+      << "a program the door starts would hold the caller's line";
   EXPECT_EQ(failure_of([&] { line.open(kOpenText); }),
             morvane::platform::failure::kFileAlreadyOpen);
 

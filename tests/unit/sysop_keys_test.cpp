@@ -200,21 +200,27 @@ TEST(SysopBackToTheBoard, F8SendsTheCallerBackOnceAndForGood) {
 TEST(SysopShell, TooLittleMemoryOrAWatcherWithoutAShellIsToldWhyAndTheDoorStays) {
   struct Case {
     const char* title;
+    const char* setting;  // MORVANE_SYSOP_SHELL; null: not set
     double memory;
     bool shell_allowed;  // for the one at the keys
     const char* row25;   // row 25 as the sysop reads it, blanks at both ends trimmed
   };
   const Case cases[] = {
-      {"too little memory", 25000, true,
+      {"too little memory", "1", 25000, true,
        "Insufficient memory (25000 bytes) available for DOS exit !     (Home)=Help"},
       // Not page 6: memory is not what is short.
-      {"a watcher who may have no shell", 1e12, false,
+      {"a watcher who may have no shell", "1", 1e12, false,
        "No shell for this watcher: only the door's own user or root may have one"},
+      // The shell is off unless the sysop turns it on, for a watcher too.
+      {"the shell not turned on", nullptr, 1e12, true,
+       "Shell NOT Enabled: set MORVANE_SYSOP_SHELL=1"},
+      {"the shell turned off", "0", 25000, false, "Shell NOT Enabled: set MORVANE_SYSOP_SHELL=1"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.title);
     ConsoleRig rig;
     rig.start();
+    if (c.setting != nullptr) rig.machine.process.settings["MORVANE_SYSOP_SHELL"] = c.setting;
     rig.machine.process.memory = c.memory;
     rig.machine.shell.allowed = c.shell_allowed;
     rig.key(scan::kF5);
@@ -239,12 +245,15 @@ TEST(SysopShell, RunsTheCommandProcessorAndComesBack) {
       {{{"SHELL", "/bin/bash"}}, "/bin/bash"},
       {{}, "/bin/sh"},
   };
+  // The sysop's setting that turns the shell on.
+  const std::pair<std::string, std::string> turned_on = {"MORVANE_SYSOP_SHELL", "1"};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.program);
     ConsoleRig rig;
     rig.remote_caller();
     rig.start();
     rig.machine.process.settings = c.settings;
+    rig.machine.process.settings.insert(turned_on);
     std::string shown_meanwhile;
     rig.machine.shell.while_running = [&] { shown_meanwhile = rig.machine.screen.text(); };
     rig.key(scan::kF5);
@@ -266,6 +275,7 @@ TEST(SysopShell, RunsTheCommandProcessorAndComesBack) {
 TEST(SysopShell, ACommandProcessorThatCannotStartIsReported) {
   ConsoleRig rig;
   rig.start();
+  rig.machine.process.settings["MORVANE_SYSOP_SHELL"] = "1";
   rig.machine.shell.fail_with = morvane::platform::failure::kFileNotFound;
   EXPECT_EQ(morvane::testing::exit_code_of([&] { rig.key(scan::kF5); }), 0);
   const std::string shown = rig.machine.screen.text();

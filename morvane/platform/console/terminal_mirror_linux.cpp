@@ -80,11 +80,14 @@ void TerminalMirror::refresh() {
 bool TerminalMirror::restore() {
   if (!active_ || restored_) return true;
   restored_ = true;
-  disarm_screen_restore();
   unsent_ += ScreenPainter::leave_sequence();
   const long taken = write_within(fd_, unsent_.data(), unsent_.size(), kGiveBackMs);
   const bool given_back = taken == static_cast<long>(unsent_.size());
   unsent_.clear();
+  // Only now: an end signal that came during the write gives the terminal
+  // back itself (its bytes begin with CAN, which ends a sequence cut short),
+  // where disarmed first it would have ended the run on the door's screen.
+  disarm_screen_restore();
   return given_back;
 }
 

@@ -1,4 +1,5 @@
 // The caller on a connected socket handed over by the board.
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
 
@@ -45,6 +46,9 @@ void SocketLine::open(const Bytes& open_text) {
   if (fd_ < 0 || ::getsockopt(fd_, SOL_SOCKET, SO_TYPE, &type, &length) != 0)
     throw Failure(failure::kDeviceUnavailable,
                   "MORVANE_SOCKET " + std::to_string(fd_) + " is not a socket");
+  // The board hands the socket over open across exec; nothing the door
+  // starts holds the caller's line. Cannot fail on a descriptor that is open.
+  (void)fcntl(fd_, F_SETFD, fcntl(fd_, F_GETFD) | FD_CLOEXEC);
   control_bits_ = modem::kControlDtr;
   begin_session();
 }

@@ -23,7 +23,7 @@ namespace {
 
 struct ArmedShell {
   volatile std::sig_atomic_t armed = 0;
-  pid_t leader = -1;
+  pid_t keeper = -1;
   int descriptor = -1;
   int terminal = -1;
   pid_t door_group = -1;
@@ -37,9 +37,9 @@ long elapsed_ms(const timespec& since) noexcept {
   return (now.tv_sec - since.tv_sec) * 1000 + (now.tv_nsec - since.tv_nsec) / 1000000;
 }
 
-// Whether the shell's leader ends within `ms`: its process descriptor
-// becomes readable then. Without one, the grace is slept whole and the
-// leader looked at once.
+// Whether the keeper ends within `ms`: its process descriptor becomes
+// readable then. Without one, the grace is slept whole and the keeper
+// looked at once.
 bool ends_within(int ms) noexcept {
   if (shell.descriptor >= 0) {
     timespec start{};
@@ -54,22 +54,22 @@ bool ends_within(int ms) noexcept {
   }
   timespec grace{ms / 1000, (ms % 1000) * 1000000L};
   nanosleep(&grace, nullptr);
-  const pid_t reaped = waitpid(shell.leader, nullptr, WNOHANG);
-  return reaped == shell.leader || (reaped < 0 && errno == ECHILD);
+  const pid_t reaped = waitpid(shell.keeper, nullptr, WNOHANG);
+  return reaped == shell.keeper || (reaped < 0 && errno == ECHILD);
 }
 
 }  // namespace
 
-void arm_shell_end(pid_t leader, int leader_descriptor, int terminal_fd,
+void arm_shell_end(pid_t keeper, int keeper_descriptor, int terminal_fd,
                    pid_t door_group) noexcept {
   shell.armed = 0;
   std::atomic_signal_fence(std::memory_order_seq_cst);
-  shell.leader = leader;
-  shell.descriptor = leader_descriptor;
+  shell.keeper = keeper;
+  shell.descriptor = keeper_descriptor;
   shell.terminal = terminal_fd;
   shell.door_group = door_group;
   std::atomic_signal_fence(std::memory_order_seq_cst);
-  shell.armed = leader > 0 ? 1 : 0;
+  shell.armed = keeper > 0 ? 1 : 0;
 }
 
 void disarm_shell_end() noexcept {
@@ -81,13 +81,8 @@ void end_armed_shell() noexcept {
   if (!shell.armed) return;
   shell.armed = 0;
   std::atomic_signal_fence(std::memory_order_seq_cst);
-  const pid_t group = shell.leader;
-  kill(-group, SIGHUP);
-  kill(-group, SIGCONT);
-  if (!ends_within(kShellGraceMs)) {
-    kill(-group, SIGTERM);
-    if (!ends_within(kShellGraceMs)) kill(-group, SIGKILL);
-  }
+  kill(shell.keeper, SIGTERM);
+  if (!ends_within(kKeeperGraceMs)) kill(shell.keeper, SIGKILL);
   // Best effort: a terminal hung up meanwhile has no foreground to give.
   if (shell.terminal >= 0) (void)tcsetpgrp(shell.terminal, shell.door_group);
 }

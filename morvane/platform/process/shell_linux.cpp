@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
+#include <vector>
 
 #include "morvane/platform/console/terminal_restore_linux.h"
 #include "morvane/platform/descriptor_linux.h"
@@ -63,33 +65,30 @@ void LinuxShell::run(const std::string& program) {
     write_within(1, notice.data(), notice.size(), kGiveBackMs);
   }
 
+  std::vector<std::string> entries = shell_environment("");
+  const std::vector<char*> environment = environment_array(entries);
   // Without the pipe (the system refused one) a program that cannot start
   // ends its child with code 127 unreported.
   PipeEnds report = open_pipe(O_CLOEXEC);
   int start_error = 0;
   UniqueDescriptor descriptor;
   const pid_t child = fork_shell(
+      report.write_end.get(),
       [&] {
         // A process group of its own, the terminal's foreground while it
         // runs: the sysop's Ctrl-C and Ctrl-\ reach the shell, never the
-        // door, and the door's end signals can end the shell's whole group.
-        // A shell that gets neither (a terminal hung up meanwhile) is not
-        // started: it would share the door's signals, or stop at its first
-        // read from the background.
+        // door. A shell that gets neither (a terminal hung up meanwhile) is
+        // not started: it would share the door's signals, or stop at its
+        // first read from the background.
         if (setpgid(0, 0) != 0) report_start_failure(report.write_end.get());
         if (had_foreground && tcsetpgrp(0, getpid()) != 0)  // SIGTTOU is still ignored here
           report_start_failure(report.write_end.get());
-        exec_sysop_program(program, report.write_end.get());
+        exec_sysop_program(program, report.write_end.get(), environment.data());
       },
-      [&](pid_t shell) {
-        if (shell < 0) return;
-        // The same from the door's side, since either side may come first;
-        // the child's own calls are the ones that count (they fail here once
-        // it has started its program, or ended).
-        (void)setpgid(shell, shell);
-        if (had_foreground) (void)tcsetpgrp(0, shell);
-        descriptor.reset(static_cast<int>(syscall(SYS_pidfd_open, shell, 0)));
-        arm_shell_end(shell, descriptor.get(), had_foreground ? 0 : -1, door_group);
+      [&](pid_t keeper) {
+        if (keeper < 0) return;
+        descriptor.reset(static_cast<int>(syscall(SYS_pidfd_open, keeper, 0)));
+        arm_shell_end(keeper, descriptor.get(), had_foreground ? 0 : -1, door_group);
       });
   if (child < 0) start_error = errno;
   report.write_end.reset();

@@ -5,13 +5,15 @@
 // mode back; the local screen's text (the door's words to the sysop about
 // the shell) is printed there, with a line on how a Linux shell is left,
 // and afterwards both take the terminal again. The program inherits
-// standard input, output and error and the environment, with every signal
-// at its default and none blocked, in a process group of its own that is
-// the terminal's foreground while it runs: the sysop's Ctrl-C and
-// Ctrl-Backslash at the shell reach only the shell and what it runs, while
-// SIGTERM, SIGINT and SIGQUIT sent to the door end the run and the shell's
-// group with it (shell_end_linux.h). When the shell ends the door takes the
-// terminal's foreground back.
+// standard input, output and error, no other descriptor, and the
+// environment without MORVANE_SOCKET, with every signal at its default and
+// none blocked, in a process group of its own that is the terminal's
+// foreground while it runs: the sysop's Ctrl-C and Ctrl-Backslash at the
+// shell reach only the shell and what it runs, while the end signals sent
+// to the door end the run and the shell with it (shell_end_linux.h). The
+// shell runs under a keeper (shell_keeper_linux.h): when it ends, whatever
+// it started and left running ends too. Then the door takes the terminal's
+// foreground back.
 //
 // When the key that asked for the shell came from a watcher (sysop_keyboard.h),
 // the shell runs on that watcher's terminal instead (watch_shell_linux.h),

@@ -5,13 +5,35 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string_view>
 
 #include "morvane/platform/cp437.h"
+#include "morvane/platform/process/shell_keeper_linux.h"
 #include "morvane/platform/process/signal_removals_linux.h"
 
 namespace morvane::platform {
 
-void exec_sysop_program(const std::string& program, int report_fd) {
+std::vector<std::string> shell_environment(const std::string& term) {
+  std::vector<std::string> entries;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    const std::string_view setting(*entry);
+    if (setting.rfind("MORVANE_SOCKET=", 0) == 0) continue;
+    if (!term.empty() && setting.rfind("TERM=", 0) == 0) continue;
+    entries.emplace_back(setting);
+  }
+  if (!term.empty()) entries.push_back("TERM=" + term);
+  return entries;
+}
+
+std::vector<char*> environment_array(std::vector<std::string>& entries) {
+  std::vector<char*> array;
+  array.reserve(entries.size() + 1);
+  for (std::string& entry : entries) array.push_back(entry.data());
+  array.push_back(nullptr);
+  return array;
+}
+
+void exec_sysop_program(const std::string& program, int report_fd, char* const* environment) {
   // SIGKILL, SIGSTOP and the C library's own refuse: they are at their
   // default already.
   for (int number = 1; number < NSIG; ++number) signal(number, SIG_DFL);
@@ -19,7 +41,7 @@ void exec_sysop_program(const std::string& program, int report_fd) {
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);  // fails only for an unknown first argument
   char* const arguments[] = {const_cast<char*>(program.c_str()), nullptr};
-  execvp(program.c_str(), arguments);
+  execvpe(program.c_str(), arguments, environment);
   report_start_failure(report_fd);
 }
 
@@ -29,13 +51,12 @@ void report_start_failure(int report_fd) {
   _exit(127);
 }
 
-pid_t fork_shell(const std::function<void()>& start, const std::function<void(pid_t)>& arm) {
+pid_t fork_shell(int report_fd, const std::function<void()>& start,
+                 const std::function<void(pid_t)>& arm) {
   const EndSignalsHeld held;
+  const pid_t door = getpid();
   const pid_t child = fork();
-  if (child == 0) {
-    start();
-    _exit(127);  // not reached: start() ends in exec or _exit()
-  }
+  if (child == 0) keep_shell(door, report_fd, start);
   const int fork_error = errno;
   arm(child);
   if (child < 0) errno = fork_error;

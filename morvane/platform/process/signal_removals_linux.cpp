@@ -14,6 +14,8 @@
 #include <csignal>
 #include <cstring>
 
+#include "morvane/platform/process/signals_linux.h"
+
 namespace morvane::platform {
 
 namespace {
@@ -69,7 +71,8 @@ void unlink_if_same(const char* path, dev_t device, ino_t inode) noexcept {
 EndSignalsHeld::EndSignalsHeld() {
   sigset_t end_signals;
   sigemptyset(&end_signals);
-  for (int number : {SIGHUP, SIGINT, SIGQUIT, SIGTERM}) sigaddset(&end_signals, number);
+  for (int number : kEndSignals) sigaddset(&end_signals, number);
+  sigaddset(&end_signals, SIGHUP);
   pthread_sigmask(SIG_BLOCK, &end_signals, &before_);
 }
 

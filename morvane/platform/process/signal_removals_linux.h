@@ -1,6 +1,6 @@
 // Files that go with the run, removed even when a signal ends it.
 //
-// SIGTERM and SIGINT end the run at once, without its own clean-up; a file
+// The end signals end the run at once, without its own clean-up; a file
 // that must not outlive the run (the node's watch socket) is named here in
 // advance, with the device and inode it had when the run made it. The
 // signal handlers call remove_armed_files(), which removes each armed file
@@ -10,9 +10,9 @@
 //
 // Between making such a file and arming its removal a signal must not come:
 // the run would end and leave the file. EndSignalsHeld keeps the signals
-// that end a run (SIGHUP, SIGINT, SIGQUIT, SIGTERM) waiting for as long as
-// it lives; the one that came meanwhile is taken as soon as it goes, by then
-// with the file armed (or removed and disarmed).
+// that end a run (SIGHUP and the end signals of signals_linux.h) waiting
+// for as long as it lives; the one that came meanwhile is taken as soon as
+// it goes, by then with the file armed (or removed and disarmed).
 #pragma once
 
 #include <signal.h>

@@ -38,7 +38,7 @@ extern "C" void on_end_signal(int number) {
   // terminal in a mode of its own, which the saved one then replaces.
   end_armed_shell();
   restore_terminal();
-  if (number == SIGQUIT) {
+  if (number == SIGQUIT || number == SIGXCPU) {
     const rlimit no_core{0, 0};
     setrlimit(RLIMIT_CORE, &no_core);
   }
@@ -70,17 +70,40 @@ extern "C" void restore_at_exit() {
 
 }  // namespace
 
-void install_signal_handler(int number, void (*handler)(int), std::initializer_list<int> blocked) {
+namespace {
+
+// Installs `handler` for signal `number` with SA_RESTART, `blocked` waiting
+// while it runs. Interrupted reads and writes carry on; poll() still returns
+// EINTR, so the one event wait wakes at once.
+void install(int number, void (*handler)(int), const sigset_t& blocked) {
   struct sigaction action {};
   action.sa_handler = handler;
-  sigemptyset(&action.sa_mask);
-  for (int other : blocked) sigaddset(&action.sa_mask, other);
-  // Interrupted reads and writes carry on; poll() still returns EINTR, so the
-  // one event wait wakes at once.
+  action.sa_mask = blocked;
   action.sa_flags = SA_RESTART;
   if (sigaction(number, &action, nullptr) != 0)
     throw std::system_error(errno, std::generic_category(),
                             "sigaction for signal " + std::to_string(number));
+}
+
+}  // namespace
+
+void install_signal_handler(int number, void (*handler)(int), std::initializer_list<int> blocked) {
+  sigset_t mask;
+  sigemptyset(&mask);
+  for (int other : blocked) sigaddset(&mask, other);
+  install(number, handler, mask);
+}
+
+void ignore_unused_signals() {
+  // signal() fails only for a number that is no signal or cannot be caught;
+  // none of these is either. The real-time signals below SIGRTMIN are the C
+  // library's own.
+  for (int number : {SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGIO, SIGXFSZ})
+    std::signal(number, SIG_IGN);
+#ifdef SIGSTKFLT
+  std::signal(SIGSTKFLT, SIG_IGN);
+#endif
+  for (int number = SIGRTMIN; number <= SIGRTMAX; ++number) std::signal(number, SIG_IGN);
 }
 
 void install_signal_handlers(bool line_is_stdio) {
@@ -94,14 +117,17 @@ void install_signal_handlers(bool line_is_stdio) {
   // wake, as it is for every signal.
   if (wake_pipe[0] < 0 && ::pipe2(wake_pipe, O_NONBLOCK | O_CLOEXEC) != 0)
     wake_pipe[0] = wake_pipe[1] = -1;
-  // One end signal's handler is not cut short by the other: each step of it
-  // marks itself done as it starts, so a second handler would skip it.
-  install_signal_handler(SIGTERM, on_end_signal, {SIGINT, SIGQUIT, SIGHUP});
-  install_signal_handler(SIGINT, on_end_signal, {SIGTERM, SIGQUIT, SIGHUP});
-  install_signal_handler(SIGQUIT, on_end_signal, {SIGTERM, SIGINT, SIGHUP});
+  // One end signal's handler is not cut short by another, nor by SIGHUP:
+  // each step of it marks itself done as it starts, so a second handler
+  // would skip it.
+  sigset_t end_and_hang_up;
+  sigemptyset(&end_and_hang_up);
+  for (int number : kEndSignals) sigaddset(&end_and_hang_up, number);
+  sigaddset(&end_and_hang_up, SIGHUP);
+  for (int number : kEndSignals) install(number, on_end_signal, end_and_hang_up);
   install_signal_handler(SIGHUP, on_hangup);
   // std::signal() fails only for a number that is no signal or cannot be
-  // caught; these four can be.
+  // caught; these can be.
   std::signal(SIGPIPE, SIG_IGN);
   // A run that finds itself in the background of its terminal (moved there
   // after it took the terminal) must not stop for good: reading the terminal
@@ -110,6 +136,7 @@ void install_signal_handlers(bool line_is_stdio) {
   std::signal(SIGTTIN, SIG_IGN);
   std::signal(SIGTTOU, SIG_IGN);
   std::signal(SIGTSTP, SIG_IGN);
+  ignore_unused_signals();
 }
 
 int signal_wake_descriptor() {

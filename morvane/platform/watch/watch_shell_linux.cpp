@@ -30,8 +30,6 @@ namespace {
 // before the relay stops reading it (the shell then waits to write).
 constexpr std::size_t kChunk = 4096;
 constexpr std::size_t kMostQueued = std::size_t{64} * 1024;
-// After a hang-up, how long a shell is given to end before it is killed.
-constexpr int kHangUpGraceMs = 2000;
 
 // Best effort: a pseudo-terminal that cannot be sized keeps the size it had,
 // and the shell draws for that; there is nothing better to offer it.
@@ -47,17 +45,8 @@ bool set_non_blocking(int fd) {
   return flags >= 0 && fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0;
 }
 
-// The door's environment with TERM as the watcher's, built before fork().
-std::vector<std::string> environment_for(const std::string& term) {
-  std::vector<std::string> entries;
-  for (char** entry = environ; *entry != nullptr; ++entry)
-    if (term.empty() || std::string_view(*entry).substr(0, 5) != "TERM=") entries.push_back(*entry);
-  if (!term.empty()) entries.push_back("TERM=" + term);
-  return entries;
-}
-
 // The child: a session of its own on the pseudo-terminal, then the program.
-[[noreturn]] void start_on(const char* terminal_name, char** environment,
+[[noreturn]] void start_on(const char* terminal_name, char* const* environment,
                            const std::string& program, int report_fd) {
   (void)setsid();  // a child is never a group leader, so this cannot fail
   const int terminal = ::open(terminal_name, O_RDWR);  // the session's controlling terminal
@@ -66,8 +55,7 @@ std::vector<std::string> environment_for(const std::string& term) {
     ready = dup2(terminal, standard) == standard;
   if (!ready) report_start_failure(report_fd);
   if (terminal > 2) close(terminal);  // only a copy: the shell has it as 0, 1 and 2
-  environ = environment;
-  exec_sysop_program(program, report_fd);
+  exec_sysop_program(program, report_fd, environment);
 }
 
 // What the shell wrote, as kScreen frames; false once it writes no more.
@@ -82,16 +70,16 @@ bool take_output(int master, std::string& outgoing) {
   return got < 0 && (errno == EINTR || errno == EAGAIN);  // EIO: every terminal side closed
 }
 
-// A child not yet waited for can always be signalled, so kill() cannot fail.
-void end_child(pid_t child, int pidfd, bool hung_up) {
-  if (hung_up) {
-    kill(child, SIGHUP);
-    kill(child, SIGCONT);
-    pollfd ended{pidfd, POLLIN, 0};
-    if (pidfd < 0 || poll(&ended, 1, kHangUpGraceMs) <= 0) kill(child, SIGKILL);
-  }
+// The keeper ends what the shell left running once the shell has ended;
+// told to, it ends the shell too. A keeper that does not end within its
+// grace is killed (without a process descriptor it is trusted to end). A
+// child not yet waited for can always be signalled, so kill() cannot fail.
+void end_keeper(pid_t keeper, int pidfd, bool shell_runs) {
+  if (shell_runs) kill(keeper, SIGTERM);
+  pollfd ended{pidfd, POLLIN, 0};
+  if (pidfd >= 0 && poll(&ended, 1, kKeeperGraceMs) == 0) kill(keeper, SIGKILL);
   int status = 0;
-  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  while (waitpid(keeper, &status, 0) < 0 && errno == EINTR) {
   }
 }
 
@@ -105,30 +93,27 @@ int relay_shell(WatcherTerminal& watcher, const std::string& program, bool& gone
       ptsname_r(master.get(), name, sizeof name) != 0 || !set_non_blocking(master.get()))
     return errno;
   set_size(master.get(), watcher.rows, watcher.columns);
-  std::vector<std::string> entries = environment_for(watcher.term);
-  std::vector<char*> environment;
-  environment.reserve(entries.size() + 1);
-  for (std::string& entry : entries) environment.push_back(entry.data());
-  environment.push_back(nullptr);
+  std::vector<std::string> entries = shell_environment(watcher.term);
+  const std::vector<char*> environment = environment_array(entries);
 
   PipeEnds report = open_pipe(O_CLOEXEC);
   if (!report.read_end.valid()) return errno;
   // None on a kernel without pidfd_open: the shell's end is then looked for.
   UniqueDescriptor pidfd;
-  const pid_t child =
-      fork_shell([&] { start_on(name, environment.data(), program, report.write_end.get()); },
-                 [&](pid_t shell) {
-                   if (shell < 0) return;
-                   pidfd.reset(static_cast<int>(syscall(SYS_pidfd_open, shell, 0)));
-                   // The shell's session is its process group: an end signal ends it with the run.
-                   arm_shell_end(shell, pidfd.get(), -1, -1);
-                 });
+  const pid_t child = fork_shell(
+      report.write_end.get(),
+      [&] { start_on(name, environment.data(), program, report.write_end.get()); },
+      [&](pid_t keeper) {
+        if (keeper < 0) return;
+        pidfd.reset(static_cast<int>(syscall(SYS_pidfd_open, keeper, 0)));
+        arm_shell_end(keeper, pidfd.get(), -1, -1);  // an end signal ends it with the run
+      });
   const int fork_error = errno;
   report.write_end.reset();
   const int start_error = child < 0 ? fork_error : reported_start_error(report.read_end.get());
   report.read_end.reset();
   if (child < 0 || start_error != 0) {
-    if (child > 0) end_child(child, -1, false);
+    if (child > 0) end_keeper(child, pidfd.get(), false);
     disarm_shell_end();
     return start_error;
   }
@@ -196,7 +181,7 @@ int relay_shell(WatcherTerminal& watcher, const std::string& program, bool& gone
     }
   }
   master.reset();  // a shell still running gets SIGHUP, as from a terminal that hung up
-  end_child(child, pidfd.get(), !ended);
+  end_keeper(child, pidfd.get(), !ended);
   disarm_shell_end();  // before the process descriptor closes, on the way out
   return 0;
 }

@@ -6,10 +6,12 @@
 // watcher's TERM. The door relays between that pseudo-terminal and the
 // watcher's connection until the shell ends: the shell's output goes out as
 // kScreen frames, the watcher's kKeys go in, kSize resizes it. Meanwhile the
-// door does nothing else, as with the shell on its own terminal; a watcher
-// that hangs up hangs the shell's terminal up too, and an end signal to the
-// door ends the shell's session with the run (shell_end_linux.h). The relay sleeps in
-// poll(), and reads the shell's output only as fast as the watcher takes it.
+// door does nothing else, as with the shell on its own terminal; the
+// relay goes on until the shell has ended whole, with what it started
+// (shell_keeper_linux.h). A watcher that hangs up hangs the shell's
+// terminal up too and ends the shell, and an end signal to the door ends it
+// with the run (shell_end_linux.h). The relay sleeps in poll(), and reads
+// the shell's output only as fast as the watcher takes it.
 #pragma once
 
 #include <string>
