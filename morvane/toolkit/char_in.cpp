@@ -168,15 +168,14 @@ bool caller_byte_waiting(Session& s) {
   return waiting;
 }
 
-// What a character taken from the keyboard or the line does. Above 127 only
-// the sysop's keyboard's are taken: the letters of code page 437 its
-// terminal's UTF-8 became (a byte above 127 from the line is noise, a parity
-// bit for one).
-void take(Session& s, bool from_the_keyboard) {
+// What a character taken from the keyboard or the line does. Above 127
+// nothing is taken from either: a byte with its top bit set from the line is
+// noise (a parity bit), and the code page 437 letters the sysop's terminal's
+// UTF-8 became are left out of answers and chats alike.
+void take(Session& s) {
   const auto key = static_cast<unsigned char>(s.KEY_S[0]);
   if (key == kDelete || key == kBackspace) return BACK_SPACE(s);
-  if ((key < 32 && key != kReturn) || (key > 127 && !from_the_keyboard))
-    return;  // ignored: no activity
+  if ((key < 32 && key != kReturn) || key > 127) return;  // ignored: no activity
   if (s.ANSWER_S.size() >= kLongestAnswer && would_collect(s)) return;
   activity(s);
   if (s.INMODE == input_mode::kAnyKey) {
@@ -219,7 +218,7 @@ bool CHAR_IN(Session& s) {
     s.FORECOLOR = colour::kWhite;  // the caller
     COLOR_SEQ(s);
   }
-  take(s, from_the_keyboard);
+  take(s);
   // The bytes received together are all taken: their echo goes out now.
   if (s.state().port_queue.empty() || caller_bytes_held(s)) return true;
   send_held_echo(s);

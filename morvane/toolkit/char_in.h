@@ -5,10 +5,10 @@
 // CHAR_IN takes KEY_S when it is not empty (a key of the sysop keyboard,
 // shown in green), else one character from the caller's line when one waits
 // (shown in white in a chat). Characters 32 to 126 and carriage return are
-// taken, and from the sysop's keyboard also the code page 437 letters and
-// signs from 128 up (its terminal's UTF-8 made into them); backspace (8) and
-// delete (127) erase the last character; anything else is ignored and is no
-// activity. INMODE decides what a taken character
+// taken; backspace (8) and delete (127) erase the last character; anything
+// else is ignored and is no activity, from either source (the code page 437
+// letters above 127 that the sysop's terminal's UTF-8 became too). INMODE
+// decides what a taken character
 // does (2 collected unseen, 4 a return neither echoed nor collected, 5
 // nothing at all); in a chat, lines wrap at the right margin with the last
 // word moved whole. An answer stops growing at kLongestAnswer bytes; further

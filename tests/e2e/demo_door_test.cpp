@@ -89,12 +89,11 @@ TEST(DemoDoor, MenuBulletinChatWarningAndBackToTheBoard) {
   ASSERT_TRUE(run.caller_sees("SysOp CHAT active at ")) << shown(run.caller);
   run.caller_types("hello sysop\r");
   ASSERT_TRUE(run.sysop_sees(">hello sysop"));
-  // The sysop's terminal sends UTF-8; its letters that code page 437 has
-  // reach the caller as code page 437 (the euro sign, which it lacks, is
-  // left out).
+  // The sysop's terminal sends UTF-8; its letters above 127 (ü, ß and ï in
+  // code page 437, the euro sign not even there) are ignored, as the
+  // caller's are.
   run.press("hello caller, Gr\xc3\xbc\xc3\x9f\x65 \xc3\xaf\xe2\x82\xac!\r");
-  ASSERT_TRUE(run.caller_sees(">hello caller, Gr\xc3\xbc\xc3\x9f\x65 \xc3\xaf!"))
-      << shown(run.caller);
+  ASSERT_TRUE(run.caller_sees(">hello caller, Gre !")) << shown(run.caller);
   const std::string filler(66, 'z');
   run.caller_types(filler + " extraordinary");
   ASSERT_TRUE(run.caller_sees(">extraordinary")) << shown(run.caller);

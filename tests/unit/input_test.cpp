@@ -288,17 +288,30 @@ TEST_F(InputTest, SysopAndCallerTypeIntoOneAnswerTheKeyboardFirst) {
   EXPECT_EQ(rig.s.ANSWER_S, "XYab");
 }
 
-// The sysop's keyboard gives the code page 437 letters its terminal's UTF-8
-// became, and they are taken; bytes above 127 from the line are not.
-TEST_F(InputTest, TheSysopsCodePage437LettersAreTakenTheLinesAreNot) {
-  rig.machine.keyboard.type("\x9a\x8b");  // Ü and ï
+// Above 127 nothing is taken, from either source: the code page 437 letters
+// the sysop's terminal's UTF-8 became (Ü, ß) are ignored as the line's bytes
+// with the top bit set are, and are no activity.
+TEST_F(InputTest, LettersAbove127AreIgnoredFromTheKeyboardAndTheLine) {
+  rig.machine.keyboard.type("a\x9a\xe1");  // a, Ü, ß
   rig.machine.line.type("\x9a\xe9z");
-  caller_types(1, "\r");
+  rig.machine.wait.at(1, [this] { rig.machine.keyboard.type("b\r"); });
   rig.s.INCASE = 0;
   rig.s.OUTTEXT_S = "Say: ";
+  rig.s.INMODE = morvane::toolkit::input_mode::kLine;
   morvane::toolkit::IN_PUT(rig.s);
-  EXPECT_EQ(rig.s.ANSWER_S, "\x9a\x8bz");
-  EXPECT_NE(caller_sees().find("Say: \xc3\x9c\xc3\xafz"), std::string::npos) << caller_sees();
+  EXPECT_EQ(rig.s.ANSWER_S, "azb");
+  EXPECT_NE(caller_sees().find("Say: azb"), std::string::npos) << caller_sees();
+  EXPECT_EQ(rig.row(1), "Say: azb");
+
+  // One key: a letter above 127 does not end the wait, and its time is no
+  // activity: the idle bells still ring.
+  rig.machine.line.clear_sent();
+  rig.machine.wait.at(130.5, [this] { rig.machine.keyboard.type("\x9a"); });
+  rig.machine.wait.at(250.5, [this] { rig.machine.keyboard.type("y"); });
+  morvane::toolkit::IN_ONEKEY(rig.s);
+  EXPECT_EQ(rig.s.ANSWER_S, "Y");
+  EXPECT_EQ(std::count(rig.machine.line.sent().begin(), rig.machine.line.sent().end(), '\a'), 2)
+      << "bells at two and three minutes";
 }
 
 TEST_F(InputTest, TypeAheadComesFirstOneKeyATurn) {
