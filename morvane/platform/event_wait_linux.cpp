@@ -58,13 +58,17 @@ void LinuxEventWait::wait(const WaitRequest& request) {
   // What this look takes in has come since the loop's own look at its turn:
   // the poll below would not see it (it is no longer on the descriptor), so
   // the wait must not sleep on it until the next second.
-  const bool keys_came =
-      request.local_keys && !keyboard_.keys_buffered() && keyboard_.key_waiting();
   // A failure found here waits for the door's next look at the line. A wait
   // for the caller on a line that holds nothing and whose last look took
   // everything there was needs no look of its own: what came since is on the
-  // descriptor, and the poll below wakes for it at once.
-  if (!request.caller_input || line_.taken_in() || !line_.drained()) line_.take_in();
+  // descriptor, and the poll below wakes for it at once. The keys are asked
+  // for first when the line is read here: a key that came before the bytes
+  // this look takes in goes before them.
+  const bool line_look = !request.caller_input || line_.taken_in() || !line_.drained();
+  if (line_look) keyboard_.look_afresh();
+  const bool keys_came =
+      request.local_keys && !keyboard_.keys_buffered() && keyboard_.key_waiting();
+  if (line_look) line_.take_in();
   // Bytes that wait in the line (or a failure found on the way) are for a
   // loop that reads the caller to take now, whenever they came: a sleep would
   // hold their echo back until something else wakes the wait. A loop by
@@ -126,7 +130,12 @@ void LinuxEventWait::wait(const WaitRequest& request) {
   const bool by_minutes =
       request.clock_minutes && (!line_.is_open() || (line_slot >= 0 && line_.loss_wakes_poll()));
   const int timeout = event_wait_timeout_ms(clock_.now(), escape_ms, deadline, by_minutes);
-  if (poll(descriptors, static_cast<nfds_t>(count), timeout) <= 0) return;  // time-out or EINTR
+  const int ready = poll(descriptors, static_cast<nfds_t>(count), timeout);
+  // The keyboard's next look asks the terminal only when the poll found it
+  // readable or did not watch it (or was cut short by a signal).
+  keyboard_.watched(keyboard_slot >= 0 && ready >= 0,
+                    ready > 0 && keyboard_slot >= 0 && descriptors[keyboard_slot].revents != 0);
+  if (ready <= 0) return;  // time-out or EINTR
 
   if (signal_slot >= 0 && descriptors[signal_slot].revents != 0) drain_signal_wakes();
 

@@ -202,6 +202,10 @@ bool caller_bytes_held(Session& s) {
   return s.LOCALMODE == 0 && s.pc.line.is_open() && s.pc.line.buffered() > 0;
 }
 
+void keys_before_the_line(Session& s) {
+  if (!caller_bytes_held(s)) s.pc.keyboard.look_afresh();
+}
+
 bool CHAR_IN(Session& s) {
   if (s.ANSWER_S.empty() && s.WARNPENDING == 1) WARN_SHOW(s);
   const bool from_the_keyboard = !s.KEY_S.empty();

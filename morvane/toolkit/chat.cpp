@@ -26,6 +26,7 @@ bool take_key(Session& s) {
     s.KEYBUF_S.erase(0, 1);
     return true;
   }
+  keys_before_the_line(s);
   s.KEY_S.assign(1, ' ');
   const int key = prim::KEY_POLL(s.pc.keyboard, s.KEY_S);
   if (key == 0) {

@@ -98,6 +98,11 @@ void apply_answer_case(Session& s);
 // Bytes a remote caller's line took in together that CHAR_IN has not yet
 // taken: read without a look at the device. Reads: LOCALMODE.
 bool caller_bytes_held(Session& s);
+// Before a turn's look at the sysop's keyboard: when no such bytes are held,
+// CHAR_IN reads the line's device next, so the look asks the keyboard
+// itself (unless a wait has just watched it), and a key that came before
+// those bytes goes first. While bytes are held the look stays the cheap one.
+void keys_before_the_line(Session& s);
 
 // --- Music on the local speaker (music.cpp) ------------------------------------
 

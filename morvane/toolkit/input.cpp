@@ -24,18 +24,17 @@ bool asks(const Session& s) {
 }
 
 // One turn: the time limits, a key, the character. Returns whether the turn
-// found anything to do. The keyboard is looked at once for each read of the
-// line: while bytes the line took in together wait, the turn takes the next
-// of them, as if no key were there, so a flood costs no look a byte; a key
-// the sysop pressed meanwhile comes right after them.
+// found anything to do. The keyboard comes first on every turn, also while
+// bytes the line took in together wait, so a key the sysop pressed before
+// them keeps its place; a look costs a system call only when the keyboard
+// may have something (keyboard_linux.h), so a flood costs none a byte.
 bool turn(Session& s) {
   TIME_CHECK(s);
   if (!s.KEYBUF_S.empty()) {
     s.KEY_S = s.KEYBUF_S.substr(0, 1);
     s.KEYBUF_S.erase(0, 1);
-  } else if (caller_bytes_held(s)) {
-    s.KEY_S.clear();
   } else {
+    keys_before_the_line(s);
     s.KEY_S.assign(1, ' ');
     const int key = prim::KEY_POLL(s.pc.keyboard, s.KEY_S);
     if (key == 0) s.KEY_S.clear();

@@ -92,6 +92,58 @@ TEST(LinuxEventWait, KeysLeftUnreadDoNotKeepWakingIt) {
   ASSERT_TRUE(keyboard.key_waiting());
   EXPECT_EQ(keyboard.read_byte(), 'a');
   EXPECT_EQ(keyboard.read_byte(), 'b');
+  clock.advance_ms(1000 -
+                   morvane::platform::TerminalKeyboard::kAskEveryMs);  // the waits end at once
+}
+
+// A look at the keys asks the terminal only when it may have something: a
+// wait that watched it and found it quiet answers the looks after it (output
+// looks with every line, the input engine on every turn), until a look
+// afresh before the caller's line is read, the terminal found readable by a
+// wait, or kAskEveryMs on the clock. A key typed meanwhile is not lost: it
+// waits in the terminal for the look that asks.
+TEST(LinuxEventWait, AQuietKeyboardAnswersLooksWithoutAskingTheTerminal) {
+  morvane::tools::PseudoTerminal pty;
+  if (!pty.ok()) GTEST_SKIP() << "no pseudo-terminal";
+  FakeClock clock(just_before_a_second());
+  morvane::testing::FakeLine line;
+  morvane::platform::TerminalKeyboard keyboard(clock, pty.terminal());
+  ASSERT_TRUE(keyboard.active());
+  LinuxEventWait wait(keyboard, line, clock);
+  const auto type_and_arrive = [&](const char* key) {
+    pty.type(key);
+    pollfd arrived{pty.terminal(), POLLIN, 0};
+    ASSERT_GT(::poll(&arrived, 1, 5000), 0);
+  };
+
+  wait.wait({});  // nothing typed: the poll watched the terminal, quiet
+  type_and_arrive("a");
+  keyboard.look_afresh();  // the wait has just watched it: still its word
+  for (int look = 0; look < 15; ++look) EXPECT_FALSE(keyboard.key_waiting()) << look;
+  keyboard.look_afresh();  // a look came since: this one asks
+  ASSERT_TRUE(keyboard.key_waiting());
+  EXPECT_EQ(keyboard.read_byte(), 'a');
+
+  type_and_arrive("b");
+  for (int look = 0; look < 40; ++look) ASSERT_FALSE(keyboard.key_waiting()) << look;
+  clock.advance_ms(morvane::platform::TerminalKeyboard::kAskEveryMs);
+  int looks = 0;
+  while (!keyboard.key_waiting()) ASSERT_LT(++looks, 16) << "asked within 16 looks";
+  EXPECT_EQ(keyboard.read_byte(), 'b');
+  clock.advance_ms(1000 -
+                   morvane::platform::TerminalKeyboard::kAskEveryMs);  // the waits end at once
+
+  // A wait that finds the terminal readable sends the next look to it; so
+  // does one that left the keys out of its poll.
+  for (const bool local_keys : {true, false}) {
+    SCOPED_TRACE(local_keys ? "found readable" : "not watched");
+    wait.wait({});
+    EXPECT_FALSE(keyboard.key_waiting());
+    type_and_arrive("c");
+    wait.wait({.local_keys = local_keys});
+    ASSERT_TRUE(keyboard.key_waiting());
+    EXPECT_EQ(keyboard.read_byte(), 'c');
+  }
 }
 
 // A lone Esc the sysop pressed is decided by the time that follows it. Only a

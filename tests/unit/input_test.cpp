@@ -314,6 +314,41 @@ TEST_F(InputTest, LettersAbove127AreIgnoredFromTheKeyboardAndTheLine) {
       << "bells at two and three minutes";
 }
 
+// The keyboard comes first on every turn: a key the sysop typed before
+// caller bytes the line holds (taken in together) goes before them, also
+// when it was typed while the echo of the caller's earlier keys was held up
+// by a line that took nothing, with the bytes the caller typed after it
+// taken in meanwhile.
+TEST(InputKeyboardFirst, ASysopKeyBeforeHeldCallerBytesKeepsItsPlace) {
+  for (const bool held_up : {false, true}) {
+    SCOPED_TRACE(held_up ? "the echo held up" : "bytes held");
+    ConsoleRig rig;
+    rig.start_remote();
+    rig.machine.line.receive_together(true);
+    if (held_up) {
+      rig.machine.wait.at(1, [&] {
+        rig.machine.line.type("cc");
+        rig.machine.line.hold_next_write(3);  // the echo of "cc" waits three times
+      });
+      rig.machine.wait.at(2.5, [&] { rig.machine.keyboard.type("S"); });
+      rig.machine.wait.at(3.5, [&] { rig.machine.line.type("d\r"); });
+    } else {
+      rig.machine.keyboard.type("S");
+      rig.machine.line.type("cd\r");
+    }
+    rig.s.INCASE = 0;
+    rig.s.OUTTEXT_S = "Say: ";
+    morvane::toolkit::IN_PUT(rig.s);
+    const std::string answer = held_up ? "ccSd" : "Scd";
+    EXPECT_EQ(rig.s.ANSWER_S, answer);
+    VtermScreen caller(25, 80, VtermScreen::Encoding::Cp437);
+    caller.feed(rig.machine.line.sent());
+    EXPECT_EQ(caller.row_text(1), "Say: " + answer);
+    EXPECT_EQ(rig.row(1), "Say: " + answer);
+    EXPECT_EQ(caller.fg(1, 6 + static_cast<int>(answer.find('S'))), 6) << "echoed in cyan";
+  }
+}
+
 TEST_F(InputTest, TypeAheadComesFirstOneKeyATurn) {
   rig.s.KEYBUF_S = "K";  // an extended key the sysop pressed during output
   rig.machine.line.type("1\r");

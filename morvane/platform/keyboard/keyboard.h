@@ -23,6 +23,11 @@ class Keyboard {
   virtual int peek_byte() = 0;
   // A descriptor to poll for keys, or -1 when there is none (headless).
   virtual int poll_descriptor() const { return -1; }
+  // The next look (key_waiting()) asks the device itself, unless a wait has
+  // watched it since the last look and found nothing: bytes of the caller's
+  // line are read next, and a key that came before them goes first. A
+  // keyboard whose every look asks its source does nothing here.
+  virtual void look_afresh() {}
 };
 
 // The PC's scan codes of the extended keys the sysop's keyboard gives.

@@ -25,9 +25,12 @@ termios raw_mode(termios mode) {
   return mode;
 }
 
+// How many looks that do not ask go by between two readings of the clock.
+constexpr int kLooksPerClockReading = 16;
+
 }  // namespace
 
-TerminalKeyboard::TerminalKeyboard(Clock& clock, int fd) : fd_(fd), decoder_(clock) {
+TerminalKeyboard::TerminalKeyboard(Clock& clock, int fd) : clock_(clock), fd_(fd), decoder_(clock) {
   if (!may_take_terminal(fd_) || tcgetattr(fd_, &saved_) != 0) return;
   active_ = true;
   resume();
@@ -46,6 +49,7 @@ void TerminalKeyboard::restore() {
 }
 
 void TerminalKeyboard::resume() {
+  quiet_ = false;  // the terminal had another reader meanwhile
   if (!active_ || raw_) return;
   save_terminal_mode(fd_);
   const termios raw = raw_mode(saved_);
@@ -62,8 +66,25 @@ bool TerminalKeyboard::key_waiting() {
   if (!active_) return false;
   // Read only when everything decoded has been taken: what the sysop types
   // ahead waits in the terminal, not here.
-  if (!decoder_.keys_buffered()) take_input();
+  if (!decoder_.keys_buffered() && must_ask()) take_input();
+  fresh_ = false;
   return active_ && decoder_.key_waiting();
+}
+
+bool TerminalKeyboard::must_ask() {
+  if (!quiet_) return true;
+  if (++looks_ < kLooksPerClockReading) return false;
+  looks_ = 0;
+  return clock_.monotonic_ms() - asked_ms_ >= kAskEveryMs;
+}
+
+void TerminalKeyboard::look_afresh() {
+  if (!fresh_) quiet_ = false;
+}
+
+void TerminalKeyboard::watched(bool polled, bool readable) {
+  quiet_ = polled && !readable;
+  fresh_ = quiet_;
 }
 
 int TerminalKeyboard::read_byte() {
@@ -76,11 +97,17 @@ int TerminalKeyboard::ms_until_escape_timeout() {
 
 void TerminalKeyboard::take_input() {
   char buffer[256];
+  asked_ms_ = clock_.monotonic_ms();
+  looks_ = 0;
+  quiet_ = false;
   for (;;) {
     pollfd ready{fd_, POLLIN, 0};
     int result = poll(&ready, 1, 0);
     if (result < 0 && errno == EINTR) continue;
-    if (result <= 0) return;
+    if (result <= 0) {
+      quiet_ = result == 0;  // all there was is taken
+      return;
+    }
     if (!(ready.revents & POLLIN)) {  // hang-up or error with nothing to read
       go_headless();
       return;
@@ -96,7 +123,10 @@ void TerminalKeyboard::take_input() {
       return;
     }
     decoder_.feed(BytesView(buffer, static_cast<std::size_t>(count)));
-    if (count < static_cast<ssize_t>(sizeof buffer)) return;
+    if (count < static_cast<ssize_t>(sizeof buffer)) {
+      quiet_ = true;  // a short read took everything there was
+      return;
+    }
   }
 }
 

@@ -20,6 +20,10 @@ class SysopKeyboard : public Keyboard {
   bool key_waiting() override;
   int read_byte() override;
   int peek_byte() override { return next().peek_byte(); }
+  void look_afresh() override {
+    local_.look_afresh();
+    watcher_.look_afresh();
+  }
 
   // The last byte read came from the watcher at the keys.
   bool last_key_from_watcher() const { return last_ == &watcher_; }
