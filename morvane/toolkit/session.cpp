@@ -13,11 +13,13 @@ Session::~Session() = default;
 void ChannelColumn::advance(BytesView bytes) {
   // A line end (CR or LF) brings the column back to 1 and every other byte
   // moves it on by one: only the bytes after the last line end count.
-  const std::size_t last_end = bytes.find_last_of("\r\n");
-  if (last_end == BytesView::npos)
+  // (A plain scan from the end: find_last_of looks each byte up in its set.)
+  std::size_t after_end = bytes.size();
+  while (after_end > 0 && bytes[after_end - 1] != '\r' && bytes[after_end - 1] != '\n') --after_end;
+  if (after_end == 0)
     column += static_cast<int>(bytes.size());
   else
-    column = 1 + static_cast<int>(bytes.size() - last_end - 1);
+    column = 1 + static_cast<int>(bytes.size() - after_end);
 }
 
 Bytes ChannelColumn::tab_to(int n) const {
