@@ -20,6 +20,7 @@ constexpr int kWritePollMs = 1000;
 void DescriptorLine::begin_session() {
   coding_.reset();
   incoming_.clear();
+  read_at_ = 0;
   unsent_.clear();
   stalled_text_.reset();
   drained_ = false;
@@ -32,6 +33,7 @@ void DescriptorLine::end_session() {
   open_ = false;
   held_failure_.reset();
   incoming_.clear();
+  read_at_ = 0;
   unsent_.clear();
   stalled_text_.reset();
 }
@@ -41,8 +43,8 @@ int DescriptorLine::poll_descriptor() const {
 }
 
 std::size_t DescriptorLine::receive_room() const {
-  const std::size_t held = incoming_.size() + coding_.most_growth();
-  return held < kReceiveBufferSize ? kReceiveBufferSize - held : 0;
+  const std::size_t kept = held() + coding_.most_growth();
+  return kept < kReceiveBufferSize ? kReceiveBufferSize - kept : 0;
 }
 
 int DescriptorLine::write_poll_descriptor() const {
@@ -55,6 +57,8 @@ void DescriptorLine::write(BytesView bytes) {
   // The repeat of a write that stalled: its bytes are among the unsent ones.
   if (stalled_text_ && *stalled_text_ == bytes)
     stalled_text_.reset();
+  else if (coding_.passes_as_is())
+    unsent_.append(bytes);
   else
     unsent_ += coding_.to_caller(bytes);
   if (!send_unsent()) {
@@ -86,6 +90,8 @@ bool DescriptorLine::send_what_goes() {
 }
 
 bool DescriptorLine::send_unsent() {
+  // A write that goes at once (nearly every one) reads no clock.
+  if (send_what_goes()) return true;
   std::int64_t last_progress = clock_.monotonic_ms();
   for (;;) {
     std::size_t before = unsent_.size();
@@ -125,7 +131,7 @@ int DescriptorLine::waiting() {
   if (!open_) return 0;
   raise_held_failure();
   pull();
-  return static_cast<int>(incoming_.size());
+  return static_cast<int>(held());
 }
 
 void DescriptorLine::take_in() {
@@ -147,10 +153,13 @@ void DescriptorLine::raise_held_failure() {
 std::uint8_t DescriptorLine::read_one() {
   if (!open_) throw Failure(failure::kBadFileMode, "the caller's line is not open");
   raise_held_failure();
-  if (incoming_.empty()) pull();
-  if (incoming_.empty()) throw Failure(failure::kInputPastEnd, "nothing received");
-  std::uint8_t byte = incoming_.front();
-  incoming_.pop_front();
+  if (held() == 0) pull();
+  if (held() == 0) throw Failure(failure::kInputPastEnd, "nothing received");
+  const auto byte = static_cast<std::uint8_t>(incoming_[read_at_++]);
+  if (read_at_ == incoming_.size()) {
+    incoming_.clear();
+    read_at_ = 0;
+  }
   return byte;
 }
 
@@ -161,6 +170,8 @@ void DescriptorLine::pull() {
   // A read that comes back short has taken everything there was; another
   // would only find nothing.
   drained_ = false;
+  incoming_.erase(0, read_at_);  // what is read makes room
+  read_at_ = 0;
   while (!hung_up_ && receive_room() > 0) {
     std::size_t room = std::min(sizeof raw, receive_room());
     TransferResult result = receive_raw(raw, room);
@@ -172,10 +183,13 @@ void DescriptorLine::pull() {
       hung_up_ = true;
       break;
     }
-    Bytes data = coding_.from_caller(BytesView(raw, result.count));
-    incoming_.insert(incoming_.end(), data.begin(), data.end());
-    Bytes answers = coding_.take_answers();
-    if (!answers.empty()) send_quietly(answers);
+    if (coding_.passes_as_is()) {
+      incoming_.append(raw, result.count);
+    } else {
+      incoming_ += coding_.from_caller(BytesView(raw, result.count));
+      Bytes answers = coding_.take_answers();
+      if (!answers.empty()) send_quietly(answers);
+    }
     if (result.count < room) {
       drained_ = true;
       break;

@@ -23,7 +23,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <optional>
 
 #include "morvane/platform/bytes.h"
@@ -43,11 +42,11 @@ class DescriptorLine : public Line {
   void write(BytesView bytes) override;
   int waiting() override;
   std::uint8_t read_one() override;
-  int buffered() const override { return static_cast<int>(incoming_.size()); }
+  int buffered() const override { return static_cast<int>(held()); }
   void set_utf8(bool utf8) override { coding_.set_utf8(utf8); }
   void take_in() override;
   bool drained() const override { return open_ && drained_; }
-  bool taken_in() const override { return open_ && (!incoming_.empty() || held_failure_); }
+  bool taken_in() const override { return open_ && (held() > 0 || held_failure_); }
   // The read descriptor while the line is open, the caller still there and
   // the receive buffer has room for more.
   int poll_descriptor() const override;
@@ -111,7 +110,10 @@ class DescriptorLine : public Line {
   bool open_ = false;
   bool hung_up_ = false;
   bool drained_ = false;  // the last read took everything there was
-  std::deque<std::uint8_t> incoming_;
+  // Received bytes, the first read_at_ of them already read.
+  Bytes incoming_;
+  std::size_t read_at_ = 0;
+  std::size_t held() const { return incoming_.size() - read_at_; }
   // Coded bytes accepted and not yet out, oldest first.
   Bytes unsent_;
   // The text of the write that raised failure 24, whose rest is in unsent_.

@@ -23,6 +23,8 @@ class LineCoding {
  public:
   explicit LineCoding(LineCodingOptions options = {}) : options_(options) {}
   const LineCodingOptions& options() const { return options_; }
+  // Neither telnet nor UTF-8: every byte passes as it is, both ways.
+  bool passes_as_is() const { return !options_.utf8 && !options_.telnet; }
 
   // A fresh connection: no half-received command or character left over.
   void reset();
