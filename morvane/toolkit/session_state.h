@@ -10,6 +10,7 @@
 // hooks for the end of the run, and the end once it has come.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -42,6 +43,9 @@ struct SessionState {
   Bytes port_queue;                          // #3 bytes held to go out in one write
   int port_queue_label = 0;                  // the step they belong to
   int data_bits = 8;                         // serial data format: 8, or 7 with even parity
+  // The caller, PROGNAME_S, PROGVER_S and REMAIN_S as the watchers' side was
+  // last told them (by the wait step, which tells it again only on a change).
+  std::array<Bytes, 4> watch_told;
 
   // --- The status rows ------------------------------------------------------
   bool status_rows_drawn = false;  // STATUS_DRAW has drawn them once in this run

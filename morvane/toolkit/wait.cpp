@@ -51,6 +51,17 @@ struct LineState {
   }
 };
 
+// Who is on, in which door, with how much time left, for the list of
+// running nodes: told when it changes (the wait comes with every key).
+void tell_the_watchers(Session& s) {
+  auto& told = s.state().watch_told;
+  if (told[0] == s.FULLNAME_S && told[1] == s.PROGNAME_S && told[2] == s.PROGVER_S &&
+      told[3] == s.REMAIN_S)
+    return;
+  told = {s.FULLNAME_S, s.PROGNAME_S, s.PROGVER_S, s.REMAIN_S};
+  s.pc.watch.describe({s.FULLNAME_S, trim_blanks(s.PROGNAME_S + " " + s.PROGVER_S), s.REMAIN_S});
+}
+
 bool extended_key_next(Session& s) {
   return s.pc.keyboard.key_waiting() && s.pc.keyboard.peek_byte() == 0;
 }
@@ -62,17 +73,19 @@ void wait_step(Session& s, const platform::WaitRequest& request) {
   // Before the status rows exist (a refusal's pause at start-up) there are
   // no time fields to bring up to date: they would land under its message.
   if (s.state().status_rows_drawn) TIME_UPDATE(s);
-  s.pc.watch.describe({s.FULLNAME_S, trim_blanks(s.PROGNAME_S + " " + s.PROGVER_S), s.REMAIN_S});
+  tell_the_watchers(s);
   platform::WaitRequest wait = request;
   // A minute change that TIME_CHECK has still to act on (it came during the
   // loop's turn) is for the loop's next turn now, not after the next minute.
   if (wait.clock_minutes && s.MINUTETICK == 1) wait.deadline_ms = s.pc.clock.monotonic_ms();
-  const std::int64_t next_note = play_due_tones(s);
+  // Without a tune sounding there is no note to play (and no clock to read).
+  const std::int64_t next_note =
+      s.state().tone_sounding ? play_due_tones(s) : platform::kNoDeadline;
   if (next_note != platform::kNoDeadline &&
       (wait.deadline_ms == platform::kNoDeadline || next_note < wait.deadline_ms))
     wait.deadline_ms = next_note;
   s.pc.wait.wait(wait);
-  play_due_tones(s);
+  if (s.state().tone_sounding) play_due_tones(s);
 }
 
 void wait_for_caller(Session& s, bool clock_minutes, std::int64_t deadline_ms) {
