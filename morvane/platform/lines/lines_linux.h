@@ -139,7 +139,9 @@ class SerialLine : public DescriptorLine {
   void wait_for_handshake();
   void release_descriptors();
   // A transfer that found the far side there: a carrier look within
-  // kTransferShowsCarrierMs of it needs no question of its own.
+  // kTransferShowsCarrierMs of it needs no question of its own. It reads no
+  // clock: the look after it counts it from the look before it, which is
+  // never later than the transfer was.
   TransferResult seen(TransferResult result);
   static constexpr std::int64_t kTransferShowsCarrierMs = 20;
 
@@ -151,6 +153,8 @@ class SerialLine : public DescriptorLine {
   int required_lines_ = 0;
   bool modem_lines_ = false;            // the device answered for its modem lines at open
   std::int64_t carrier_shown_ms_ = -1;  // when a transfer last showed the far side there
+  std::int64_t looked_ms_ = -1;         // when the carrier was last looked at (or the line opened)
+  bool transferred_ = false;            // a transfer showed it since that look
   bool awaiting_handshake_ = false;     // a write waits for the handshake lines
   std::optional<long> overruns_at_start_;
   std::uint8_t control_bits_ = 0;

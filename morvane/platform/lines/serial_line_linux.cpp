@@ -165,6 +165,8 @@ void SerialLine::open(const Bytes& open_text) {
   // refuse the same question before every byte of the call.
   modem_lines_ = control_.read_lines(control_fd_.get()).has_value();
   carrier_shown_ms_ = -1;
+  looked_ms_ = clock().monotonic_ms();  // a transfer from now on comes after this
+  transferred_ = false;
   required_lines_ = (request.ignore_data_set_ready ? 0 : TIOCM_DSR) |
                     (request.ignore_carrier_detect ? 0 : TIOCM_CAR) |
                     (request.ignore_clear_to_send ? 0 : TIOCM_CTS);
@@ -253,7 +255,7 @@ DescriptorLine::TransferResult SerialLine::send_raw(const char* from, std::size_
 }
 
 DescriptorLine::TransferResult SerialLine::seen(TransferResult result) {
-  carrier_shown_ms_ = clock().monotonic_ms();
+  transferred_ = true;
   return result;
 }
 
@@ -273,9 +275,11 @@ std::uint8_t SerialLine::modem_status() {
   // look without waiting.
   constexpr std::uint8_t kPresent =
       modem::kStatusCarrierDetect | kStatusDataSetReady | kStatusClearToSend;
-  if (carrier_shown_ms_ >= 0 &&
-      clock().monotonic_ms() - carrier_shown_ms_ <= kTransferShowsCarrierMs)
-    return kPresent;
+  const std::int64_t now = clock().monotonic_ms();
+  if (transferred_) carrier_shown_ms_ = looked_ms_;
+  transferred_ = false;
+  looked_ms_ = now;
+  if (carrier_shown_ms_ >= 0 && now - carrier_shown_ms_ <= kTransferShowsCarrierMs) return kPresent;
   pollfd watch{control_fd_.get(), POLLIN, 0};
   if (::poll(&watch, 1, 0) > 0 && (watch.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
     mark_hung_up();
