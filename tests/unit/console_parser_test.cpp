@@ -96,6 +96,25 @@ TEST(ConsoleParser, SequencesDispatchWithTheirParameters) {
   check(cases);
 }
 
+// A sequence that comes again (the colour of every echoed key) acts as it did
+// the first time, whatever came between and whatever follows it.
+TEST(ConsoleParser, ASequenceAgainActsAsTheFirstTime) {
+  const std::string cyan = kEsc + "[0;1;36m";
+  const Case cases[] = {
+      {"again and again", cyan + "a" + cyan + "b" + cyan + cyan + "\r",
+       "{0;1;36m}a{0;1;36m}b{0;1;36m}{0;1;36m}<CR>"},
+      {"another between", cyan + kEsc + "[31m" + cyan, "{0;1;36m}{31m}{0;1;36m}"},
+      {"a longer one that starts alike", kEsc + "[1m" + kEsc + "[1;5m" + kEsc + "[1m",
+       "{1m}{1;5m}{1m}"},
+      {"one cut short by a control byte", kEsc + "[31m" + kEsc + "[31\rx", "{31m}<CR>x"},
+      {"one left unfinished", cyan + kEsc + "[0;1;3", "{0;1;36m}", ConsoleParser::State::Sequence},
+      {"an ignored one, again", kEsc + "[?25l" + kEsc + "[?25lx", "x"},
+      {"after an ignored one", cyan + kEsc + "[?1m" + cyan, "{0;1;36m}{0;1;36m}"},
+      {"an escape that is no sequence", cyan + kEsc + "X" + cyan, "{0;1;36m}{0;1;36m}"},
+  };
+  check(cases);
+}
+
 TEST(ConsoleParser, EscapeNotFollowedByBracketIsDroppedWithItsByte) {
   const Case cases[] = {
       {"a letter", kEsc + "XAB", "AB"},
@@ -157,7 +176,8 @@ TEST(ConsoleParser, ParametersBeyondTheSixteenthAreIgnored) {
 TEST(ConsoleParser, SplitAtEveryByteGivesTheSameActions) {
   std::string stream = kEsc + "[2J" + kEsc + "[0;1;33;40mWelcome\r\n\a\t" + kEsc + "[?25l";
   stream += kEsc + "[" + std::string(70, '7') + "m\xb0\xdb" + kEsc + "X" + kEsc + "[31\r";
-  stream += kEsc + "[;H" + kEsc + "[3B" + kEsc + "[12;1;;4mEnd" + kEsc;
+  stream += kEsc + "[;H" + kEsc + "[3B" + kEsc + "[12;1;;4mEnd";
+  stream += kEsc + "[0;1;36ma" + kEsc + "[0;1;36mb" + kEsc + "[0;1;36m" + kEsc + "[3B" + kEsc;
   ConsoleParser whole;
   const std::string want = actions(whole, stream);
   for (std::size_t split = 0; split <= stream.size(); ++split) {

@@ -88,21 +88,38 @@ constexpr std::array<std::array<Step, 256>, 4> kTables = {expand(kGround), expan
 void ConsoleParser::write(BytesView bytes, ConsoleActions& actions) {
   // Text between the sequences goes on as whole runs: a line of text is one
   // action, not one per character.
+  // A sequence that repeats the last one dispatched (from the ground state,
+  // as that one began) is dispatched again as it was, unparsed.
   const auto& ground = kTables[static_cast<std::size_t>(State::Ground)];
+  const char* sequence_start = nullptr;  // the ESC of the sequence now being fed
   while (!bytes.empty()) {
     std::size_t run = 0;
     if (state_ == State::Ground) {
       while (run < bytes.size() &&
              ground[static_cast<std::uint8_t>(bytes[run])].role == Role::Print)
         ++run;
+      if (run == 0 && !last_sequence_.empty() && bytes.starts_with(last_sequence_)) {
+        actions.dispatch(last_final_, last_parameters_);
+        bytes.remove_prefix(last_sequence_.size());
+        continue;
+      }
     }
     if (run > 0) {
       actions.print_run(bytes.substr(0, run));
       bytes.remove_prefix(run);
-    } else {
-      feed(static_cast<std::uint8_t>(bytes.front()), actions);
-      bytes.remove_prefix(1);
+      continue;
     }
+    const auto byte = static_cast<std::uint8_t>(bytes.front());
+    if (byte == 0x1B) sequence_start = bytes.data();
+    dispatched_ = false;
+    feed(byte, actions);
+    if (dispatched_ && sequence_start != nullptr) {
+      last_sequence_.assign(sequence_start, bytes.data() + 1);
+      last_final_ = byte;
+      last_parameters_ = parameters_;
+    }
+    if (state_ == State::Ground) sequence_start = nullptr;
+    bytes.remove_prefix(1);
   }
 }
 
@@ -126,7 +143,10 @@ void ConsoleParser::feed(std::uint8_t byte, ConsoleActions& actions) {
     case Role::Mark: collect(step.role, byte); break;
     case Role::Dispatch:
       if (parameter_seen_) end_parameter();
-      if (!ignored_) actions.dispatch(byte, parameters_);
+      if (!ignored_) {
+        actions.dispatch(byte, parameters_);
+        dispatched_ = true;
+      }
       break;
     case Role::Abort:
       feed(byte, actions);  // once more, now in the ground state

@@ -94,6 +94,13 @@ class ConsoleParser {
   bool parameter_seen_ = false;  // any digit or ';' since the '['
   bool ignored_ = false;         // a private marker or intermediate was seen
   int sequence_length_ = 0;
+  bool dispatched_ = false;  // the last byte fed dispatched a sequence
+  // The last sequence dispatched that came whole in one write, from its ESC
+  // to its final byte, and what it dispatched: the same bytes again (the
+  // colour of every echoed key) dispatch the same without being parsed.
+  Bytes last_sequence_;
+  std::uint8_t last_final_ = 0;
+  SequenceParameters last_parameters_;
 };
 
 }  // namespace morvane::platform
