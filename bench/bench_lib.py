@@ -197,14 +197,21 @@ class Reader:
     """The bench's own C program (bench/board_reader.c): reads the four board
     files whole, says so with one byte, then blocks in read() on its standard
     input, a quiet pseudo-terminal. The reference for an idle door's CPU and
-    wake-ups (none) and for its peak memory (the least a door's job needs)."""
+    wake-ups (none) and for its peak memory (the least a door's job needs).
+    Given no board (`config` None) it reads no files: then, typed to, it
+    reads every byte and writes nothing back, the reference for a door that
+    takes a caller's typing in and echoes none of it."""
 
-    def __init__(self, folder, config):
+    def __init__(self, folder, config=None):
         self.controller, self.terminal = open_terminal(raw=True)
-        files = [config, "PCBOARD.SYS", "PCBOARD.DAT", "USERS"]
-        self.pid, _ = spawn([READER] + files, folder, base_env(),
+        files = [config, "PCBOARD.SYS", "PCBOARD.DAT", "USERS"] if config else []
+        self.pid, _ = spawn([READER] + files, folder or scratch, base_env(),
                             {0: self.terminal, 1: self.terminal, 2: devnull})
         self.ready = serve(self.controller, bytearray(), 10.0, until=b"r")
+
+    def drain(self):
+        while read_some(self.controller):
+            pass
 
     def close(self):
         stop(self.pid)

@@ -81,11 +81,13 @@ class BusyDoor:
                 os.close(fd)
 
 
-def run_doors(doors, at_phase=None, cats=()):
+def run_doors(doors, at_phase=None, references=()):
     """Starts every door (at `at_phase` of a clock second when given) and
     serves them to their ends: reads what they send, types for the typists.
-    Each of `cats` (a Cat) is typed to as the first door is and stopped when
-    the last door ends; returns each cat's CPU seconds over that time."""
+    Each of `references` (a program on a line of its own: a Cat or a quiet
+    Reader) is typed to as the first door is, the first written to taking
+    turns with the door key by key, and its CPU is read when the last door
+    ends; returns each one's CPU seconds over that time."""
     if at_phase is not None:
         now = time.time()
         target = int(now) + 1 + at_phase
@@ -101,8 +103,8 @@ def run_doors(doors, at_phase=None, cats=()):
         if door.sysop is not None:
             poller.register(door.sysop, select.EPOLLIN)
             owner[door.sysop] = ("sysop", door)
-    cat_start = [b.schedstat(cat.pid)[0] for cat in cats]
-    for cat in cats:
+    cat_start = [b.schedstat(cat.pid)[0] for cat in references]
+    for cat in references:
         poller.register(cat.controller, select.EPOLLIN)
         owner[cat.controller] = ("cat", cat)
     running = len(doors)
@@ -139,7 +141,10 @@ def run_doors(doors, at_phase=None, cats=()):
         now = time.perf_counter()
         for door in typists:
             while door.next_key <= now:
-                for fd in [door.caller] + [cat.controller for cat in cats if door is doors[0]]:
+                lines = [door.caller] + [r.controller for r in references if door is doors[0]]
+                if door.typed % 2:
+                    lines.reverse()  # the door and its reference take turns at being first
+                for fd in lines:
                     try:
                         os.write(fd, b"x")
                         if fd == door.caller:
@@ -147,8 +152,8 @@ def run_doors(doors, at_phase=None, cats=()):
                     except OSError:
                         pass
                 door.next_key += 1.0 / TYPING_RATE
-    cat_cpu = [(b.schedstat(cat.pid)[0] - start) / 1e9 for cat, start in zip(cats, cat_start)]
-    for cat in cats:
+    cat_cpu = [(b.schedstat(cat.pid)[0] - start) / 1e9 for cat, start in zip(references, cat_start)]
+    for cat in references:
         poller.unregister(cat.controller)
     for door in doors:
         while True:
@@ -162,8 +167,11 @@ def run_doors(doors, at_phase=None, cats=()):
 
 
 def measure_cpu():
-    print("whole busy-door runs on a pseudo-terminal modem, cat on a line of its own beside each",
-          flush=True)
+    # The busy door takes what the caller types in and echoes none of it: its
+    # reference does the same, the bench's reader reading the typing on a
+    # line of its own and writing nothing back.
+    print("whole busy-door runs on a pseudo-terminal modem, the bench's reader on a line of its "
+          "own beside each (reading the typing, writing nothing back)", flush=True)
     cases = [("quiet caller, headless", False, False, 0.2),
              ("quiet caller, sysop's terminal", False, True, 0.2),
              ("caller typing 1,000 B/s, headless", True, False, 0.3),
@@ -172,9 +180,11 @@ def measure_cpu():
         shares, cat_shares, problems, rates = [], [], [], []
         for _ in range(CPU_RUNS):
             door = BusyDoor(sysop_terminal=sysop, typing=typing)
-            cat = b.Cat()
-            cat_cpu = run_doors([door], cats=[cat])[0]
-            cat.close()
+            reader = b.Reader(None)
+            if not reader.ready:
+                problems.append("the reader never started")
+            cat_cpu = run_doors([door], references=[reader])[0]
+            reader.close()
             shares.append(100.0 * door.cpu() / door.wall())
             cat_shares.append(100.0 * cat_cpu / door.wall())
             rates.append(door.typed / door.wall())
@@ -189,7 +199,9 @@ def measure_cpu():
             measured += f" (typed {statistics.median(rates):.0f} B/s)"
         if problems:
             measured += " FAILED: " + ", ".join(sorted(set(problems)))
-        reference = f"cat: {percent(statistics.median(cat_shares))}"
+        reference = f"reader: {percent(statistics.median(cat_shares))}"
+        if typing:  # the door takes the typing in at its wakes, not a key at a time
+            reference += " (reads each key as it comes)"
         add_row(f"busy door CPU share, {title}", measured, f"<= {limit} %", reference,
                 share <= limit and not problems)
 

@@ -139,7 +139,8 @@ def measure_idle():
 
 def pump(pairs, seconds):
     """Types TYPING_RATE letters a second on each line of `pairs` ((fd,
-    drain) for each) for `seconds`, reading what comes back."""
+    drain) for each) for `seconds`, reading what comes back. The line
+    written first takes turns key by key: the first written pays more."""
     poller = select.poll()
     for fd, _ in pairs:
         poller.register(fd, select.POLLIN)
@@ -151,7 +152,8 @@ def pump(pairs, seconds):
             drains[fd]()
         while next_key <= time.perf_counter():
             letter = LETTERS[typed % len(LETTERS):][:1]
-            for fd, _ in pairs:
+            first = typed % len(pairs)
+            for fd, _ in pairs[first:] + pairs[:first]:
                 os.write(fd, letter)
             typed += 1
             next_key += 1.0 / TYPING_RATE
@@ -183,7 +185,8 @@ def measure_typing():
         add_row(title, f"{ratio:.2f} x ({percent(share)}, {wakes:.0f} wake-ups a second, "
                 f"typed {rate:.0f} B/s for {elapsed:.0f} s)", "<= 1.2 x",
                 f"cat: {percent(cat_share)}, {(cat_after[1] - cat_before[1]) / elapsed:.0f} "
-                "wake-ups a second", ratio <= 1.2)
+                "wake-ups a second (each key echoed alone, the door's with its colour)",
+                ratio <= 1.2)
 
     attempt(title, "<= 1.2 x", work)
 
@@ -211,9 +214,12 @@ def measure_latency():
         try:
             demo.at_word_prompt()
             door_times, cat_times = [], []
-            for _ in range(LATENCY_KEYS):
+            for key in range(LATENCY_KEYS):  # the first of the two taking turns
+                if key % 2:
+                    cat_times.append(echo_time(cat.controller))
                 door_times.append(echo_time(demo.line))
-                cat_times.append(echo_time(cat.controller))
+                if not key % 2:
+                    cat_times.append(echo_time(cat.controller))
         finally:
             demo.close()
             cat.close()

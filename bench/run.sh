@@ -15,8 +15,9 @@
 #      standing in for the modem): CPU time from wait4() over wall time,
 #      caller quiet or typing 1,000 bytes a second throughout, the sysop's
 #      side a pseudo-terminal of its own or nothing (headless); beside each
-#      run, cat on a line of its own, typed to alike, writing back what it
-#      reads;
+#      run, the bench's reader (below) on a line of its own, typed to alike,
+#      reading each key and writing nothing back, as the busy door echoes
+#      nothing (it takes the typing in at its wakes, not a key at a time);
 #   2. the example door (morvane-demo on a copy of examples/demo/board, the
 #      caller local, the status rows shown on the sysop's pseudo-terminal)
 #      waiting at its menu for 150 seconds: wake-ups a minute (the times it
@@ -30,7 +31,8 @@
 #      tracking flag of the benchmark's own, removed at the end);
 #   5. at the example door's word prompt, the caller remote on COM1, the
 #      sysop's side headless: its CPU while a caller types 1,000 bytes a
-#      second for 10 seconds, against cat typed to alike at the same moments;
+#      second for 10 seconds, against cat typed to alike at the same moments
+#      (cat echoes each key alone; the door sends its colour with it);
 #      key to echo, 300 keys to the door and to cat in turn (medians); a
 #      flood of 1 MiB and an Enter, the time until the door answers the
 #      Enter, against cat's time to write it all back;
@@ -62,7 +64,9 @@
 #
 # Times are medians of repeated runs; ratios are of figures measured in the
 # same run, side by side or in turn, so a busy machine slows both sides
-# alike. A whole run takes about 6 to 8 minutes (the 150-second idle window,
+# alike. Where a figure and its reference are typed to at the same moments,
+# the one written first takes turns key by key (the first written pays
+# more), and so do the door and cat in the key-to-echo pairs. A whole run takes about 6 to 8 minutes (the 150-second idle window,
 # the five hundred doors and, while the text display is slow, the paging
 # make most of it; at most about 9); the table says how long this one took.
 # BENCH_ONLY=cpu,idle,... measures only those parts (bench/measure.py names
