@@ -55,9 +55,6 @@ void LinuxEventWait::wait(const WaitRequest& request) {
   // must not wake it over and over; the caller's bytes wait in the line's
   // buffer (telnet negotiation is answered on the way), and a full buffer
   // leaves the line out of the poll until the door reads from it.
-  // What this look takes in has come since the loop's own look at its turn:
-  // the poll below would not see it (it is no longer on the descriptor), so
-  // the wait must not sleep on it until the next second.
   // A failure found here waits for the door's next look at the line. A wait
   // for the caller on a line that holds nothing and whose last look took
   // everything there was needs no look of its own: what came since is on the
@@ -66,6 +63,9 @@ void LinuxEventWait::wait(const WaitRequest& request) {
   // this look takes in goes before them.
   const bool line_look = !request.caller_input || line_.taken_in() || !line_.drained();
   if (line_look) keyboard_.look_afresh();
+  // What this look takes in has come since the loop's own look at its turn:
+  // the poll below would not see it (it is no longer on the descriptor), so
+  // the wait must not sleep on it until the next second.
   const bool keys_came =
       request.local_keys && !keyboard_.keys_buffered() && keyboard_.key_waiting();
   if (line_look) line_.take_in();
