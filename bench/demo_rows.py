@@ -7,7 +7,8 @@ import bench_lib as b
 from bench_lib import add_row, percent
 
 IDLE_WINDOW = 20.0 if b.QUICK else 150.0   # seconds at the menu
-TYPE_SECONDS = 3.0 if b.QUICK else 10.0
+TYPE_SECONDS = 3.0 if b.QUICK else 4.0    # each round of typing
+TYPE_ROUNDS = 1 if b.QUICK else 5          # each with a door and a cat of its own
 TYPING_RATE = 1000.0
 LATENCY_KEYS = 50 if b.QUICK else 300
 FLOOD = 1 << 20
@@ -163,9 +164,9 @@ def pump(pairs, seconds):
 def measure_typing():
     title = "a caller typing 1,000 B/s at the example door's word prompt: CPU against cat's"
     print("a caller typing at the example door's word prompt (remote on COM1, headless), "
-          "cat on a line of its own typed to alike", flush=True)
+          f"cat on a line of its own typed to alike, {TYPE_ROUNDS} rounds", flush=True)
 
-    def work():
+    def round_of_typing():
         demo, cat = Demo(remote=True), b.Cat()
         try:
             demo.at_word_prompt()
@@ -180,13 +181,23 @@ def measure_typing():
             cat.close()
         share = 100.0 * (door_after[0] - door_before[0]) / (elapsed * 1e9)
         cat_share = 100.0 * (cat_after[0] - cat_before[0]) / (elapsed * 1e9)
-        ratio = share / cat_share if cat_share else float("inf")
-        wakes = (door_after[1] - door_before[1]) / elapsed
-        add_row(title, f"{ratio:.2f} x ({percent(share)}, {wakes:.0f} wake-ups a second, "
-                f"typed {rate:.0f} B/s for {elapsed:.0f} s)", "<= 1.2 x",
-                f"cat: {percent(cat_share)}, {(cat_after[1] - cat_before[1]) / elapsed:.0f} "
-                "wake-ups a second (each key echoed alone, the door's with its colour)",
-                ratio <= 1.2)
+        return {"ratio": share / cat_share if cat_share else float("inf"), "share": share,
+                "cat_share": cat_share, "rate": rate,
+                "wakes": (door_after[1] - door_before[1]) / elapsed,
+                "cat_wakes": (cat_after[1] - cat_before[1]) / elapsed}
+
+    def work():
+        # A round's ratio depends much on where the two land among the CPUs
+        # (and what else runs there): each round starts a door and a cat of
+        # its own, and the figure is the median round's, every round shown.
+        rounds = [round_of_typing() for _ in range(TYPE_ROUNDS)]
+        median = sorted(rounds, key=lambda r: r["ratio"])[len(rounds) // 2]
+        shown = ", ".join(f"{r['ratio']:.2f}" for r in rounds)
+        add_row(title, f"{median['ratio']:.2f} x (rounds: {shown}; the median's {percent(median['share'])}, "
+                f"{median['wakes']:.0f} wake-ups a second, typed {median['rate']:.0f} B/s for "
+                f"{TYPE_SECONDS:.0f} s)", "<= 1.2 x",
+                f"cat: {percent(median['cat_share'])}, {median['cat_wakes']:.0f} wake-ups a second "
+                "(each key echoed alone, the door's with its colour)", median["ratio"] <= 1.2)
 
     attempt(title, "<= 1.2 x", work)
 
