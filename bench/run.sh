@@ -31,8 +31,9 @@
 #      tracking flag of the benchmark's own, removed at the end);
 #   5. at the example door's word prompt, the caller remote on COM1, the
 #      sysop's side headless: its CPU while a caller types 1,000 bytes a
-#      second for 10 seconds, against cat typed to alike at the same moments
-#      (cat echoes each key alone; the door sends its colour with it);
+#      second, against cat typed to alike at the same moments (cat echoes
+#      each key alone; the door sends its colour with it), in five rounds of
+#      4 seconds, each with a door and a cat of its own: the median round;
 #      key to echo, 300 keys to the door and to cat in turn (medians); a
 #      flood of 1 MiB and an Enter, the time until the door answers the
 #      Enter, against cat's time to write it all back;
