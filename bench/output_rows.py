@@ -31,10 +31,11 @@ def read_through(line, sides, last, pid, seconds=120.0):
     try:
         while time.perf_counter() < deadline:
             ready, _, _ = select.select(watch, [], [], 1.0)
-            for fd in sides:
-                while b.read_some(fd):
-                    pass
-            data = b.read_some(line)
+            for fd in sides:  # only when it has something: the line's reader reads on
+                if fd in ready:
+                    while b.read_some(fd):
+                        pass
+            data = b.read_some(line) if line in ready else b""
             if data:
                 window = tail + data
                 if last in window:
