@@ -52,31 +52,37 @@ void VirtualScreen::scroll_up(int top, int left, int bottom, int right, std::uin
   // that no caller means) blanks the whole window.
   if (lines <= 0 || lines > height) lines = height;
   const Cell blank{' ', attr};
-  // A row's cells lie side by side, and a cell is its two bytes: a row moves
-  // up as one block, and is compared as one, which every output line that
-  // scrolls the window does.
+  // A row's cells lie side by side, and a cell is its two bytes: a row is
+  // moved and compared as one block, and the rows of a window as wide as the
+  // screen, which every output line scrolls, as one block together.
   static_assert(std::has_unique_object_representations_v<Cell>);
   const std::size_t width = static_cast<std::size_t>(right - left) + 1;
   bool changed = false;
-  for (int row = top; row <= bottom; ++row) {
-    Cell* into = &at(row, left);
-    const int source = row + lines;
-    if (source <= bottom) {
-      const Cell* from = &at(source, left);
+  const int kept = height - lines;  // the rows that move up; the rest are blanked
+  if (width == static_cast<std::size_t>(kColumns) && kept > 0) {
+    Cell* into = &at(top, 1);
+    const Cell* from = &at(top + lines, 1);
+    const std::size_t bytes = static_cast<std::size_t>(kept) * width * sizeof(Cell);
+    if (std::memcmp(into, from, bytes) != 0) {
+      std::memmove(into, from, bytes);
+      changed = true;
+    }
+  } else {
+    for (int row = top; row < top + kept; ++row) {
+      Cell* into = &at(row, left);
+      const Cell* from = &at(row + lines, left);
       // Once a row has changed the generation moves anyway: the rows after
       // it are copied without a look.
       if (changed || std::memcmp(into, from, width * sizeof(Cell)) != 0) {
         std::memcpy(into, from, width * sizeof(Cell));
         changed = true;
       }
-    } else {
-      for (std::size_t column = 0; column < width; ++column) {
-        if (into[column] != blank) {
-          into[column] = blank;
-          changed = true;
-        }
-      }
     }
+  }
+  for (int row = top + kept; row <= bottom; ++row) {
+    Cell* into = &at(row, left);
+    changed = changed || std::any_of(into, into + width, [&](Cell c) { return c != blank; });
+    std::fill(into, into + width, blank);
   }
   if (changed) ++generation_;
 }
@@ -96,13 +102,14 @@ std::size_t VirtualScreen::put_along_row(BytesView text, std::uint8_t attr) {
   const std::size_t room = static_cast<std::size_t>(kColumns - column_) + 1;
   const std::size_t count = std::min(text.size(), room);
   Cell* cells = &at(row_, column_);
+  // Every cell written, and the changed ones counted: no branch per cell.
+  std::uint64_t changed = 0;
   for (std::size_t i = 0; i < count; ++i) {
     const Cell next{static_cast<std::uint8_t>(text[i]), attr};
-    if (cells[i] != next) {
-      cells[i] = next;
-      ++generation_;
-    }
+    changed += cells[i] != next ? 1U : 0U;
+    cells[i] = next;
   }
+  generation_ += changed;
   // One step after each byte but one that lands on column 80.
   const std::size_t steps = count == room ? count - 1 : count;
   column_ += static_cast<int>(steps);
