@@ -73,6 +73,27 @@ def spawn(argv, folder, env, descriptors):
     return pid, start
 
 
+def same_cpu(*pids, round_number=0):
+    """Puts the processes `pids` on one CPU of their own, another each round,
+    and this script on another, so that a program and its reference run on
+    the same core, at its speed and beside the same neighbours: where two of
+    them land among the CPUs moves their ratio more than anything measured.
+    Returns the CPU, or None where the machine has too few to choose from."""
+    cpus = sorted(os.sched_getaffinity(0))
+    if len(cpus) < 3:
+        return None
+    typist, chosen = cpus[0], cpus[1 + round_number % (len(cpus) - 1)]
+    os.sched_setaffinity(0, {typist})
+    for pid in pids:
+        os.sched_setaffinity(pid, {chosen})
+    return chosen
+
+
+def any_cpu():
+    """Lets this script run anywhere again after same_cpu()."""
+    os.sched_setaffinity(0, set(range(os.cpu_count() or 1)))
+
+
 def stop(pid):
     try:
         os.kill(pid, signal.SIGKILL)

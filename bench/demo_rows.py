@@ -166,10 +166,11 @@ def measure_typing():
     print("a caller typing at the example door's word prompt (remote on COM1, headless), "
           f"cat on a line of its own typed to alike, {TYPE_ROUNDS} rounds", flush=True)
 
-    def round_of_typing():
+    def round_of_typing(number):
         demo, cat = Demo(remote=True), b.Cat()
         try:
             demo.at_word_prompt()
+            b.same_cpu(demo.pid, cat.pid, round_number=number)
             door_before, cat_before = b.schedstat(demo.pid), b.schedstat(cat.pid)
             start = time.monotonic()
             rate = pump([(demo.line, lambda: demo.seen.extend(b.read_some(demo.line))),
@@ -177,6 +178,7 @@ def measure_typing():
             elapsed = time.monotonic() - start
             door_after, cat_after = b.schedstat(demo.pid), b.schedstat(cat.pid)
         finally:
+            b.any_cpu()
             demo.close()
             cat.close()
         share = 100.0 * (door_after[0] - door_before[0]) / (elapsed * 1e9)
@@ -189,8 +191,9 @@ def measure_typing():
     def work():
         # A round's ratio depends much on where the two land among the CPUs
         # (and what else runs there): each round starts a door and a cat of
-        # its own, and the figure is the median round's, every round shown.
-        rounds = [round_of_typing() for _ in range(TYPE_ROUNDS)]
+        # its own, the two on one CPU, another each round, and the figure is
+        # the median round's, every round shown.
+        rounds = [round_of_typing(number) for number in range(TYPE_ROUNDS)]
         median = sorted(rounds, key=lambda r: r["ratio"])[len(rounds) // 2]
         shown = ", ".join(f"{r['ratio']:.2f}" for r in rounds)
         add_row(title, f"{median['ratio']:.2f} x (rounds: {shown}; the median's {percent(median['share'])}, "
@@ -224,6 +227,7 @@ def measure_latency():
         demo, cat = Demo(remote=True), b.Cat()
         try:
             demo.at_word_prompt()
+            b.same_cpu(demo.pid, cat.pid)
             door_times, cat_times = [], []
             for key in range(LATENCY_KEYS):  # the first of the two taking turns
                 if key % 2:
@@ -232,6 +236,7 @@ def measure_latency():
                 if not key % 2:
                     cat_times.append(echo_time(cat.controller))
         finally:
+            b.any_cpu()
             demo.close()
             cat.close()
         door, cat_median = statistics.median(door_times), statistics.median(cat_times)

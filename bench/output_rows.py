@@ -94,13 +94,17 @@ def measure_output():
     last = lines[-1][:-2]
     for sysop_terminal in (False, True):
         side = "the sysop's terminal" if sysop_terminal else "headless"
+        # With the sysop's terminal the door also looks at its keys with every
+        # line, a look made cheap enough that the row is held to 30 MiB/s.
+        least = 30.0 if sysop_terminal else 20.0
+        target = f">= {least:.0f} MiB/s"
         amount = f"{SIZE >> 20} MiB" if SIZE >= 1 << 20 else f"{SIZE >> 10} KiB"
         title = f"{amount} of 80-column lines through OUT_PUT to a fast reader, {side}"
         # A program left in the build folder by an older tree is not this one's.
         source = os.path.join(b.tree, "bench", "output_door.cpp")
         if not os.path.exists(source) or not os.path.exists(b.OUTPUT_DOOR):
             add_row(title, f"FAILED: no bench door ({source} built as {b.OUTPUT_DOOR})",
-                    ">= 20 MiB/s", "", False)
+                    target, "", False)
             continue
         try:
             rates, cat_rates = [], []
@@ -108,7 +112,8 @@ def measure_output():
                 rates.append(door_rate(path, size, last, sysop_terminal))
                 cat_rates.append(cat_rate(path, size, last))
         except (RuntimeError, OSError) as error:
-            add_row(title, f"FAILED: {error}", ">= 20 MiB/s", "", False)
+            add_row(title, f"FAILED: {error}", target, "", False)
             continue
         rate, cat = statistics.median(rates), statistics.median(cat_rates)
-        add_row(title, f"{rate:.2f} MiB/s (exec to the last line)", ">= 20 MiB/s", f"cat: {cat:.1f} MiB/s", rate >= 20.0)
+        add_row(title, f"{rate:.2f} MiB/s (exec to the last line)", target, f"cat: {cat:.1f} MiB/s",
+                rate >= least)
